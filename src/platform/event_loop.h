@@ -1,0 +1,67 @@
+#pragma once
+// The one user-interface thread: message queue, per-window timers, nested modal loops and
+// readiness of file descriptors. Implementations: VirtualEventLoop (tests, virtual clock),
+// RealEventLoop (poll on the wall clock, no GUI) and QtEventLoop (src/qt).
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/types.h"
+
+namespace mc {
+
+class Window;
+class Trace;
+
+// Readiness bits reported for a watched file descriptor.
+enum FdEvent : int { FdReadable = 1, FdWritable = 2, FdError = 4 };
+
+class EventLoop {
+public:
+    virtual ~EventLoop() = default;
+
+    // Milliseconds since the loop was created, on the loop's own clock.
+    virtual std::int64_t NowMs() const = 0;
+
+    // Windows register themselves so that messages to a window that has gone are dropped.
+    virtual WindowId RegisterWindow(Window& window) = 0;
+    virtual void UnregisterWindow(WindowId id) = 0;
+
+    // Any thread. Queued in order; dropped if the window is gone when it would be handled.
+    virtual void PostMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) = 0;
+    // Any thread. On the loop's thread the handler runs at once; from another thread the
+    // caller blocks until the loop's thread has run it (or the loop has stopped).
+    virtual void SendMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) = 0;
+    // Loop's thread: run the sends other threads are blocked on, and nothing else. Used while
+    // waiting for a worker thread that may itself be blocked delivering to us.
+    virtual void ServeCrossThreadSends() = 0;
+
+    // Periodic until killed; arming an armed id again restarts it with the new interval.
+    virtual void SetTimer(WindowId window, int timerId, int intervalMs) = 0;
+    virtual void KillTimer(WindowId window, int timerId) = 0;
+    virtual bool TimerArmed(WindowId window, int timerId) const = 0;
+
+    // Nested loop: returns once EndModal has been called for this window.
+    virtual void RunModal(Window& dialog) = 0;
+    virtual void EndModal(Window& dialog) = 0;
+
+    // Outermost loop: runs until Quit, returns its code.
+    virtual int Run() = 0;
+    virtual void Quit(int code) = 0;
+
+    // Loop's thread. The callback runs on the loop's thread with FdEvent bits while the
+    // descriptor is ready for what was asked. Returns a watch id (> 0).
+    using FdCallback = std::function<void(int events)>;
+    virtual int WatchFd(int fd, bool read, bool write, FdCallback callback) = 0;
+    virtual void UpdateFdWatch(int watchId, bool read, bool write) = 0;
+    virtual void UnwatchFd(int watchId) = 0;
+
+    // Optional test trace; null in the program.
+    Trace* GetTrace() const { return trace_; }
+    void SetTrace(Trace* trace) { trace_ = trace; }
+
+private:
+    Trace* trace_ = nullptr;
+};
+
+}  // namespace mc

@@ -1,0 +1,56 @@
+#pragma once
+// A record of what a test run did, in virtual time: bytes on the wire, notices and wait
+// texts opened, changed and closed, and WM_PAGE_BUSY posts. Tests assert on it.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mc {
+
+class EventLoop;
+
+enum class TraceKind {
+    ToDevice,      // bytes the program sent
+    FromDevice,    // bytes the device sent
+    NoticeOpened,  // text
+    NoticeClosed,
+    WaitOpened,    // text
+    WaitText,      // text
+    WaitClosed,
+    ConfigOpened,
+    ConfigText,    // text
+    ConfigClosed,
+    PageBusy,      // value = wParam
+    Note,          // free text from a test or a fake
+};
+
+struct TraceEvent {
+    std::int64_t timeMs = 0;
+    TraceKind kind = TraceKind::Note;
+    std::string text;
+    std::vector<std::uint8_t> bytes;
+    std::int64_t value = 0;
+};
+
+class Trace {
+public:
+    explicit Trace(const EventLoop& loop) : loop_(loop) {}
+
+    void Record(TraceKind kind, std::string text = {}, std::span<const std::uint8_t> bytes = {},
+                std::int64_t value = 0);
+    const std::vector<TraceEvent>& Events() const { return events_; }
+    std::vector<TraceEvent> Of(TraceKind kind) const;
+    void Clear() { events_.clear(); }
+    // One line per event ("  3000 ms ToDevice A5 5B ..."), for failure messages.
+    std::string Dump() const;
+
+private:
+    const EventLoop& loop_;
+    std::vector<TraceEvent> events_;
+};
+
+const char* TraceKindName(TraceKind kind);
+
+}  // namespace mc

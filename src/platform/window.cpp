@@ -1,0 +1,218 @@
+#include "platform/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace mc {
+
+Window::Window(EventLoop& loop) : loop_(loop), handle_(loop.RegisterWindow(*this)) {}
+
+Window::~Window() { loop_.UnregisterWindow(handle_); }
+
+void Window::PostMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
+    loop_.PostMessage(handle_, msg, wParam, lParam);
+}
+
+void Window::Create(const DialogTemplate& dialogTemplate) {
+    if (created_) return;
+    template_ = dialogTemplate;
+    for (const ControlTemplate& t : template_.controls) {
+        Control c;
+        c.id = t.id;
+        c.kind = t.kind;
+        c.rect = t.rect;
+        c.flags = t.flags;
+        c.text = t.caption;
+        c.visible = (t.flags & CtlHidden) == 0;
+        c.enabled = (t.flags & CtlDisabled) == 0;
+        controls_[t.id] = std::move(c);
+    }
+    created_ = true;
+    OnCreate();
+}
+
+void Window::Show() {
+    if (visible_) return;
+    visible_ = true;
+    if (observer_) observer_->WindowShown(*this, true);
+}
+
+void Window::Hide() {
+    if (!visible_) return;
+    visible_ = false;
+    if (observer_) observer_->WindowShown(*this, false);
+}
+
+void Window::DoModal() {
+    if (inModal_) return;
+    inModal_ = true;
+    Show();
+    loop_.RunModal(*this);
+    inModal_ = false;
+    Hide();
+}
+
+void Window::EndDialog() {
+    if (!inModal_) return;
+    loop_.EndModal(*this);
+}
+
+const Control& Window::Item(int id) const {
+    auto it = controls_.find(id);
+    if (it == controls_.end()) {
+        std::fprintf(stderr, "window %d has no control %d\n", template_.resourceId, id);
+        std::abort();
+    }
+    return it->second;
+}
+
+Control& Window::MutableItem(int id) { return const_cast<Control&>(Item(id)); }
+
+void Window::Changed(int id, ControlChange change) {
+    if (observer_) observer_->ControlChanged(*this, id, change);
+}
+
+void Window::SetItemText(int id, std::string_view text) {
+    Control& c = MutableItem(id);
+    if (c.text == text) return;
+    c.text = text;
+    Changed(id, ControlChange::Text);
+}
+
+void Window::AppendItemText(int id, std::string_view text) {
+    if (text.empty()) return;
+    MutableItem(id).text += text;
+    Changed(id, ControlChange::Text);
+}
+
+void Window::CheckItem(int id, int state) {
+    Control& c = MutableItem(id);
+    if (c.check == state) return;
+    c.check = state;
+    Changed(id, ControlChange::Check);
+}
+
+void Window::EnableItem(int id, bool enabled) {
+    Control& c = MutableItem(id);
+    if (c.enabled == enabled) return;
+    c.enabled = enabled;
+    Changed(id, ControlChange::Enabled);
+}
+
+void Window::ShowItem(int id, bool visible) {
+    Control& c = MutableItem(id);
+    if (c.visible == visible) return;
+    c.visible = visible;
+    Changed(id, ControlChange::Visible);
+}
+
+void Window::SetItemColors(int id, std::optional<Color> text, std::optional<Color> back) {
+    Control& c = MutableItem(id);
+    if (c.textColor == text && c.backColor == back) return;
+    c.textColor = text;
+    c.backColor = back;
+    Changed(id, ControlChange::Colors);
+}
+
+void Window::SetItemIcon(int id, int icon) {
+    Control& c = MutableItem(id);
+    if (c.icon == icon) return;
+    c.icon = icon;
+    Changed(id, ControlChange::Icon);
+}
+
+void Window::ListReset(int id) {
+    Control& c = MutableItem(id);
+    c.items.clear();
+    c.selection = -1;
+    Changed(id, ControlChange::Items);
+}
+
+void Window::ListAdd(int id, std::string_view text) { ListInsert(id, -1, text); }
+
+void Window::ListInsert(int id, int index, std::string_view text) {
+    Control& c = MutableItem(id);
+    const int count = static_cast<int>(c.items.size());
+    if (index < 0 || index > count) index = count;
+    c.items.insert(c.items.begin() + index, std::string(text));
+    if (c.selection >= index) ++c.selection;
+    Changed(id, ControlChange::Items);
+}
+
+void Window::ListDelete(int id, int index) {
+    Control& c = MutableItem(id);
+    if (index < 0 || index >= static_cast<int>(c.items.size())) return;
+    c.items.erase(c.items.begin() + index);
+    if (c.selection == index) c.selection = -1;
+    else if (c.selection > index) --c.selection;
+    Changed(id, ControlChange::Items);
+}
+
+void Window::ListSelect(int id, int index) {
+    Control& c = MutableItem(id);
+    if (index < 0 || index >= static_cast<int>(c.items.size())) index = -1;
+    if (c.selection == index) return;
+    c.selection = index;
+    Changed(id, ControlChange::Selection);
+}
+
+std::string Window::ListText(int id) const {
+    const Control& c = Item(id);
+    if (c.selection < 0 || c.selection >= static_cast<int>(c.items.size())) return {};
+    return c.items[c.selection];
+}
+
+void Window::SetProgressRange(int id, int low, int high) {
+    Control& c = MutableItem(id);
+    c.rangeMin = low;
+    c.rangeMax = high;
+    Changed(id, ControlChange::Progress);
+}
+
+void Window::SetProgressPos(int id, int pos) {
+    Control& c = MutableItem(id);
+    if (c.position == pos) return;
+    c.position = pos;
+    Changed(id, ControlChange::Progress);
+}
+
+void Window::Click(int id) {
+    auto it = controls_.find(id);
+    if (it == controls_.end()) return;
+    Control& c = it->second;
+    if (!c.enabled || !c.visible) return;
+    switch (c.kind) {
+        case ControlKind::CheckBox:
+        case ControlKind::PushLikeCheck:
+            CheckItem(id, c.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+            break;
+        case ControlKind::RadioButton: {
+            // Uncheck the other radio buttons of the same group: the run of radio buttons in
+            // template order that starts at a CtlGroupStart.
+            int group = 0, mine = -1, counter = 0;
+            std::map<int, int> groupOf;
+            for (const ControlTemplate& t : template_.controls) {
+                if (t.kind != ControlKind::RadioButton) continue;
+                if ((t.flags & CtlGroupStart) != 0) group = ++counter;
+                groupOf[t.id] = group;
+                if (t.id == id) mine = group;
+            }
+            for (const auto& [otherId, g] : groupOf)
+                if (g == mine && otherId != id) CheckItem(otherId, BST_UNCHECKED);
+            CheckItem(id, BST_CHECKED);
+            break;
+        }
+        default:
+            break;
+    }
+    OnCommand(id, BN_CLICKED);
+}
+
+void Window::SelectItem(int id, int index) {
+    auto it = controls_.find(id);
+    if (it == controls_.end() || !it->second.enabled) return;
+    ListSelect(id, index);
+    OnCommand(id, CBN_SELCHANGE);
+}
+
+}  // namespace mc
