@@ -1,0 +1,25 @@
+#pragma once
+// What the main window needs of each page: create, show and hide it (Window), stop its
+// serial link, connect it over TCP, and resume its link 150 ms after it was shown.
+
+#include "platform/window.h"
+
+namespace mc {
+
+class Page : public Window {
+public:
+    using Window::Window;
+
+    // The page's dialog template, used when its tab is first chosen.
+    virtual const DialogTemplate& PageTemplate() const = 0;
+    // Step 1 of the page change: the flags the page sets or clears when it is shown.
+    virtual void PrepareShow() {}
+    // Signals the page's serial channel to close (StopReader).
+    virtual void StopSerial() = 0;
+    // ConnectDevice with the page's own socket message.
+    virtual void ConnectTcp() = 0;
+    // Run by the main window 150 ms after the page was shown.
+    virtual void ResumeLink() = 0;
+};
+
+}  // namespace mc
