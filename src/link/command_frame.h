@@ -1,0 +1,57 @@
+#pragma once
+// The 13-byte frame that carries every command to the switcher and every reply back:
+// A5 5B, group, command, eight parameter bytes, and a checksum that makes all 13 bytes
+// sum to 0 modulo 256.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace mc {
+
+inline constexpr std::size_t kFrameSize = 13;
+using CommandFrame = std::array<std::uint8_t, kFrameSize>;
+
+// Byte positions.
+inline constexpr std::size_t kFrameStart1 = 0;
+inline constexpr std::size_t kFrameStart2 = 1;
+inline constexpr std::size_t kFrameGroup = 2;
+inline constexpr std::size_t kFrameCommand = 3;
+inline constexpr std::size_t kFrameP1 = 4;  // the port number (1-8) in port commands and replies
+inline constexpr std::size_t kFrameP2 = 5;
+inline constexpr std::size_t kFrameP3 = 6;  // the state value in replies
+inline constexpr std::size_t kFrameChecksum = 12;
+
+inline constexpr std::uint8_t kStartByte1 = 0xA5;
+inline constexpr std::uint8_t kStartByte2 = 0x5B;
+
+// Command groups.
+inline constexpr std::uint8_t kGroupStatus = 0x01;
+inline constexpr std::uint8_t kGroupRouting = 0x02;
+inline constexpr std::uint8_t kGroupEdid = 0x03;
+inline constexpr std::uint8_t kGroupIr = 0x05;
+inline constexpr std::uint8_t kGroupKeyBeep = 0x06;
+// The device's standby report: group and command both 0x88.
+inline constexpr std::uint8_t kGroupStandby = 0x88;
+inline constexpr std::uint8_t kCommandStandby = 0x88;
+
+// The value of byte 12: the 8-bit wrapping sum of bytes 0..11, negated.
+// `bytes` needs at least 12 bytes; fewer are summed as they are.
+std::uint8_t FrameChecksum(std::span<const std::uint8_t> bytes);
+
+// A5 5B, the given bytes at their positions, zeros elsewhere, the checksum last.
+CommandFrame BuildFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
+                        std::uint8_t p3 = 0, std::uint8_t p4 = 0, std::uint8_t p5 = 0, std::uint8_t p6 = 0,
+                        std::uint8_t p7 = 0, std::uint8_t p8 = 0);
+
+// Begins A5 5B.
+bool HasFrameStart(std::span<const std::uint8_t> bytes);
+// All 13 bytes sum to 0 modulo 256.
+bool ChecksumValid(const CommandFrame& frame);
+bool IsStandbyReport(const CommandFrame& frame);
+
+// The first 13 bytes of `bytes` as a frame; false when fewer are given.
+bool FrameFromBytes(std::span<const std::uint8_t> bytes, CommandFrame& frame);
+
+}  // namespace mc

@@ -1,0 +1,34 @@
+#pragma once
+// The byte logs of a page: two multi-line edit controls showing bytes as "%02X " with a
+// line break after each 13 bytes. A log whose control is missing from the window's template
+// is skipped, so a page without logs can still send and receive.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace mc {
+
+class Window;
+
+// "%02X " of one byte.
+std::string HexByteText(std::uint8_t b);
+
+// Appends text to the edit control `editId` of `window` if that control exists.
+void AppendLogText(Window& window, int editId, const std::string& text);
+
+// The sent log, with its own byte counter: after every 13th byte written, "\r\n".
+class SentLog {
+public:
+    SentLog(Window& window, int editId) : window_(window), editId_(editId) {}
+
+    void Write(std::span<const std::uint8_t> bytes);
+    int Count() const { return count_; }
+
+private:
+    Window& window_;
+    int editId_;
+    int count_ = 0;
+};
+
+}  // namespace mc
