@@ -1,0 +1,52 @@
+#include "link/connect_device.h"
+
+#include <algorithm>
+
+#include "link/app_state.h"
+#include "platform/window.h"
+
+namespace mc {
+
+void ConnectDevice(AppState& state, Network& network, Window& page, MessageId socketMessage,
+                   const std::optional<std::string>& matrixIpText) {
+    if (state.tcpSocket) state.tcpSocket->Close();
+    state.tcpSocket = network.CreateTcp();
+    if (state.tcpSocket) state.tcpSocket->AsyncSelect(page, socketMessage, kTcpEventMask);
+    if (matrixIpText) state.deviceIp = *matrixIpText;
+    // The result of the call says nothing yet: the outcome comes as FD_CONNECT.
+    if (state.tcpSocket) state.tcpSocket->Connect(state.deviceIp, kDevicePort);
+    state.tcpConnected = 0;
+}
+
+bool HandleSocketEvent(AppState& state, WPARAM socket, LPARAM event) {
+    if (!state.tcpSocket || state.tcpSocket->Handle() != socket) return false;
+    switch (LowWord(event)) {
+        case FD_CONNECT:
+            if (HighWord(event) == 0) state.tcpConnected = 1;
+            return false;
+        case FD_CLOSE:
+            state.tcpConnected = 0;
+            return false;
+        case FD_READ:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<CommandFrame> TcpFrameBuffer::Receive(TcpSocket& socket) {
+    std::array<std::uint8_t, kCapacity> incoming{};
+    int n = socket.Receive(incoming);
+    if (n > 0) {
+        std::size_t taken = std::min(static_cast<std::size_t>(n), kCapacity - count_);
+        std::copy_n(incoming.begin(), taken, bytes_.begin() + static_cast<std::ptrdiff_t>(count_));
+        count_ += taken;
+    }
+    if (count_ < kFrameSize) return std::nullopt;
+    CommandFrame frame{};
+    std::copy_n(bytes_.begin(), kFrameSize, frame.begin());
+    count_ = 0;
+    return frame;
+}
+
+}  // namespace mc
