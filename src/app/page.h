@@ -12,6 +12,10 @@ public:
 
     // The page's dialog template, used when its tab is first chosen.
     virtual const DialogTemplate& PageTemplate() const = 0;
+    // Step 1 of every page change, run on all four pages before the shown page's
+    // PrepareShow (the Matrix page clears tcpRxEnabled, the FW Upgrade page sets
+    // deviceInfoMode).
+    virtual void PageChangeStarted() {}
     // Step 1 of the page change: the flags the page sets or clears when it is shown.
     virtual void PrepareShow() {}
     // Signals the page's serial channel to close (StopReader).
@@ -20,6 +24,15 @@ public:
     virtual void ConnectTcp() = 0;
     // Run by the main window 150 ms after the page was shown.
     virtual void ResumeLink() = 0;
+
+    // True while the page refuses a change of page from the tab labels (matrixBusy on the
+    // Matrix page, upgradeRunning on the FW Upgrade page).
+    virtual bool BlocksPageChange() const { return false; }
+
+    // General page only: the device search, run by the main window after a network
+    // re-configuration, and the serial disconnect after a serial failure.
+    virtual void SearchDevices() {}
+    virtual void SerialDisconnect() {}
 };
 
 }  // namespace mc
