@@ -1,0 +1,206 @@
+#include "qt/control_widgets.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include "qt/icon_painter.h"
+#include "qt/view_units.h"
+
+namespace mc {
+namespace {
+
+bool Has(const Control& c, ControlFlag flag) { return (c.flags & flag) != 0; }
+
+QWidget* NewWidget(const Control& c, QWidget* parent) {
+    const QString caption = ControlText(c.text);
+    switch (c.kind) {
+        case ControlKind::PushButton:
+            return new QPushButton(caption, parent);
+        case ControlKind::PushLikeCheck: {
+            auto* button = new QPushButton(caption, parent);
+            button->setCheckable(true);
+            return button;
+        }
+        case ControlKind::CheckBox:
+            return new QCheckBox(caption, parent);
+        case ControlKind::RadioButton: {
+            // The model unchecks the rest of the group; Qt must not do it on its own.
+            auto* radio = new QRadioButton(caption, parent);
+            radio->setAutoExclusive(false);
+            return radio;
+        }
+        case ControlKind::GroupBox:
+            return new QGroupBox(caption, parent);
+        case ControlKind::Label: {
+            auto* label = new QLabel(caption, parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Has(c, CtlCentered) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+            if (Has(c, CtlBorder)) label->setFrameShape(QFrame::Box);
+            return label;
+        }
+        case ControlKind::Icon: {
+            auto* label = new QLabel(parent);
+            label->setAlignment(Qt::AlignCenter);
+            return label;
+        }
+        case ControlKind::Frame: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameShape(QFrame::Box);
+            frame->setFrameShadow(QFrame::Plain);
+            return frame;
+        }
+        case ControlKind::Edit:
+            if (Has(c, CtlMultiline)) {
+                auto* edit = new QPlainTextEdit(parent);
+                edit->setReadOnly(Has(c, CtlReadOnly));
+                edit->setPlainText(caption);
+                return edit;
+            } else {
+                auto* edit = new QLineEdit(caption, parent);
+                edit->setReadOnly(Has(c, CtlReadOnly));
+                return edit;
+            }
+        case ControlKind::DropList:
+            return new QComboBox(parent);
+        case ControlKind::ListBox:
+            return new QListWidget(parent);
+        case ControlKind::Progress: {
+            auto* bar = new QProgressBar(parent);
+            bar->setTextVisible(false);
+            return bar;
+        }
+    }
+    return new QWidget(parent);
+}
+
+void ApplyText(QWidget& w, const Control& c) {
+    const QString text = ControlText(c.text);
+    if (auto* button = qobject_cast<QAbstractButton*>(&w)) {
+        button->setText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(&w)) {
+        group->setTitle(text);
+    } else if (auto* label = qobject_cast<QLabel*>(&w)) {
+        if (c.kind != ControlKind::Icon) label->setText(text);
+    } else if (auto* line = qobject_cast<QLineEdit*>(&w)) {
+        if (line->text() != text) line->setText(text);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(&w)) {
+        // Logs only grow: append the new tail instead of re-laying out the whole text.
+        const QString shown = edit->toPlainText();
+        if (shown == text) return;
+        if (!shown.isEmpty() && text.startsWith(shown)) {
+            edit->moveCursor(QTextCursor::End);
+            edit->insertPlainText(text.mid(shown.size()));
+        } else {
+            edit->setPlainText(text);
+            edit->moveCursor(QTextCursor::End);
+        }
+        edit->ensureCursorVisible();
+    }
+}
+
+void ApplyItems(QWidget& w, const Control& c) {
+    QStringList items;
+    for (const std::string& item : c.items) items << ControlText(item);
+    if (auto* combo = qobject_cast<QComboBox*>(&w)) {
+        combo->clear();
+        combo->addItems(items);
+        combo->setCurrentIndex(c.selection);
+    } else if (auto* list = qobject_cast<QListWidget*>(&w)) {
+        list->clear();
+        list->addItems(items);
+        list->setCurrentRow(c.selection);
+    }
+}
+
+void ApplySelection(QWidget& w, const Control& c) {
+    if (auto* combo = qobject_cast<QComboBox*>(&w)) combo->setCurrentIndex(c.selection);
+    else if (auto* list = qobject_cast<QListWidget*>(&w)) list->setCurrentRow(c.selection);
+}
+
+void ApplyColors(QWidget& w, const Control& c) {
+    QPalette palette = w.parentWidget() ? w.parentWidget()->palette() : QPalette();
+    if (c.textColor) {
+        const QColor text = ToQColor(*c.textColor);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, text);
+    }
+    if (c.backColor) {
+        const QColor back = ToQColor(*c.backColor);
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) palette.setColor(role, back);
+    }
+    w.setPalette(palette);
+    w.setAutoFillBackground(c.backColor.has_value());
+}
+
+}  // namespace
+
+QString ControlText(const std::string& text) {
+    QString result = QString::fromStdString(text);
+    result.remove(QLatin1Char('\r'));
+    return result;
+}
+
+QWidget* CreateControlWidget(const Control& control, QWidget* parent) {
+    QWidget* widget = NewWidget(control, parent);
+    widget->setGeometry(UnitsToPixels(control.rect));
+    return widget;
+}
+
+void ApplyControlState(QWidget& widget, const Control& c, ControlChange change) {
+    const QSignalBlocker blocker(&widget);
+    switch (change) {
+        case ControlChange::Text:
+            ApplyText(widget, c);
+            break;
+        case ControlChange::Check:
+            if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
+                if (button->isCheckable()) button->setChecked(c.check == BST_CHECKED);
+            }
+            break;
+        case ControlChange::Enabled:
+            widget.setEnabled(c.enabled);
+            break;
+        case ControlChange::Visible:
+            widget.setVisible(c.visible);
+            break;
+        case ControlChange::Items:
+            ApplyItems(widget, c);
+            break;
+        case ControlChange::Selection:
+            ApplySelection(widget, c);
+            break;
+        case ControlChange::Progress:
+            if (auto* bar = qobject_cast<QProgressBar*>(&widget)) {
+                bar->setRange(c.rangeMin, c.rangeMax);
+                bar->setValue(c.position);
+            }
+            break;
+        case ControlChange::Colors:
+            ApplyColors(widget, c);
+            break;
+        case ControlChange::Icon:
+            if (auto* label = qobject_cast<QLabel*>(&widget); label && c.kind == ControlKind::Icon)
+                label->setPixmap(IconPixmap(c.icon, label->size()));
+            break;
+    }
+}
+
+void ApplyAllControlState(QWidget& widget, const Control& control) {
+    for (ControlChange change : {ControlChange::Text, ControlChange::Check, ControlChange::Enabled,
+                                 ControlChange::Items, ControlChange::Selection, ControlChange::Progress,
+                                 ControlChange::Colors, ControlChange::Icon, ControlChange::Visible})
+        ApplyControlState(widget, control, change);
+}
+
+}  // namespace mc

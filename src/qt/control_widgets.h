@@ -1,0 +1,21 @@
+#pragma once
+// One Qt widget per control kind, and how a control's state is put on it.
+
+#include <QWidget>
+
+#include "platform/controls.h"
+
+namespace mc {
+
+// The standard widget for `control`'s kind, placed at its rectangle.
+QWidget* CreateControlWidget(const Control& control, QWidget* parent);
+
+// Puts one aspect of the control's state on its widget (which may be a custom widget: only
+// what its type supports is applied). Never emits the widget's user-input signals.
+void ApplyControlState(QWidget& widget, const Control& control, ControlChange change);
+void ApplyAllControlState(QWidget& widget, const Control& control);
+
+// Text as Qt widgets show it: without carriage returns.
+QString ControlText(const std::string& text);
+
+}  // namespace mc

@@ -1,0 +1,73 @@
+#include "qt/skin_button_widget.h"
+
+#include <QPainter>
+
+#include "qt/icon_painter.h"
+#include "qt/view_units.h"
+
+namespace mc {
+
+SkinButtonWidget::SkinButtonWidget(CSkinButton& model, QWidget* parent) : QAbstractButton(parent), model_(model) {
+    setAttribute(Qt::WA_Hover);
+    model_.SetRepaintHandler([this] { ModelChanged(); });
+    ModelChanged();
+}
+
+SkinButtonWidget::~SkinButtonWidget() { model_.SetRepaintHandler({}); }
+
+SkinState SkinButtonWidget::State() const {
+    if (underMouse() || isDown()) return SkinState::Hot;
+    return hasFocus() ? SkinState::Focused : SkinState::Normal;
+}
+
+void SkinButtonWidget::ModelChanged() {
+    setToolTip(ToQString(model_.Tooltip()));
+    if (model_.Cursor() != 0) setCursor(Qt::PointingHandCursor);
+    else unsetCursor();
+    update();
+}
+
+void SkinButtonWidget::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    update();
+}
+
+void SkinButtonWidget::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    update();
+}
+
+void SkinButtonWidget::paintEvent(QPaintEvent*) {
+    const SkinState state = State();
+    QPainter painter(this);
+    QRect face = rect();
+    painter.fillRect(face, ToQColor(model_.BackColor(state)));
+    if (state == SkinState::Hot && model_.Border()) {
+        const QColor back = ToQColor(model_.BackColor(state));
+        const bool sunken = isDown();
+        painter.setPen(sunken ? back.darker(160) : back.lighter(150));
+        painter.drawLine(face.topLeft(), face.topRight());
+        painter.drawLine(face.topLeft(), face.bottomLeft());
+        painter.setPen(sunken ? back.lighter(150) : back.darker(160));
+        painter.drawLine(face.bottomLeft(), face.bottomRight());
+        painter.drawLine(face.topRight(), face.bottomRight());
+    }
+    if (isDown()) face.translate(1, 1);
+
+    const QString caption = text();
+    const int side = std::min(face.width(), face.height()) - 2;
+    const QPixmap icon = IconPixmap(model_.IconFor(state), QSize(side, side));
+    QRect textArea = face;
+    if (!icon.isNull()) {
+        // Alone the icon is centred; with a caption it sits at the left.
+        const int x = caption.isEmpty() ? face.left() + (face.width() - side) / 2 : face.left() + 2;
+        painter.drawPixmap(x, face.top() + (face.height() - side) / 2, icon);
+        textArea.setLeft(x + side + 2);
+    }
+    if (!caption.isEmpty()) {
+        painter.setPen(isEnabled() ? ToQColor(model_.TextColor(state)) : palette().color(QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(textArea, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
+    }
+}
+
+}  // namespace mc

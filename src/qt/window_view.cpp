@@ -1,0 +1,96 @@
+#include "qt/window_view.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "qt/control_widgets.h"
+#include "qt/key_filter.h"
+#include "qt/segment_display_widget.h"
+#include "qt/skin_button_widget.h"
+#include "qt/view_units.h"
+
+namespace mc {
+
+WindowView::WindowView(Window& window, QWidget* parent, WidgetFactory factory)
+    : QWidget(parent), window_(window), keys_(new KeyFilter(window, this)) {
+    QFont viewFont = font();
+    viewFont.setPointSize(kViewFontPoints);
+    setFont(viewFont);
+    const DialogTemplate& t = window.Template();
+    setFixedSize(UnitsToPixels(t.width, t.height));
+    setWindowTitle(ToQString(t.caption));
+    keys_->Watch(*this);
+    BuildControls(factory);
+    window_.SetObserver(this);
+    setVisible(window_.IsVisible());
+}
+
+WindowView::~WindowView() {
+    if (window_.Observer() == this) window_.SetObserver(nullptr);
+}
+
+QWidget* WindowView::ControlWidget(int id) const {
+    const auto it = widgets_.find(id);
+    return it == widgets_.end() ? nullptr : it->second.data();
+}
+
+void WindowView::BuildControls(const WidgetFactory& factory) {
+    // Template order is the stacking order; group boxes go beneath what they frame.
+    for (const ControlTemplate& t : window_.Template().controls) {
+        const Control& control = window_.Item(t.id);
+        QWidget* widget = factory ? factory(control, this) : nullptr;
+        if (!widget) widget = CreateSkinnedWidget(control);
+        if (!widget) widget = CreateControlWidget(control, this);
+        if (qobject_cast<QGroupBox*>(widget)) widget->lower();
+        ApplyAllControlState(*widget, control);
+        ConnectInput(*widget, control);
+        keys_->Watch(*widget);
+        widgets_[t.id] = widget;
+    }
+}
+
+QWidget* WindowView::CreateSkinnedWidget(const Control& control) {
+    QWidget* widget = nullptr;
+    if (CSkinButton* button = CSkinButton::Find(window_, control.id)) widget = new SkinButtonWidget(*button, this);
+    else if (CSegmentDisplay* display = CSegmentDisplay::Find(window_, control.id))
+        widget = new SegmentDisplayWidget(*display, this);
+    if (widget) widget->setGeometry(UnitsToPixels(control.rect));
+    return widget;
+}
+
+void WindowView::ConnectInput(QWidget& widget, const Control& control) {
+    const int id = control.id;
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
+        connect(button, &QAbstractButton::clicked, this, [this, id] { OnClicked(id); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+        connect(combo, &QComboBox::activated, this, [this, id](int index) { window_.SelectItem(id, index); });
+    } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
+        connect(list, &QListWidget::currentRowChanged, this, [this, id](int row) { window_.SelectItem(id, row); });
+    } else if (auto* line = qobject_cast<QLineEdit*>(&widget)) {
+        connect(line, &QLineEdit::textEdited, this,
+                [this, id](const QString& text) { window_.SetItemText(id, text.toStdString()); });
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget); edit && !edit->isReadOnly()) {
+        connect(edit, &QPlainTextEdit::textChanged, this,
+                [this, id, edit] { window_.SetItemText(id, edit->toPlainText().toStdString()); });
+    }
+}
+
+void WindowView::OnClicked(int id) {
+    // Qt has already toggled a checkable button; the model decides, so put its state back
+    // once the command has run (it may have run a modal box in between).
+    QPointer<QWidget> widget = ControlWidget(id);
+    window_.Click(id);
+    if (widget && window_.HasItem(id)) ApplyControlState(*widget, window_.Item(id), ControlChange::Check);
+}
+
+void WindowView::ControlChanged(Window& window, int controlId, ControlChange change) {
+    if (QWidget* widget = ControlWidget(controlId)) ApplyControlState(*widget, window.Item(controlId), change);
+}
+
+void WindowView::WindowShown(Window&, bool visible) { setVisible(visible); }
+
+}  // namespace mc

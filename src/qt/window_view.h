@@ -1,0 +1,49 @@
+#pragma once
+// WindowView: the Qt face of one core Window. One widget per control of the window's
+// template, kept in step with the model through WindowObserver; clicks, list selections,
+// typed text and the filtered keys go back to the model.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+#include "platform/window.h"
+
+namespace mc {
+
+class KeyFilter;
+
+class WindowView : public QWidget, public WindowObserver {
+public:
+    // Makes the widget for a control when the default one will not do; null for the default.
+    using WidgetFactory = std::function<QWidget*(const Control& control, QWidget* parent)>;
+
+    // The window must be created (it has its control table). The view observes it until
+    // destroyed.
+    explicit WindowView(Window& window, QWidget* parent = nullptr, WidgetFactory factory = {});
+    ~WindowView() override;
+
+    Window& Model() const { return window_; }
+    // The widget of a control, or null.
+    QWidget* ControlWidget(int id) const;
+
+    void ControlChanged(Window& window, int controlId, ControlChange change) override;
+    void WindowShown(Window& window, bool visible) override;
+
+protected:
+    KeyFilter& Keys() const { return *keys_; }
+
+private:
+    void BuildControls(const WidgetFactory& factory);
+    // The face of a control that a skinned-control model has taken over, or null.
+    QWidget* CreateSkinnedWidget(const Control& control);
+    void ConnectInput(QWidget& widget, const Control& control);
+    void OnClicked(int id);
+
+    Window& window_;
+    KeyFilter* keys_;
+    std::map<int, QPointer<QWidget>> widgets_;
+};
+
+}  // namespace mc
