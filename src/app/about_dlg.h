@@ -10,6 +10,7 @@ class CAboutDlg : public Window {
 public:
     static constexpr int kOkId = 1;
     static constexpr int kTextId = 1001;
+    static constexpr int kIconId = 2000;
     static const DialogTemplate& AboutTemplate();
 
     explicit CAboutDlg(EventLoop& loop) : Window(loop) {}

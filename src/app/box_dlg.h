@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/trace.h"
 #include "platform/window.h"
 
 namespace mc {
@@ -41,6 +42,8 @@ public:
 
 protected:
     void ShowText(std::string_view text) { SetItemText(kTextId, text); }
+    // Into the loop's trace, when there is one.
+    void Record(TraceKind kind, std::string_view text = {}) const;
 
 private:
     const BoxLook& look_;

@@ -96,8 +96,8 @@ public:
 
     void SetHost(MainWindowHost* host) { host_ = host; }
 
-    // Builds the window: title bar, skinned buttons, the General page shown. Also tells
-    // ctx.mainWindow and the serial failure target who the main window is.
+    // Builds the window: title bar, skinned buttons, the General page shown. (Construction
+    // already told ctx.mainWindow and the serial failure target who the main window is.)
     void Open();
 
     // The page change, in the order the pages rely on.
@@ -119,7 +119,8 @@ public:
     static std::span<const SeparatorLine> TabSeparators();
 
     Page& PageAt(TabIndex page) const { return *pages_[page]; }
-    CSkinButton& Button(int controlId);
+    // The skinned button of `controlId`, or nullptr.
+    const CSkinButton* Button(int controlId) const { return CSkinButton::Find(*this, controlId); }
     CAboutDlg& About() { return about_; }
 
     // 1 for the tab shown, 0 for the others.
@@ -133,7 +134,8 @@ protected:
 
 private:
     void SelectTab(TabIndex page);
-    void ColourTabLabels();
+    void ApplyColours();
+    void ColourTabButtons(TabIndex shown);
     void OnPageBusy(WPARAM value);
     void OnMainRequest(WPARAM value);
     void OnNetConfigNotify(WPARAM value);

@@ -1,0 +1,28 @@
+#include "app/about_dlg.h"
+
+#include "app/icons.h"
+
+namespace mc {
+
+const DialogTemplate& CAboutDlg::AboutTemplate() {
+    static const DialogTemplate t{100, "About Selvane", 170, 62, {
+        {kIconId, ControlKind::Icon, "", Rect{14, 14, 34, 34}, 0},
+        {kTextId, ControlKind::Label, "Selvane 1.0 版", Rect{42, 14, 156, 22}, 0},
+        {kOkId, ControlKind::PushButton, "OK", Rect{113, 41, 163, 55}, CtlGroupStart},
+    }};
+    return t;
+}
+
+void CAboutDlg::Open() {
+    if (!IsCreated()) {
+        Create(AboutTemplate());
+        SetItemIcon(kIconId, kIconProgram);
+    }
+    DoModal();
+}
+
+void CAboutDlg::OnCommand(int controlId, int code) {
+    if (controlId == kOkId && code == BN_CLICKED) EndDialog();
+}
+
+}  // namespace mc
