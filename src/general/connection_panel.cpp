@@ -1,0 +1,201 @@
+// The connection panel: link mode, the serial port list and its Connect button, the device
+// address list and the TCP Connect button.
+
+#include "app/app_context.h"
+#include "app/dialog_boxes.h"
+#include "app/icons.h"
+#include "general/general_ids.h"
+#include "general/general_page.h"
+#include "general/status_table.h"
+#include "link/app_state.h"
+#include "link/connect_device.h"
+#include "link/messages.h"
+#include "platform/serial.h"
+
+namespace mc {
+
+using namespace general;
+
+namespace {
+
+constexpr int kMaxPort = 19;
+constexpr int kWriteBufferSize = 512;
+constexpr int kListingMs = 500;
+
+}  // namespace
+
+void CGeneralPage::SetSerialSettings(int stopBits) {
+    pageBaud = 19200;
+    pageParity = 'N';
+    pageDataBits = 8;
+    pageStopBits = stopBits;
+    pageEventMask = 3;
+}
+
+// Tries COM1..COM19 in turn; pagePortNumber is left at the last number tried.
+void CGeneralPage::ListPorts() {
+    portNames.clear();
+    for (int n = 1; n <= kMaxPort; ++n) {
+        pagePortNumber = n;
+        if (serialChannel->OpenPort(*this, n, pageBaud, pageParity, pageDataBits, pageStopBits, pageEventMask,
+                                    kWriteBufferSize))
+            portNames.push_back("COM" + std::to_string(n));
+    }
+}
+
+void CGeneralPage::RefreshPortList(int timerId) {
+    KillTimer(timerId);
+    ListPorts();
+    if (portNames.empty()) {
+        ListReset(kPortList);
+        SetTimer(kPortListTimer, kListingMs);
+        return;
+    }
+    const std::string shown = ListText(kPortList);
+    int kept = -1;
+    for (int k = 0; k < static_cast<int>(portNames.size()); ++k)
+        if (!shown.empty() && portNames[k] == shown) kept = k;
+    if (kept >= 0) {
+        // New names go on top and the old ones below are dropped, so the shown entry
+        // never disappears from under the operator.
+        const int count = static_cast<int>(portNames.size());
+        for (int k = 0; k < count; ++k) ListInsert(kPortList, k, portNames[k]);
+        ListSelect(kPortList, kept);
+        while (ListCount(kPortList) > count) ListDelete(kPortList, count);
+    } else {
+        ListReset(kPortList);
+        for (const std::string& name : portNames) ListAdd(kPortList, name);
+        ListSelect(kPortList, 0);
+    }
+    SetTimer(kPortListTimer, kListingMs);
+}
+
+void CGeneralPage::SelectSerialMode() {
+    if (state_.comOpen == 0) SetTimer(kPortListTimer, kListingMs);
+    state_.linkMode = LinkMode::Serial;
+    for (int id : {kSerialGroup, kPortLabel, kSerialConnect}) EnableItem(id, true);
+    if (state_.comOpen == 0) EnableItem(kPortList, true);
+    for (int id : {kTcpGroup, kIpList, kSearch, kConfig, kTcpConnect, kIpLabel}) EnableItem(id, false);
+}
+
+void CGeneralPage::SelectTcpMode() {
+    state_.linkMode = LinkMode::Tcp;
+    for (int id : {kSerialGroup, kPortLabel, kPortList, kSerialConnect}) EnableItem(id, false);
+    for (int id : {kTcpGroup, kIpList, kSearch, kConfig, kTcpConnect, kIpLabel}) EnableItem(id, true);
+}
+
+void CGeneralPage::ToggleSerial() {
+    TakePortFromList();
+    if (pageComConnected == 1) DisconnectSerialBranch();
+    else ConnectSerial();
+}
+
+// The settings of a Connect, and the port named by the list ("COMn"); a text that names no
+// port 1..19 keeps the last number.
+void CGeneralPage::TakePortFromList() {
+    SetSerialSettings(2);
+    const std::string text = ListText(kPortList);
+    if (text.size() > 3) {
+        const std::string digits = text.substr(3);
+        for (int n = 1; n <= kMaxPort; ++n)
+            if (digits == std::to_string(n)) pagePortNumber = n;
+    }
+    state_.comPort = pagePortNumber;
+}
+
+void CGeneralPage::ConnectSerial() {
+    if (!serialChannel->OpenPort(*this, pagePortNumber, pageBaud, pageParity, pageDataBits, pageStopBits,
+                                 pageEventMask, kWriteBufferSize)) {
+        ShowTimedNotice("Open COM failed!", 1500);
+        return;
+    }
+    serialChannel->StartReader();
+    KillTimer(kPortListTimer);
+    EnableItem(kPortList, false);
+    SetItemText(kSerialConnect, "Disconnect");
+    SetItemIcon(kSerialIcon, kIconConnected);
+    pageComConnected = 1;
+    state_.comOpen = 1;
+    Send(BuildFrame(kStatusGroup, kBeepStateQuery));
+}
+
+void CGeneralPage::DisconnectSerialBranch() {
+    state_.comOpen = 0;
+    pageComConnected = 0;
+    SetItemText(kSerialConnect, "Connect");
+    SetItemIcon(kSerialIcon, kIconDisconnected);
+    serialChannel->StopReader();
+    SetTimer(kPortListTimer, kListingMs);
+    EnableItem(kPortList, true);
+}
+
+void CGeneralPage::SerialDisconnect() {
+    TakePortFromList();
+    DisconnectSerialBranch();
+}
+
+void CGeneralPage::ToggleTcp() {
+    state_.tcpStatusIgnored = 1;
+    if (state_.tcpConnected == 1) {
+        DropTcp();
+        return;
+    }
+    StartConnect();
+    SetTimer(kConnectCheckTimer, 100);
+}
+
+// A connect of the Connect button or of Status: the address comes from the list.
+void CGeneralPage::StartConnect() { ConnectDevice(state_, ctx_.network, *this, WM_SOCKET_GENERAL, ListText(kIpList)); }
+
+void CGeneralPage::ConnectTcp() { ConnectDevice(state_, ctx_.network, *this, WM_SOCKET_GENERAL); }
+
+void CGeneralPage::ShowTcpLink(bool up) {
+    SetItemText(kTcpConnect, up ? "Disconnect" : "Connect");
+    SetItemIcon(kTcpIcon, up ? kIconConnected : kIconDisconnected);
+    state_.tcpLinkUp = up ? 1 : 0;
+}
+
+// The disconnect of the TCP button, also run by choosing another address and by Search.
+void CGeneralPage::DropTcp() {
+    state_.tcpConnected = 0;
+    if (state_.tcpSocket) state_.tcpSocket->Close();
+    state_.tcpSocket.reset();
+    ShowTcpLink(false);
+}
+
+void CGeneralPage::OnConnectCheck(int timerId) {
+    KillTimer(timerId);
+    if (state_.tcpConnected == 1) {
+        ShowTcpLink(true);
+        Send(BuildFrame(kStatusGroup, kBeepStateQuery));
+        return;
+    }
+    ShowTcpLink(false);
+    ShowTimedNotice("Connect to Matrix failed!", 1000);
+}
+
+void CGeneralPage::SelectDevice() {
+    state_.deviceIp = ListText(kIpList);
+    const int index = ListSelection(kIpList);
+    state_.deviceMac = index >= 0 && index < 256 ? state_.deviceTable.macs[static_cast<std::size_t>(index)] : "";
+    DropTcp();
+}
+
+void CGeneralPage::ResumeLink() {
+    if (state_.TcpMode()) {
+        if (state_.tcpConnected == 0) ShowTimedNotice("Connect to Matrix failed!", 1500);
+        return;
+    }
+    if (state_.comOpen == 0) {
+        SetTimer(kPortListTimer, kListingMs);
+        ShowTimedNotice("Open COM failed!", 1500);
+        return;
+    }
+    if (serialChannel->OpenPort(*this, pagePortNumber, pageBaud, pageParity, pageDataBits, pageStopBits,
+                                pageEventMask, kWriteBufferSize))
+        serialChannel->StartReader();
+    else
+        ShowTimedNotice("Open COM failed!", 1500);
+}
+
+}  // namespace mc

@@ -1,0 +1,181 @@
+// The Status sequence: one port query at a time (input 1, output A, input 2, ...), each sent
+// when the previous reply arrived, retried once after 5 s and abandoned 5 s later.
+
+#include "app/app_context.h"
+#include "app/dialog_boxes.h"
+#include "app/page_busy.h"
+#include "general/general_ids.h"
+#include "general/general_page.h"
+#include "general/status_table.h"
+#include "general/wait_animation.h"
+#include "link/app_state.h"
+
+namespace mc {
+
+using namespace general;
+
+namespace {
+
+constexpr const char* kStatusVerb = "Getting status";
+
+const StatusQuery& FirstPortQuery() { return kStatusQueries[PortQueryRow(false, 1)]; }
+
+}  // namespace
+
+void CGeneralPage::ClearStatusLines() {
+    for (const StatusLine& line : kStatusLines) SetItemText(line.lineId, "");
+}
+
+void CGeneralPage::SendQuery(const StatusQuery& query) {
+    Send(BuildFrame(kStatusGroup, query.command, query.port));
+}
+
+void CGeneralPage::StartStatus() {
+    ClearStatusLines();
+    if (state_.TcpMode()) {
+        state_.tcpStatusIgnored = 0;
+        if (state_.tcpConnected == 0) {
+            state_.tcpStatusIgnored = 1;
+            connectPending = 1;
+            StartConnect();
+            SetTimer(kStatusConnectTimer, 100);
+            return;
+        }
+        if (connectPending == 1) return;
+        state_.waitText = FullWaitText(kStatusVerb);
+        SetTimer(kStatusAnimTimer, 500);
+        SendQuery(FirstPortQuery());
+        SetTimer(FirstPortQuery().retryTimer, kQueryTimeoutMs);
+    } else {
+        if (state_.comOpen == 0 || state_.generalReentered == 1) {
+            // Another page may have used the port since: open it again for this page.
+            statusOpenedPort = 1;
+            if (state_.generalReentered == 1) pageComConnected = 0;
+            TakePortFromList();
+            ConnectSerial();
+            state_.generalReentered = 0;
+        }
+        state_.noticeShown = 0;
+        if (state_.comOpen == 0) {
+            statusOpenedPort = 0;
+            return;
+        }
+        statusOpenedPort = 0;
+        state_.waitText = FullWaitText(kStatusVerb);
+        SetTimer(kStatusAnimTimer, 500);
+        SetTimer(kSerialFirstQueryTimer, 200);
+    }
+    statusRunning = 1;
+    boxes_.ShowWait();
+}
+
+void CGeneralPage::OnSerialFirstQuery(int timerId) {
+    KillTimer(timerId);
+    SendQuery(FirstPortQuery());
+    SetTimer(FirstPortQuery().retryTimer, kQueryTimeoutMs);
+}
+
+void CGeneralPage::OnStatusConnectCheck(int timerId) {
+    KillTimer(timerId);
+    if (state_.tcpConnected == 1) {
+        ShowTcpLink(true);
+        Send(BuildFrame(kStatusGroup, kIrStateQuery));
+        SetTimer(kStatusFirstQueryTimer, 200);
+        state_.waitText = FullWaitText(kStatusVerb);
+        state_.tcpStatusIgnored = 0;
+        SetTimer(kStatusAnimTimer, 500);
+        statusRunning = 1;
+        connectPending = 0;
+        boxes_.ShowWait();
+        return;
+    }
+    ShowTcpLink(false);
+    connectPending = 0;
+    ShowTimedNotice("Connect to Matrix failed!", 1000);
+}
+
+void CGeneralPage::OnStatusFirstQuery(int timerId) {
+    KillTimer(timerId);
+    if (state_.tcpConnected == 1) {
+        SendQuery(FirstPortQuery());
+        SetTimer(FirstPortQuery().retryTimer, kQueryTimeoutMs);
+    } else {
+        connectPending = 0;
+    }
+}
+
+void CGeneralPage::ShowPortState(bool output, int port, bool connected) {
+    const StatusLine& line = LineOf(output, port);
+    portConnected[(output ? 8 : 0) + port - 1] = connected ? 1 : 0;
+    SetItemText(line.lineId, LineText(line, connected));
+    SetItemColors(line.lineId, connected ? kConnectedText : kDisconnectedText, kStatusBack);
+}
+
+// An accepted port reply: stop its query's timers, show the state, ask for the next port.
+void CGeneralPage::OnPortReply(const CommandFrame& frame, Path) {
+    const bool output = frame[kFrameCommand] == kOutputQuery;
+    const int port = frame[kFrameP1];
+    const StatusQuery& own = kStatusQueries[PortQueryRow(output, port)];
+    KillTimer(own.retryTimer);
+    KillTimer(own.GiveUpTimer());
+    if (!output && port == 4) {
+        // The input-4 reply also silences the output-C query.
+        const StatusQuery& outC = kStatusQueries[PortQueryRow(true, 3)];
+        KillTimer(outC.retryTimer);
+        KillTimer(outC.GiveUpTimer());
+    }
+    ShowPortState(output, port, frame[kFrameP3] != 0xFF);
+    if (const StatusQuery* next = NextQuery(output, port)) {
+        SendQuery(*next);
+        SetTimer(next->retryTimer, kQueryTimeoutMs);
+    } else {
+        EndStatus();
+    }
+}
+
+void CGeneralPage::FinishBusy() {
+    statusRunning = 0;
+    PostPageBusy(ctx_, statusRunning);
+}
+
+void CGeneralPage::EndStatus() {
+    FinishBusy();
+    CheckItem(kStatusHidden, BST_UNCHECKED);
+    if (boxes_.NoticeShows("Please wait...")) boxes_.CloseNotice();
+    // The wait box is closed even when a "Please wait..." notice was open: nothing else
+    // would close it, and its modal loop would lock the operator out.
+    KillTimer(kStatusAnimTimer);
+    boxes_.CloseWait();
+}
+
+void CGeneralPage::OnQueryTimer(int timerId) {
+    const StatusQuery* query = QueryOfTimer(timerId);
+    KillTimer(timerId);
+    if (timerId == query->retryTimer) {
+        SendQuery(*query);
+        SetTimer(query->GiveUpTimer(), kQueryTimeoutMs);
+        return;
+    }
+    KillTimer(kStatusAnimTimer);
+    SetTimer(kNoticeCloseTimer, 1000);
+    boxes_.CloseWait();
+    if (!query->IsPortQuery()) {
+        boxes_.ShowNotice("Time out!");
+        CheckItem(kStatusHidden, BST_UNCHECKED);
+        return;
+    }
+    if (boxes_.NoticeShows("Please wait...")) {
+        FinishBusy();
+        boxes_.CloseNotice();
+        return;
+    }
+    boxes_.ShowNotice("Time out!");
+    CheckItem(kStatusHidden, BST_UNCHECKED);
+    FinishBusy();
+}
+
+void CGeneralPage::OnStatusAnimation(int) {
+    boxes_.SetWaitText(NextWaitText(state_, kStatusVerb));
+}
+
+}  // namespace mc

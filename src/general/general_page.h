@@ -1,0 +1,163 @@
+#pragma once
+// The General page: the connection panel (link mode, serial port, device address), the
+// device status lines with their query sequence, and the device settings (key beep, IR,
+// factory reset). Every device exchange is a small state machine driven by one-shot use
+// of the page's timers; replies reach it through the serial assembly or the TCP reads.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/page.h"
+#include "link/command_frame.h"
+#include "link/connect_device.h"
+#include "link/discovery.h"
+#include "link/hex_log.h"
+#include "link/reply_assembler.h"
+
+namespace mc {
+
+struct AppContext;
+struct AppState;
+class DialogBoxes;
+class SerialChannel;
+
+namespace general {
+struct StatusQuery;
+}
+
+class CGeneralPage : public Page {
+public:
+    explicit CGeneralPage(AppContext& context);
+    ~CGeneralPage() override;
+
+    // --- what the main window needs ---------------------------------------------------------
+    const DialogTemplate& PageTemplate() const override;
+    void StopSerial() override;
+    void ConnectTcp() override;
+    void ResumeLink() override;
+    // The device search behind "Search", also run by the main window's re-discovery.
+    void SearchDevices() override;
+    // The serial disconnect after a reader reported a broken port (WM_MAIN_REQUEST 3).
+    void SerialDisconnect() override;
+
+    // "Config..." opens the network configuration dialog; whoever owns it plugs it in here.
+    void SetConfigHandler(std::function<void()> handler) { configHandler_ = std::move(handler); }
+
+    // --- state, for the view and tests ------------------------------------------------------
+    int StatusRunning() const { return statusRunning; }
+    int ResetRunning() const { return resetRunning; }
+    int PageComConnected() const { return pageComConnected; }
+    int PagePortNumber() const { return pagePortNumber; }
+    int PageStopBits() const { return pageStopBits; }
+    bool PortConnected(bool output, int port) const;
+    const std::vector<std::string>& PortNames() const { return portNames; }
+
+protected:
+    void OnCreate() override;
+    void OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) override;
+    void OnCommand(int controlId, int code) override;
+    void OnTimer(int timerId) override;
+
+private:
+    struct ReplyRow;
+    struct TimerRow;
+    enum class Path { Serial, Tcp };
+
+    // connection panel
+    void SetSerialSettings(int stopBits);
+    void ListPorts();
+    void RefreshPortList(int timerId);
+    void SelectSerialMode();
+    void SelectTcpMode();
+    void ToggleSerial();
+    void TakePortFromList();
+    void ConnectSerial();
+    void DisconnectSerialBranch();
+    void ToggleTcp();
+    void StartConnect();
+    void OnConnectCheck(int timerId);
+    void SelectDevice();
+    void DropTcp();
+    void ShowTcpLink(bool up);
+    void ShowTimedNotice(const std::string& text, int closeAfterMs);
+    void OnNoticeClose(int timerId);
+
+    // device status
+    void StartStatus();
+    void ClearStatusLines();
+    void SendQuery(const general::StatusQuery& query);
+    void ShowPortState(bool output, int port, bool connected);
+    void EndStatus();
+    void OnStatusConnectCheck(int timerId);
+    void OnStatusFirstQuery(int timerId);
+    void OnSerialFirstQuery(int timerId);
+    void OnQueryTimer(int timerId);
+    void OnStatusAnimation(int timerId);
+    void FinishBusy();
+
+    // device settings
+    void RequestBeep();
+    void RequestIr();
+    void RequestSetting(int checkId, std::uint8_t group);
+    bool LinkUsable();
+    void StartFactoryReset();
+    void ResetStepDone(int step);
+    void OnResetTimer(int timerId);
+    void OnResetAnimation(int timerId);
+
+    // replies
+    void DecodeSerial(const CommandFrame& frame, std::int32_t rxSum);
+    void DecodeTcp(const CommandFrame& frame);
+    void Decode(const CommandFrame& frame, Path path, std::int32_t rxSum);
+    void OnTypeReply(const CommandFrame& frame, Path path);
+    void OnSizeReply(const CommandFrame& frame, Path path);
+    void OnVersionReply(const CommandFrame& frame, Path path);
+    void OnPortReply(const CommandFrame& frame, Path path);
+    void OnIrState(const CommandFrame& frame, Path path);
+    void OnBeepState(const CommandFrame& frame, Path path);
+    void OnIrAck(const CommandFrame& frame, Path path);
+    void OnBeepAck(const CommandFrame& frame, Path path);
+    void OnResetAck(const CommandFrame& frame, Path path);
+    void OnStandby(const CommandFrame& frame, Path path);
+    void OnSocketMessage(WPARAM socket, LPARAM event);
+
+    void Send(const CommandFrame& frame);
+    void Toggle(int checkId);
+
+    AppContext& ctx_;
+    AppState& state_;
+    DialogBoxes& boxes_;
+    std::function<void()> configHandler_;
+
+    std::unique_ptr<SerialChannel> serialChannel;
+    SentLog sentLog_;
+    ReplyAssembler assembler_;
+    TcpFrameBuffer tcpRx_;
+    std::unique_ptr<CDeviceSearch> search_;  // made with the window, once the main window exists
+
+    // serial settings of this page's own opens
+    int pageBaud = 19200;
+    char pageParity = 'N';
+    int pageDataBits = 8;
+    int pageStopBits = 1;
+    int pageEventMask = 3;
+    int pagePortNumber = 0;
+    int pageComConnected = 0;
+    std::vector<std::string> portNames;
+
+    // device status
+    std::array<int, 16> portConnected{};
+    std::uint8_t statusRunning = 0;
+    int connectPending = 0;
+    int statusOpenedPort = 0;
+    std::string deviceTypeText;
+
+    // device settings
+    int resetRunning = 0;
+};
+
+}  // namespace mc
