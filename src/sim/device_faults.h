@@ -1,0 +1,28 @@
+#pragma once
+// The faults a test can switch on in the simulated switcher. One table, by name; tests use
+// the same names. Every field's default is "no fault".
+
+#include <cstdint>
+#include <set>
+
+namespace mc::sim {
+
+// A command as group and command byte (bytes 2 and 3 of its frame).
+struct CommandKey {
+    std::uint8_t group = 0;
+    std::uint8_t command = 0;
+    friend constexpr auto operator<=>(const CommandKey&, const CommandKey&) = default;
+};
+
+struct DeviceFaults {
+    int replyLatencyMs = 0;                 // every reply leaves this much later
+    std::set<CommandKey> silentFor;         // these commands are lost: no effect, no reply
+    int silentAfterFrames = -1;             // after this many frames the device answers nothing
+    std::set<CommandKey> wrongChecksumFor;  // replies to these carry a checksum one off
+    std::set<CommandKey> standbyFor;        // these get the standby report instead of a reply
+    int refuseUpgradePart = 0;              // the start of this firmware part (1..4) is refused
+    bool neverBackFromReboot = false;       // after a reboot the device stays silent
+    int dropTcpAfterFrames = -1;            // each TCP connection is closed after this many frames
+};
+
+}  // namespace mc::sim

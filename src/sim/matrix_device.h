@@ -1,0 +1,63 @@
+#pragma once
+// The simulated switcher: fed the program's bytes, it answers every command frame with one
+// 13-byte reply (or the standby report), as switched by its fault table. Pure: no threads,
+// no clock. Replies carry the delay after which they leave the device, so that every
+// transport can pace them on its own clock.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sim/command_stream.h"
+#include "sim/device_commands.h"
+#include "sim/device_faults.h"
+#include "sim/device_state.h"
+
+namespace mc::sim {
+
+struct DeviceReply {
+    int delayMs = 0;  // after the command's last byte arrived
+    std::vector<std::uint8_t> bytes;
+};
+
+class MatrixDevice {
+public:
+    // Device-type queries left unanswered while the device restarts.
+    static constexpr int kRebootSilentQueries = 2;
+
+    explicit MatrixDevice(DeviceState initial = {}) : state_(initial) {}
+
+    std::vector<DeviceReply> Receive(std::span<const std::uint8_t> bytes);
+
+    DeviceState& State() { return state_; }
+    DeviceFaults& Faults() { return faults_; }
+
+    // Restart: the device stays silent for kRebootSilentQueries frames, then answers again
+    // (never, with the neverBackFromReboot fault).
+    void Reboot() { rebootFramesLeft_ = kRebootSilentQueries; }
+    bool Rebooting() const { return rebootFramesLeft_ > 0; }
+
+    // TCP: a new connection restarts the per-connection frame count of dropTcpAfterFrames.
+    void ConnectionOpened() { framesThisConnection_ = 0; }
+    bool ConnectionDropDue() const {
+        return faults_.dropTcpAfterFrames >= 0 && framesThisConnection_ >= faults_.dropTcpAfterFrames;
+    }
+
+    // Well-formed command frames received so far.
+    int FramesReceived() const { return framesReceived_; }
+
+private:
+    std::vector<std::uint8_t> Answer(const CommandFrame& frame);
+    std::vector<std::uint8_t> Finish(CommandKey key, CommandFrame reply) const;
+
+    DeviceState state_;
+    DeviceFaults faults_;
+    CommandStream stream_;
+    CommandFrame rawCommand_{};  // the command whose raw transfer is being received
+    RawHandler rawHandler_ = nullptr;
+    int framesReceived_ = 0;
+    int framesThisConnection_ = 0;
+    int rebootFramesLeft_ = 0;
+};
+
+}  // namespace mc::sim
