@@ -1,0 +1,386 @@
+#include "link/serial_channel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "link/line_settings.h"
+#include "link/messages.h"
+#include "platform/port_map.h"
+#include "platform/window.h"
+
+namespace mc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A write may take a second per byte plus a second before it is given up.
+constexpr int kWriteTimeoutPerByteMs = 1000;
+constexpr int kWriteTimeoutConstantMs = 1000;
+
+// Every event bit a port can be asked to watch.
+constexpr int kKnownEvents = 0x1FFF;
+
+struct Notification {
+    int event;
+    MessageId message;
+};
+
+// Sent after each port event for the bits of the mask, in this order.
+constexpr Notification kNotifications[] = {
+    {EV_CTS, WM_SERIAL_CTS},   {EV_BREAK, WM_SERIAL_BREAK},       {EV_ERR, WM_SERIAL_LINE_ERROR},
+    {EV_RING, WM_SERIAL_RING}, {EV_RXFLAG, WM_SERIAL_EVENTCHAR},
+};
+
+// Set-up trouble is for whoever runs the program from a terminal, never for the operator.
+void Diagnose(const char* step, int error, int portNumber) {
+    std::fprintf(stderr, "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n", step,
+                 std::generic_category().message(error).c_str(), portNumber);
+}
+
+void Signal(int eventFd) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(eventFd, &one, sizeof one);
+}
+
+void Drain(int eventFd) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t got = read(eventFd, &count, sizeof count);
+}
+
+// A pseudo-terminal has no modem lines; there RTS is simply not there to raise.
+int RaiseRts(int fd) {
+    int rts = TIOCM_RTS;
+    if (ioctl(fd, TIOCMBIS, &rts) == 0 || errno == ENOTTY || errno == EINVAL) return 0;
+    return errno;
+}
+
+}  // namespace
+
+struct CSerialChannel::Port {
+    std::mutex lock;
+    std::condition_variable readerEnded;
+    int portHandle = -1;
+    std::vector<std::uint8_t> writeBuffer;
+    int writeLength = 1;
+    const int shutdownEvent = eventfd(0, EFD_CLOEXEC);  // blocking: a reader without a port sleeps on it
+    const int writeEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::atomic<bool> shutdown{false};
+    std::atomic<int> readerAlive{0};
+
+    ~Port() {
+        ClosePort();
+        if (shutdownEvent >= 0) close(shutdownEvent);
+        if (writeEvent >= 0) close(writeEvent);
+    }
+    bool Ready() const { return shutdownEvent >= 0 && writeEvent >= 0; }
+
+    bool IsOpen() {
+        std::lock_guard guard(lock);
+        return portHandle >= 0;
+    }
+    void ClosePort() {
+        std::lock_guard guard(lock);
+        if (portHandle >= 0) close(portHandle);
+        portHandle = -1;
+    }
+    void RequestShutdown() {
+        shutdown = true;
+        Signal(shutdownEvent);
+    }
+    // The signal goes with the bytes under the lock, so the reader never takes one set of
+    // bytes twice for two signals.
+    void QueueWrite(std::span<const std::uint8_t> bytes) {
+        std::lock_guard guard(lock);
+        const std::size_t length = std::min(bytes.size(), writeBuffer.size());
+        std::copy_n(bytes.begin(), length, writeBuffer.begin());
+        writeLength = static_cast<int>(length);
+        Signal(writeEvent);
+    }
+    void TakeWrite(std::vector<std::uint8_t>& bytes) {
+        std::lock_guard guard(lock);
+        Drain(writeEvent);
+        const std::size_t length = std::min(static_cast<std::size_t>(std::max(writeLength, 0)), writeBuffer.size());
+        bytes.assign(writeBuffer.begin(), writeBuffer.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+    void ReaderEnds() {
+        {
+            std::lock_guard guard(lock);
+            readerAlive = 0;
+        }
+        readerEnded.notify_all();
+    }
+    void WaitForReaderEnd(std::chrono::milliseconds atMost) {
+        std::unique_lock guard(lock);
+        readerEnded.wait_for(guard, atMost, [this] { return readerAlive == 0; });
+    }
+};
+
+// Deliveries pass through here on the owner's thread, which is how the channel knows that
+// its reader is blocked in a handler further down the owner's stack.
+class CSerialChannel::Relay final : public Window, public std::enable_shared_from_this<Relay> {
+public:
+    Relay(EventLoop& loop, WindowId target) : Window(loop), target_(target) {}
+    bool Delivering() const { return delivering_; }
+
+protected:
+    void OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) override {
+        // The handler may re-open or destroy the channel; this relay lives until we return.
+        const std::shared_ptr<Relay> keepAlive = shared_from_this();
+        delivering_ = true;
+        Loop().SendMessage(target_, msg, wParam, lParam);
+        delivering_ = false;
+    }
+
+private:
+    const WindowId target_;
+    bool delivering_ = false;
+};
+
+// The reader thread. It owns the port's descriptor while it runs: nobody else touches it
+// until the reader has ended, or is parked in a delivery whose handler is running.
+class CSerialChannel::Reader {
+public:
+    std::shared_ptr<Port> port;
+    EventLoop* loop = nullptr;
+    WindowId relay = 0;
+    WindowId failureTarget = 0;
+    int portNumber = 0;
+    int eventMask = 0;
+    std::vector<std::uint8_t> outgoing;  // the bytes of the write in progress
+
+    void Run() {
+        const int fd = CurrentPort();
+        if (fd >= 0) tcflush(fd, TCIOFLUSH);
+        while (!port->shutdown) {
+            pollfd waitSet[3] = {
+                {port->shutdownEvent, POLLIN, 0},
+                {fd, static_cast<short>((eventMask & EV_RXCHAR) != 0 ? POLLIN : 0), 0},
+                {port->writeEvent, POLLIN, 0},
+            };
+            if (poll(waitSet, 3, -1) < 0) {
+                if (errno == EINTR) continue;
+                PortGone();
+                break;
+            }
+            if (port->shutdown) break;
+            if (waitSet[1].revents != 0 && !PortEvent(fd, waitSet[1].revents)) {
+                PortGone();
+                break;
+            }
+            if ((waitSet[2].revents & POLLIN) != 0) Write(fd);
+        }
+        port->ClosePort();
+        port->ReaderEnds();
+    }
+
+private:
+    int CurrentPort() {
+        std::lock_guard guard(port->lock);
+        return port->portHandle;
+    }
+
+    // False once the channel is shutting down: nothing more may be delivered, and the port
+    // may already have been taken away.
+    bool Deliver(MessageId msg, WPARAM wParam) {
+        if (port->shutdown) return false;
+        loop->SendMessage(relay, msg, wParam, portNumber);
+        return !port->shutdown;
+    }
+
+    // Reads what is queued and hands it over byte by byte, then the mask's notifications.
+    // False when the port has gone.
+    bool PortEvent(int fd, short revents) {
+        const bool hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+        if ((eventMask & EV_RXCHAR) == 0) return !hungUp;
+        std::uint8_t bytes[512];
+        ssize_t got = 0;
+        do got = read(fd, bytes, sizeof bytes);
+        while (got < 0 && errno == EINTR);
+        if (got < 0 && errno == EAGAIN) return !hungUp;
+        if (got < 0) Diagnose("GetOverlappedResults() in ReadFile()", errno, portNumber);
+        if (got <= 0) return false;
+        for (ssize_t i = 0; i < got; ++i)
+            if (!Deliver(WM_SERIAL_RXCHAR, bytes[i])) return true;
+        for (const Notification& n : kNotifications)
+            if ((eventMask & n.event) != 0 && !Deliver(n.message, 0)) return true;
+        return true;
+    }
+
+    // Tells the main window once, then reads no more and waits for the shutdown signal.
+    void PortGone() {
+        if (failureTarget != 0) loop->PostMessage(failureTarget, WM_MAIN_REQUEST, kRequestSerialFailed, 0);
+        std::uint64_t count = 0;
+        while (!port->shutdown)
+            if (read(port->shutdownEvent, &count, sizeof count) < 0 && errno != EINTR) return;
+    }
+
+    // Sends the latest bytes whole, continuing partial writes within the time-out; a write
+    // that fails or runs out of time is dropped.
+    void Write(int fd) {
+        port->TakeWrite(outgoing);
+        if (fd < 0 || outgoing.empty()) return;
+        tcflush(fd, TCIOFLUSH);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutPerByteMs *
+                                                                           static_cast<int>(outgoing.size()) +
+                                                                       kWriteTimeoutConstantMs);
+        std::size_t sent = 0;
+        while (sent < outgoing.size()) {
+            const ssize_t n = write(fd, outgoing.data() + sent, outgoing.size() - sent);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EAGAIN) return;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return;
+            pollfd waitSet[2] = {{fd, POLLOUT, 0}, {port->shutdownEvent, POLLIN, 0}};
+            const int ready = poll(waitSet, 2, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0 || port->shutdown || (waitSet[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
+        }
+    }
+};
+
+CSerialChannel::CSerialChannel(const SerialPorts& serialPorts) : ports(serialPorts) {}
+
+CSerialChannel::~CSerialChannel() {
+    EndReader();
+    if (port) port->ClosePort();
+}
+
+bool CSerialChannel::ReaderParkedBelowUs() const { return relay && relay->Delivering(); }
+
+void CSerialChannel::EndReader() {
+    while (readerThread.joinable()) {
+        const std::shared_ptr<Port> ending = port;
+        ending->RequestShutdown();
+        if (ReaderParkedBelowUs()) {
+            ending->ClosePort();
+            readerThread.detach();
+            return;
+        }
+        while (ending->readerAlive != 0) {
+            loop->ServeCrossThreadSends();
+            ending->WaitForReaderEnd(std::chrono::milliseconds(1));
+        }
+        // A delivery served above may have re-opened the channel, which then dealt with
+        // this reader itself; the next round ends whatever reader it started.
+        if (port == ending && readerThread.joinable()) readerThread.join();
+    }
+}
+
+bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char parity, int dataBits, int stopBits,
+                              int mask, int bufferSize) {
+    EndReader();
+    if (port) port->ClosePort();
+    port = std::make_shared<Port>();
+    loop = &ownerWindow.Loop();
+    owner = ownerWindow.Handle();
+    relay = std::make_shared<Relay>(*loop, owner);
+    portNumber = number;
+    eventMask = mask;
+    writeBufferSize = std::max(bufferSize, 0);
+    port->writeBuffer.assign(static_cast<std::size_t>(writeBufferSize), 0);
+    if (!port->Ready()) return false;
+
+    std::lock_guard guard(port->lock);
+    const std::string device = PortDevicePath(portNumber);
+    if (device.empty()) return false;
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Only a terminal is a serial port, and only one user at a time may have it.
+    if (isatty(fd) == 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        close(fd);
+        return false;
+    }
+    ApplyPortSettings(fd, baud, parity, dataBits, stopBits);
+    tcflush(fd, TCIOFLUSH);
+    port->portHandle = fd;
+    return true;
+}
+
+// The first step that fails ends the list; the port is then used as it is.
+void CSerialChannel::ApplyPortSettings(int fd, int baud, char parity, int dataBits, int stopBits) {
+    char text[80];
+    std::snprintf(text, sizeof text, "baud=%d parity=%c data=%d stop=%d", baud, parity, dataBits, stopBits);
+    struct Step {
+        const char* name;
+        int (*run)(CSerialChannel& self, int fd, const char* text);  // 0 or an errno value
+    };
+    static constexpr Step kSteps[] = {
+        {"SetCommMask()", [](CSerialChannel& self, int, const char*) { return (self.eventMask & ~kKnownEvents) != 0 ? EINVAL : 0; }},
+        {"GetCommState()",
+         [](CSerialChannel& self, int fd, const char*) {
+             if (tcgetattr(fd, &self.portState) != 0) return errno;
+             MakeRawLine(self.portState);
+             return 0;
+         }},
+        {"BuildCommDCB()",
+         [](CSerialChannel& self, int, const char* text) {
+             const std::optional<LineSettings> settings = ParseLineSettings(text);
+             if (!settings) return EINVAL;
+             ApplyLineSettings(*settings, self.portState);
+             return 0;
+         }},
+        {"SetCommState()",
+         [](CSerialChannel& self, int fd, const char*) {
+             return tcsetattr(fd, TCSANOW, &self.portState) != 0 ? errno : RaiseRts(fd);
+         }},
+    };
+    for (const Step& step : kSteps) {
+        if (const int error = step.run(*this, fd, text); error != 0) {
+            Diagnose(step.name, error, portNumber);
+            return;
+        }
+    }
+}
+
+bool CSerialChannel::StartReader() {
+    if (!port || loop == nullptr) return false;
+    if (readerThread.joinable()) {
+        if (port->readerAlive != 0) return false;
+        readerThread.join();
+    }
+    Reader reader{port, loop, relay->Handle(), ports.FailureTarget(), portNumber, eventMask, {}};
+    port->readerAlive = 1;
+    try {
+        readerThread = std::thread([reader = std::move(reader)]() mutable { reader.Run(); });
+    } catch (const std::system_error&) {
+        port->readerAlive = 0;
+        return false;
+    }
+    return true;
+}
+
+void CSerialChannel::WriteBytes(std::span<const std::uint8_t> bytes) {
+    if (port) port->QueueWrite(bytes);
+}
+
+void CSerialChannel::StopReader() {
+    if (!port) return;
+    port->RequestShutdown();
+    // Without a running reader, or with one that cannot get back to the port before this
+    // handler returns, the port is given up here and now.
+    if (port->readerAlive == 0 || ReaderParkedBelowUs()) port->ClosePort();
+}
+
+bool CSerialChannel::IsOpen() const { return port && port->IsOpen(); }
+
+bool CSerialChannel::ReaderAlive() const { return port && port->readerAlive != 0; }
+
+}  // namespace mc

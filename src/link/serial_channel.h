@@ -1,0 +1,57 @@
+#pragma once
+// The real serial channel: "COM%d" through the port map, a termios tty opened for exclusive
+// use, and one reader thread per started channel that waits on shutdown, port data and
+// write requests at once and hands every received byte to the owner synchronously.
+
+#include <termios.h>
+
+#include <memory>
+#include <thread>
+
+#include "platform/serial.h"
+
+namespace mc {
+
+class EventLoop;
+
+class CSerialChannel : public SerialChannel {
+public:
+    explicit CSerialChannel(const SerialPorts& ports);
+    ~CSerialChannel() override;
+    CSerialChannel(const CSerialChannel&) = delete;
+    CSerialChannel& operator=(const CSerialChannel&) = delete;
+
+    bool OpenPort(Window& owner, int portNumber, int baud, char parity, int dataBits, int stopBits,
+                  int eventMask, int writeBufferSize) override;
+    bool StartReader() override;
+    void WriteBytes(std::span<const std::uint8_t> bytes) override;
+    void StopReader() override;
+    bool IsOpen() const override;
+    bool ReaderAlive() const override;
+
+private:
+    struct Port;    // what the owner and one reader share; the reader keeps its own alive
+    class Relay;    // passes the reader's deliveries on to the owner
+    class Reader;   // the reader thread's loop
+
+    // Ends the running reader, serving its deliveries meanwhile. A reader parked in a
+    // delivery that runs further down this very stack cannot end before we return: it
+    // loses its port now and ends by itself later.
+    void EndReader();
+    // The reader is blocked in a delivery whose handler is on this thread's stack.
+    bool ReaderParkedBelowUs() const;
+    void ApplyPortSettings(int fd, int baud, char parity, int dataBits, int stopBits);
+
+    const SerialPorts& ports;
+    std::shared_ptr<Port> port;  // portHandle, readerAlive, writeBuffer, writeLength, lock, events
+    std::shared_ptr<Relay> relay;
+    std::thread readerThread;
+    termios portState{};
+    EventLoop* loop = nullptr;
+    WindowId owner = 0;
+    int portNumber = 0;
+    int eventMask = 0;
+    int writeBufferSize = 0;
+};
+
+}  // namespace mc
