@@ -1,0 +1,33 @@
+#pragma once
+// The loop of programs without a GUI (the simulator) and of real-time tests: the steady
+// clock, and poll() until the next timer, a ready descriptor or a wake-up from another
+// thread.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "platform/poll_event_loop.h"
+
+namespace mc {
+
+class RealEventLoop final : public PollEventLoop {
+public:
+    RealEventLoop() : start_(std::chrono::steady_clock::now()) {}
+
+    std::int64_t NowMs() const override;
+
+    void RunModal(Window& dialog) override;
+    int Run() override;
+
+    // Runs until `done` holds or `timeoutMs` have passed; returns whether it holds.
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs);
+
+private:
+    // Sleeps in poll() until the next due timer, but at most `limitMs` (-1: no limit).
+    void WaitForWork(std::int64_t limitMs);
+
+    const std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace mc

@@ -1,0 +1,95 @@
+// The real loop on the steady clock: only what real waiting adds (waking from poll for
+// timers, descriptors and other threads); orderings are the virtual loop's tests.
+#include "platform/real_event_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "probe_window.h"
+
+namespace mc {
+namespace {
+
+constexpr MessageId kMsg = WM_USER + 1;
+
+class RealLoopTest : public ::testing::Test {
+protected:
+    RealEventLoop loop;
+    std::vector<std::string> log;
+    ProbeWindow window{loop, log};
+};
+
+TEST_F(RealLoopTest, PeriodicTimerWakesThePollUntilKilledAndQuitEndsRun) {
+    int fired = 0;
+    window.onTimer = [&](int) {
+        if (++fired == 3) {
+            window.KillTimer(1);
+            loop.Quit(7);
+        }
+    };
+    window.SetTimer(1, 2);
+    EXPECT_EQ(loop.Run(), 7);
+    EXPECT_EQ(fired, 3);
+    EXPECT_FALSE(window.TimerArmed(1));
+}
+
+TEST_F(RealLoopTest, PostAndSendFromAnotherThreadWakeTheLoop) {
+    std::atomic<bool> sendReturned{false};
+    std::vector<WPARAM> seen;
+    window.onMessage = [&](MessageId, WPARAM w) {
+        seen.push_back(w);
+        if (w == 2) {
+            EXPECT_FALSE(sendReturned.load());
+        }
+        if (seen.size() == 2) loop.Quit(0);
+    };
+    std::thread other([&] {
+        loop.PostMessage(window.Handle(), kMsg, 1, 0);
+        loop.SendMessage(window.Handle(), kMsg, 2, 0);
+        sendReturned = true;
+    });
+    EXPECT_EQ(loop.Run(), 0);
+    other.join();
+    std::sort(seen.begin(), seen.end());  // a send may overtake the post: sends are served first
+    EXPECT_EQ(seen, (std::vector<WPARAM>{1, 2}));
+}
+
+TEST_F(RealLoopTest, NestedModalRunsTimersAndEndsOnEndModal) {
+    ProbeWindow dialog(loop, log);
+    int ticks = 0;
+    window.onTimer = [&](int) {
+        if (++ticks == 2) dialog.PostMessage(kMsg, 0);
+    };
+    dialog.onMessage = [&](MessageId, WPARAM) { dialog.EndDialog(); };
+    window.SetTimer(1, 1);
+    dialog.DoModal();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FALSE(dialog.InModal());
+}
+
+TEST_F(RealLoopTest, WatchedPipeWakesThePoll) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    char got = 0;
+    loop.WatchFd(fds[0], true, false, [&](int events) {
+        EXPECT_EQ(events, FdReadable);
+        ASSERT_EQ(::read(fds[0], &got, 1), 1);
+    });
+    std::thread writer([&] { ASSERT_EQ(::write(fds[1], "k", 1), 1); });
+    EXPECT_TRUE(loop.RunUntil([&] { return got == 'k'; }, 5000));
+    writer.join();
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+TEST_F(RealLoopTest, RunUntilGivesUpAtItsTimeout) {
+    EXPECT_FALSE(loop.RunUntil([] { return false; }, 5));
+    EXPECT_GE(loop.NowMs(), 5);
+}
+
+}  // namespace
+}  // namespace mc
