@@ -1,0 +1,173 @@
+#include "sim/sim_serial.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "link/messages.h"
+#include "sim/link_clock.h"
+
+namespace mc::sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::int64_t UsToMsCeil(std::int64_t us) { return (us + 999) / 1000; }
+
+struct ChannelState {
+    WindowId owner = 0;
+    int port = 0;
+    std::int64_t byteUs = 0;
+    bool open = false;
+    bool readerAlive = false;
+    int session = 0;  // a new open or a close cuts off everything still in flight
+    std::optional<Bytes> pendingWrite;
+    bool takeScheduled = false;
+};
+
+}  // namespace
+
+struct SimSerialPorts::Core {
+    struct Port {
+        MatrixDevice* device = nullptr;
+        std::weak_ptr<ChannelState> holder;
+        std::int64_t toDeviceFreeUs = 0;    // the program's line is busy until then
+        std::int64_t fromDeviceFreeUs = 0;  // the device's line is busy until then
+    };
+
+    explicit Core(EventLoop& l) : loop(l), clock(l) {}
+
+    std::int64_t NowUs() const { return clock.NowMs() * 1000; }
+    bool Holds(const std::shared_ptr<ChannelState>& ch) const {
+        auto it = ports.find(ch->port);
+        return ch->open && it != ports.end() && it->second.holder.lock() == ch;
+    }
+
+    void Write(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
+    void Transmit(const std::shared_ptr<ChannelState>& ch, const Bytes& bytes);
+    void Reply(const std::weak_ptr<ChannelState>& weak, int session, const DeviceReply& reply);
+
+    EventLoop& loop;
+    LinkClock clock;
+    std::map<int, Port> ports;
+};
+
+void SimSerialPorts::Core::Write(const std::shared_ptr<ChannelState>& ch, Bytes bytes) {
+    if (!ch->readerAlive || !Holds(ch)) return;
+    Port& port = ports[ch->port];
+    if (port.toDeviceFreeUs <= NowUs()) {
+        Transmit(ch, bytes);
+        return;
+    }
+    ch->pendingWrite = std::move(bytes);
+    if (ch->takeScheduled) return;
+    ch->takeScheduled = true;
+    std::weak_ptr<ChannelState> weak = ch;
+    const int session = ch->session;
+    clock.At(UsToMsCeil(port.toDeviceFreeUs), [this, weak, session] {
+        auto ch = weak.lock();
+        if (!ch) return;
+        ch->takeScheduled = false;
+        if (ch->session != session || !ch->pendingWrite) return;
+        Bytes next = std::move(*ch->pendingWrite);
+        ch->pendingWrite.reset();
+        Write(ch, std::move(next));
+    });
+}
+
+void SimSerialPorts::Core::Transmit(const std::shared_ptr<ChannelState>& ch, const Bytes& bytes) {
+    Port& port = ports[ch->port];
+    clock.TraceBytes(TraceKind::ToDevice, bytes);
+    const std::int64_t endUs = NowUs() + static_cast<std::int64_t>(bytes.size()) * ch->byteUs;
+    port.toDeviceFreeUs = endUs;
+    std::weak_ptr<ChannelState> weak = ch;
+    const int portNumber = ch->port;
+    const int session = ch->session;
+    clock.At(UsToMsCeil(endUs), [this, weak, portNumber, session, bytes] {
+        MatrixDevice* device = ports[portNumber].device;
+        if (!device) return;  // unplugged on the way
+        for (const DeviceReply& r : device->Receive(bytes)) Reply(weak, session, r);
+    });
+}
+
+// The device answers at the line rate of the channel that sent the command.
+void SimSerialPorts::Core::Reply(const std::weak_ptr<ChannelState>& weak, int session, const DeviceReply& reply) {
+    auto ch = weak.lock();
+    if (!ch) return;
+    Port& port = ports[ch->port];
+    const std::int64_t startUs = std::max(NowUs() + reply.delayMs * std::int64_t{1000}, port.fromDeviceFreeUs);
+    port.fromDeviceFreeUs = startUs + static_cast<std::int64_t>(reply.bytes.size()) * ch->byteUs;
+    for (std::size_t i = 0; i < reply.bytes.size(); ++i) {
+        const std::int64_t atMs = UsToMsCeil(startUs + static_cast<std::int64_t>(i + 1) * ch->byteUs);
+        clock.At(atMs, [this, weak, session, reply, i] {
+            auto ch = weak.lock();
+            if (!ch || ch->session != session || !ch->readerAlive || !Holds(ch)) return;
+            if (!ports[ch->port].device) return;
+            if (i == 0) clock.TraceBytes(TraceKind::FromDevice, reply.bytes);
+            loop.SendMessage(ch->owner, WM_SERIAL_RXCHAR, reply.bytes[i], ch->port);
+        });
+    }
+}
+
+namespace {
+
+class SimSerialChannel : public SerialChannel {
+public:
+    explicit SimSerialChannel(std::weak_ptr<SimSerialPorts::Core> core) : core_(std::move(core)) {}
+
+    bool OpenPort(Window& owner, int portNumber, int baud, char, int, int, int, int) override {
+        StopReader();
+        auto core = core_.lock();
+        if (!core || baud <= 0) return false;
+        auto it = core->ports.find(portNumber);
+        if (it == core->ports.end() || !it->second.device) return false;
+        auto holder = it->second.holder.lock();
+        if (holder && holder != state_ && holder->open) return false;  // exclusive use
+        it->second.holder = state_;
+        state_->owner = owner.Handle();
+        state_->port = portNumber;
+        state_->byteUs = 10'000'000 / baud;
+        state_->open = true;
+        return true;
+    }
+    bool StartReader() override {
+        if (!state_->open) return false;
+        state_->readerAlive = true;
+        return true;
+    }
+    void WriteBytes(std::span<const std::uint8_t> bytes) override {
+        if (auto core = core_.lock()) core->Write(state_, Bytes(bytes.begin(), bytes.end()));
+    }
+    void StopReader() override {
+        state_->open = false;
+        state_->readerAlive = false;
+        state_->pendingWrite.reset();
+        ++state_->session;
+    }
+    bool IsOpen() const override { return state_->open; }
+    bool ReaderAlive() const override { return state_->readerAlive; }
+
+private:
+    std::weak_ptr<SimSerialPorts::Core> core_;
+    std::shared_ptr<ChannelState> state_ = std::make_shared<ChannelState>();
+};
+
+}  // namespace
+
+SimSerialPorts::SimSerialPorts(EventLoop& loop) : core_(std::make_shared<Core>(loop)) {}
+SimSerialPorts::~SimSerialPorts() = default;
+
+void SimSerialPorts::Attach(int comPort, MatrixDevice& device) { core_->ports[comPort].device = &device; }
+
+void SimSerialPorts::Unplug(int comPort) {
+    auto it = core_->ports.find(comPort);
+    if (it == core_->ports.end() || !it->second.device) return;
+    it->second.device = nullptr;
+    auto holder = it->second.holder.lock();
+    if (holder && holder->readerAlive && FailureTarget() != 0)
+        core_->loop.PostMessage(FailureTarget(), WM_MAIN_REQUEST, kRequestSerialFailed, 0);
+}
+
+std::unique_ptr<SerialChannel> SimSerialPorts::CreateChannel() { return std::make_unique<SimSerialChannel>(core_); }
+
+}  // namespace mc::sim
