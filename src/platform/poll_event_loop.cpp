@@ -160,12 +160,9 @@ bool PollEventLoop::WaitForDescriptors(int timeoutMs) {
         auto it = watches_.find(ids[i - 1]);
         if (it == watches_.end()) continue;
         const Watch& watch = it->second;
-        const bool broken = (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
-        int events = 0;
-        if (watch.read && (revents & (POLLIN | POLLHUP)) != 0) events |= FdReadable;
-        if (watch.write && (revents & POLLOUT) != 0) events |= FdWritable;
-        if (broken) events |= FdError;
-        if (events == 0 || (!watch.read && !watch.write)) continue;
+        if (!watch.read && !watch.write) continue;
+        int events = ReadinessFromPoll(revents, watch.read, watch.write);
+        if (events == 0) continue;
         std::shared_ptr<FdCallback> callback = watch.callback;
         // A descriptor closed under its watch is reported once, then forgotten.
         if ((revents & POLLNVAL) != 0) watches_.erase(it);

@@ -1,0 +1,179 @@
+#include "qt/qt_event_loop.h"
+
+#include <poll.h>
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <algorithm>
+
+#include "platform/window.h"
+
+namespace mc {
+
+void QtEventLoop::LaterDelete::operator()(QObject* object) const {
+    // Deleting later: the notifier may be the one whose signal is running now.
+    if (auto* notifier = qobject_cast<QSocketNotifier*>(object)) notifier->setEnabled(false);
+    object->deleteLater();
+}
+
+QtEventLoop::QtEventLoop() : loopThread_(std::this_thread::get_id()) {
+    clock_.start();
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { RunDueTimer(); });
+}
+
+QtEventLoop::~QtEventLoop() {
+    sends_.Close();
+    watches_.clear();
+}
+
+WindowId QtEventLoop::RegisterWindow(Window& window) { return windows_.Add(window); }
+
+void QtEventLoop::UnregisterWindow(WindowId id) {
+    windows_.Remove(id);
+    timers_.DropWindow(id);
+    ArmTimer();
+    for (ModalFrame& frame : modals_)
+        if (frame.dialog == id && !frame.ended) {
+            frame.ended = true;
+            frame.loop->exit();
+        }
+}
+
+void QtEventLoop::PostMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) {
+    LoopMessage message{target, msg, wParam, lParam};
+    QMetaObject::invokeMethod(&context_, [this, message] { windows_.Deliver(message); }, Qt::QueuedConnection);
+}
+
+void QtEventLoop::SendMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) {
+    LoopMessage message{target, msg, wParam, lParam};
+    if (OnLoopThread()) {
+        windows_.Deliver(message);
+        return;
+    }
+    sends_.SendAndWait(message, [this] {
+        QMetaObject::invokeMethod(&context_, [this] { ServeCrossThreadSends(); }, Qt::QueuedConnection);
+    });
+}
+
+void QtEventLoop::ServeCrossThreadSends() {
+    sends_.Serve([this](const LoopMessage& m) { windows_.Deliver(m); });
+}
+
+void QtEventLoop::SetTimer(WindowId window, int timerId, int intervalMs) {
+    if (!windows_.Find(window)) return;
+    timers_.Set(window, timerId, intervalMs, NowMs());
+    ArmTimer();
+}
+
+void QtEventLoop::KillTimer(WindowId window, int timerId) {
+    timers_.Kill(window, timerId);
+    ArmTimer();
+}
+
+bool QtEventLoop::TimerArmed(WindowId window, int timerId) const { return timers_.Armed(window, timerId); }
+
+void QtEventLoop::ArmTimer() {
+    auto next = timers_.NextDue();
+    if (!next) {
+        timer_.stop();
+        return;
+    }
+    timer_.start(static_cast<int>(std::clamp<std::int64_t>(*next - NowMs(), 0, 60'000)));
+}
+
+// One timer per wake-up, re-arming first: a handler that opens a modal keeps the others
+// running, and a timer killed by an earlier handler is no longer in the queue.
+void QtEventLoop::RunDueTimer() {
+    auto due = timers_.TakeDue(NowMs());
+    ArmTimer();
+    if (!due) return;
+    if (Window* window = windows_.Find(due->window)) window->DispatchTimer(due->timerId);
+}
+
+void QtEventLoop::RunModal(Window& dialog) {
+    QEventLoop nested;
+    modals_.push_back({dialog.Handle(), false, &nested});
+    if (!quit_) nested.exec();
+    modals_.pop_back();
+}
+
+void QtEventLoop::EndModal(Window& dialog) {
+    for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
+        if (it->dialog == dialog.Handle() && !it->ended) {
+            it->ended = true;
+            it->loop->exit();
+            return;
+        }
+    }
+}
+
+int QtEventLoop::Run() {
+    QEventLoop loop;
+    runLoop_ = &loop;
+    if (!quit_) loop.exec();
+    runLoop_ = nullptr;
+    quit_ = false;
+    return quitCode_;
+}
+
+void QtEventLoop::Quit(int code) {
+    if (!OnLoopThread()) {
+        QMetaObject::invokeMethod(&context_, [this, code] { Quit(code); }, Qt::QueuedConnection);
+        return;
+    }
+    quit_ = true;
+    quitCode_ = code;
+    for (ModalFrame& frame : modals_) frame.loop->exit();
+    if (runLoop_) runLoop_->exit();
+}
+
+QtEventLoop::Notifier QtEventLoop::MakeNotifier(int watchId, int fd, bool forRead, bool enabled) {
+    Notifier notifier(new QSocketNotifier(fd, forRead ? QSocketNotifier::Read : QSocketNotifier::Write));
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, &context_, [this, watchId] { RunFdWatch(watchId); });
+    notifier->setEnabled(enabled);
+    return notifier;
+}
+
+int QtEventLoop::WatchFd(int fd, bool read, bool write, FdCallback callback) {
+    int id = nextWatchId_++;
+    FdWatch& watch = watches_[id];
+    watch.fd = fd;
+    watch.read = read;
+    watch.write = write;
+    watch.callback = std::make_shared<FdCallback>(std::move(callback));
+    watch.readNotifier = MakeNotifier(id, fd, true, read);
+    watch.writeNotifier = MakeNotifier(id, fd, false, write);
+    return id;
+}
+
+void QtEventLoop::UpdateFdWatch(int watchId, bool read, bool write) {
+    auto it = watches_.find(watchId);
+    if (it == watches_.end()) return;
+    FdWatch& watch = it->second;
+    watch.read = read;
+    watch.write = write;
+    watch.readNotifier->setEnabled(read);
+    watch.writeNotifier->setEnabled(write);
+}
+
+void QtEventLoop::UnwatchFd(int watchId) { watches_.erase(watchId); }
+
+// A notifier says only "read" or "write": ask poll() for the whole state, so the callback
+// gets the same bits as on the other loops.
+void QtEventLoop::RunFdWatch(int watchId) {
+    auto it = watches_.find(watchId);
+    if (it == watches_.end()) return;
+    const FdWatch& watch = it->second;
+    pollfd fd{watch.fd, static_cast<short>((watch.read ? POLLIN : 0) | (watch.write ? POLLOUT : 0)), 0};
+    if (::poll(&fd, 1, 0) <= 0) return;
+    int events = ReadinessFromPoll(fd.revents, watch.read, watch.write);
+    if (events == 0) return;
+    std::shared_ptr<FdCallback> callback = watch.callback;
+    // A descriptor closed under its watch is reported once, then forgotten.
+    if ((fd.revents & POLLNVAL) != 0) watches_.erase(it);
+    (*callback)(events);
+}
+
+}  // namespace mc
