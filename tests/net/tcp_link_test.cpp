@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/app_state.h"
+#include "link/command_frame.h"
+#include "link/connect_device.h"
+#include "link/messages.h"
+#include "loopback_peer.h"
+#include "platform/posix_network.h"
+#include "platform/virtual_event_loop.h"
+#include "test_windows.h"
+
+namespace mc {
+namespace {
+
+using test::LoopbackPeer;
+using test::RecordingWindow;
+
+constexpr int kWaitMs = 2000;
+
+// A page on real loopback sockets: its socket message goes through HandleSocketEvent and
+// its reads through a TcpFrameBuffer, as the General page does.
+class TcpLinkTest : public ::testing::Test {
+protected:
+    TcpLinkTest() {
+        page.onMessage = [this](MessageId msg, WPARAM wParam, LPARAM lParam) {
+            if (msg != WM_SOCKET_GENERAL || !HandleSocketEvent(state, wParam, lParam)) return;
+            if (auto frame = rx.Receive(*state.tcpSocket)) frames.push_back(*frame);
+        };
+    }
+
+    void Connect(const std::string& ip) { ConnectDevice(state, network, page, WM_SOCKET_GENERAL, ip); }
+    bool Wait(const std::function<bool()>& done) { return loop.WaitForIo(done, kWaitMs); }
+    std::vector<int> Events() const {
+        std::vector<int> events;
+        for (const test::Received& r : page.messages) events.push_back(LowWord(r.lParam));
+        return events;
+    }
+    std::optional<test::Received> ConnectEvent() const {
+        for (const test::Received& r : page.messages)
+            if (LowWord(r.lParam) == FD_CONNECT) return r;
+        return std::nullopt;
+    }
+    void ConnectToPeer() {
+        ASSERT_TRUE(peer.Listening());
+        Connect(ip);
+        ASSERT_TRUE(Wait([this] { return state.tcpConnected == 1; }));
+        ASSERT_TRUE(peer.Accept());
+    }
+
+    VirtualEventLoop loop;
+    PosixNetwork network{loop};
+    AppState state;
+    RecordingWindow page{loop};
+    TcpFrameBuffer rx;
+    std::vector<CommandFrame> frames;
+    const std::string ip = test::OwnLoopbackAddress();
+    LoopbackPeer peer{ip};
+};
+
+const CommandFrame kReplyA = BuildFrame(kGroupRouting, 0x03, 0x03, 0x02);
+const CommandFrame kReplyB = BuildFrame(kGroupStatus, 0x01, 0x01, 0x01);
+
+TEST_F(TcpLinkTest, ConnectReachesTheListenerAndReportsFromTheLoop) {
+    ASSERT_TRUE(peer.Listening());
+    state.tcpConnected = 1;
+    Connect(ip);
+    EXPECT_EQ(state.deviceIp, ip);
+    EXPECT_EQ(state.tcpConnected, 0);
+    EXPECT_TRUE(page.messages.empty()) << "the outcome must not be handled inside the connect";
+
+    ASSERT_TRUE(Wait([this] { return state.tcpConnected == 1; }));
+    ASSERT_TRUE(peer.Accept());
+    auto event = ConnectEvent();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->wParam, state.tcpSocket->Handle());
+    EXPECT_EQ(HighWord(event->lParam), 0);
+}
+
+TEST_F(TcpLinkTest, RefusedConnectLeavesTcpConnectedAtZero) {
+    const std::string closed = "127.78" + ip.substr(6);  // nobody listens there
+    state.deviceIp = closed;
+    ConnectDevice(state, network, page, WM_SOCKET_GENERAL);
+    ASSERT_TRUE(Wait([this] { return ConnectEvent().has_value(); }));
+    EXPECT_NE(HighWord(ConnectEvent()->lParam), 0);
+    EXPECT_EQ(state.tcpConnected, 0);
+    EXPECT_EQ(state.deviceIp, closed) << "only the General page's connect takes the list text";
+}
+
+TEST_F(TcpLinkTest, TextThatIsNoAddressFailsWithoutConnecting) {
+    for (const char* text : {"", "192.168.0", "matrix", "127.0.0.1 "}) {
+        SCOPED_TRACE(text);
+        page.messages.clear();
+        Connect(text);
+        EXPECT_TRUE(page.messages.empty());
+        ASSERT_TRUE(Wait([this] { return ConnectEvent().has_value(); }));
+        EXPECT_NE(HighWord(ConnectEvent()->lParam), 0);
+        EXPECT_EQ(state.tcpConnected, 0);
+        const std::uint8_t byte = 0;
+        EXPECT_EQ(state.tcpSocket->Send({&byte, 1}), -1) << "the socket must not be connected anywhere";
+    }
+}
+
+TEST_F(TcpLinkTest, ReplySplitOverTwoReadsIsDecodedAfterTheSecond) {
+    ConnectToPeer();
+    ASSERT_TRUE(peer.Send(std::span(kReplyA).first(5)));
+    ASSERT_TRUE(Wait([this] { return rx.Count() == 5; }));
+    EXPECT_TRUE(frames.empty());
+    ASSERT_TRUE(peer.Send(std::span(kReplyA).subspan(5)));
+    ASSERT_TRUE(Wait([this] { return frames.size() == 1; }));
+    EXPECT_EQ(frames[0], kReplyA);
+    EXPECT_EQ(rx.Count(), 0u);
+}
+
+TEST_F(TcpLinkTest, SecondReplyOfOneReadIsDiscarded) {
+    ConnectToPeer();
+    std::vector<std::uint8_t> two(kReplyA.begin(), kReplyA.end());
+    two.insert(two.end(), kReplyB.begin(), kReplyB.end());
+    ASSERT_TRUE(peer.Send(two));
+    ASSERT_TRUE(Wait([this] { return frames.size() == 1; }));
+    EXPECT_EQ(rx.Count(), 0u);
+    // The next frame decoded is the next one sent, not the rest of the first read.
+    ASSERT_TRUE(peer.Send(kReplyA));
+    ASSERT_TRUE(Wait([this] { return frames.size() == 2; }));
+    EXPECT_EQ(frames[0], kReplyA);
+    EXPECT_EQ(frames[1], kReplyA);
+}
+
+TEST_F(TcpLinkTest, PeerCloseComesAfterItsLastBytesAndClearsTcpConnected) {
+    ConnectToPeer();
+    ASSERT_TRUE(peer.Send(kReplyB));
+    peer.CloseLatest();
+    ASSERT_TRUE(Wait([this] { return state.tcpConnected == 0; }));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], kReplyB);
+    EXPECT_EQ(Events(), (std::vector<int>{FD_CONNECT, FD_WRITE, FD_READ, FD_CLOSE}));
+}
+
+TEST_F(TcpLinkTest, NewConnectClosesThePreviousAndIgnoresItsEvents) {
+    ConnectToPeer();
+    SocketHandle first = state.tcpSocket->Handle();
+    Connect(ip);
+    EXPECT_TRUE(LoopbackPeer::SeesEnd(peer.Connection(0)));
+    ASSERT_TRUE(Wait([this] { return state.tcpConnected == 1; }));
+    EXPECT_NE(state.tcpSocket->Handle(), first);
+
+    // A late event of the old socket changes nothing.
+    EXPECT_FALSE(HandleSocketEvent(state, first, MakeLParam(FD_CLOSE, 0)));
+    EXPECT_FALSE(HandleSocketEvent(state, first, MakeLParam(FD_READ, 0)));
+    EXPECT_EQ(state.tcpConnected, 1);
+}
+
+TEST(SocketEvent, ConnectCloseAndReadOfTheCurrentSocket) {
+    VirtualEventLoop loop;
+    PosixNetwork network{loop};
+    AppState state;
+    state.tcpSocket = network.CreateTcp();
+    ASSERT_TRUE(state.tcpSocket);
+    const WPARAM socket = state.tcpSocket->Handle();
+    struct Case {
+        const char* name;
+        int before, event, error, after;
+        bool pageReads;
+    };
+    const Case cases[] = {
+        {"connected", 0, FD_CONNECT, 0, 1, false},   {"connect failed", 0, FD_CONNECT, 111, 0, false},
+        {"peer closed", 1, FD_CLOSE, 0, 0, false},   {"reset", 1, FD_CLOSE, 104, 0, false},
+        {"read", 1, FD_READ, 0, 1, true},            {"write", 0, FD_WRITE, 0, 0, false},
+        {"accept", 1, FD_ACCEPT, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.tcpConnected = c.before;
+        EXPECT_EQ(HandleSocketEvent(state, socket, MakeLParam(c.event, c.error)), c.pageReads);
+        EXPECT_EQ(state.tcpConnected, c.after);
+    }
+}
+
+// The socket layer on its own: one read notification until the owner reads again.
+TEST_F(TcpLinkTest, UnreadBytesAreNotifiedOnceUntilTheOwnerReads) {
+    ASSERT_TRUE(peer.Listening());
+    RecordingWindow owner{loop};
+    auto socket = network.CreateTcp();
+    ASSERT_TRUE(socket->AsyncSelect(owner, WM_SOCKET_MATRIX, kTcpEventMask));
+    socket->Connect(ip, 8000);
+    ASSERT_TRUE(Wait([&] { return owner.messages.size() == 2; }));  // connect, write
+    ASSERT_TRUE(peer.Accept());
+    auto reads = [&] {
+        int n = 0;
+        for (const test::Received& r : owner.messages) n += LowWord(r.lParam) == FD_READ;
+        return n;
+    };
+    const std::uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    ASSERT_TRUE(peer.Send(ten));
+    peer.CloseLatest();
+    ASSERT_TRUE(Wait([&] { return reads() == 1; }));
+    loop.RunUntilIdle();
+    EXPECT_EQ(reads(), 1);
+    EXPECT_TRUE(loop.Problems().empty());
+
+    std::uint8_t part[4];
+    ASSERT_EQ(socket->Receive(part), 4);
+    ASSERT_TRUE(Wait([&] { return reads() == 2; }));
+    std::uint8_t rest[16];
+    ASSERT_EQ(socket->Receive(rest), 6);
+    ASSERT_TRUE(Wait([&] { return LowWord(owner.messages.back().lParam) == FD_CLOSE; }));
+    EXPECT_EQ(reads(), 2) << "the close is not offered as a read";
+    EXPECT_EQ(owner.messages.back().wParam, socket->Handle());
+}
+
+}  // namespace
+}  // namespace mc
