@@ -128,22 +128,22 @@ void ApplySelection(QWidget& w, const Control& c) {
     else if (auto* list = qobject_cast<QListWidget*>(&w)) list->setCurrentRow(c.selection);
 }
 
-void ApplyColors(QWidget& w, const Control& c) {
-    QPalette palette = w.parentWidget() ? w.parentWidget()->palette() : QPalette();
-    if (c.textColor) {
-        const QColor text = ToQColor(*c.textColor);
+}  // namespace
+
+void ApplyColors(QWidget& w, std::optional<Color> text, std::optional<Color> back) {
+    // Only the roles set here override the parent's palette; unset colours inherit.
+    QPalette palette;
+    if (text) {
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(role, text);
+            palette.setColor(role, ToQColor(*text));
     }
-    if (c.backColor) {
-        const QColor back = ToQColor(*c.backColor);
-        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) palette.setColor(role, back);
+    if (back) {
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(role, ToQColor(*back));
     }
     w.setPalette(palette);
-    w.setAutoFillBackground(c.backColor.has_value());
+    w.setAutoFillBackground(back.has_value());
 }
-
-}  // namespace
 
 QString ControlText(const std::string& text) {
     QString result = QString::fromStdString(text);
@@ -187,7 +187,7 @@ void ApplyControlState(QWidget& widget, const Control& c, ControlChange change) 
             }
             break;
         case ControlChange::Colors:
-            ApplyColors(widget, c);
+            ApplyColors(widget, c.textColor, c.backColor);
             break;
         case ControlChange::Icon:
             if (auto* label = qobject_cast<QLabel*>(&widget); label && c.kind == ControlKind::Icon)

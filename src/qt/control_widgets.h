@@ -2,6 +2,7 @@
 // One Qt widget per control kind, and how a control's state is put on it.
 
 #include <QWidget>
+#include <optional>
 
 #include "platform/controls.h"
 
@@ -14,6 +15,9 @@ QWidget* CreateControlWidget(const Control& control, QWidget* parent);
 // what its type supports is applied). Never emits the widget's user-input signals.
 void ApplyControlState(QWidget& widget, const Control& control, ControlChange change);
 void ApplyAllControlState(QWidget& widget, const Control& control);
+
+// Text and background colours on a widget; an unset colour is the parent's.
+void ApplyColors(QWidget& widget, std::optional<Color> text, std::optional<Color> back);
 
 // Text as Qt widgets show it: without carriage returns.
 QString ControlText(const std::string& text);

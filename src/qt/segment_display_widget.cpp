@@ -48,14 +48,15 @@ void DrawGlyph(QPainter& p, const QRectF& cell, unsigned lit, const QColor& on, 
     }
 }
 
-}  // namespace
-
+// Lit segments of a character; 0 (blank) for characters without a glyph.
 unsigned SegmentsOf(char c) {
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const Glyph& g : kGlyphs)
         if (g.c == upper) return g.segments;
     return 0;
 }
+
+}  // namespace
 
 SegmentDisplayWidget::SegmentDisplayWidget(CSegmentDisplay& model, QWidget* parent) : QWidget(parent), model_(model) {
     model_.SetRepaintHandler([this] { update(); });

@@ -25,7 +25,4 @@ private:
     int paints_ = 0;
 };
 
-// Lit segments of a character, bit 0 = top (a) ... bit 6 = middle (g); 0 for a blank.
-unsigned SegmentsOf(char c);
-
 }  // namespace mc

@@ -1,6 +1,9 @@
 #include "qt/window_view.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -26,7 +29,6 @@ WindowView::WindowView(Window& window, QWidget* parent, WidgetFactory factory)
     keys_->Watch(*this);
     BuildControls(factory);
     window_.SetObserver(this);
-    setVisible(window_.IsVisible());
 }
 
 WindowView::~WindowView() {
@@ -92,5 +94,35 @@ void WindowView::ControlChanged(Window& window, int controlId, ControlChange cha
 }
 
 void WindowView::WindowShown(Window&, bool visible) { setVisible(visible); }
+
+int WindowView::ControlIdOf(const QWidget* widget) const {
+    for (const auto& [id, w] : widgets_)
+        if (w == widget) return id;
+    return 0;
+}
+
+void WindowView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void WindowView::keyPressEvent(QKeyEvent* event) {
+    if (isWindow() && window_.InModal()) {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && window_.HasItem(kOkId)) {
+            window_.Click(kOkId);
+            return;
+        }
+        if (key == Qt::Key_Escape) {
+            window_.EndDialog();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WindowView::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (window_.DispatchKeyDown(VK_ESCAPE)) return;
+    if (window_.InModal()) window_.EndDialog();
+    else window_.Hide();
+}
 
 }  // namespace mc

@@ -20,7 +20,7 @@ public:
     using WidgetFactory = std::function<QWidget*(const Control& control, QWidget* parent)>;
 
     // The window must be created (it has its control table). The view observes it until
-    // destroyed.
+    // destroyed; it starts hidden and follows the window's Show and Hide from then on.
     explicit WindowView(Window& window, QWidget* parent = nullptr, WidgetFactory factory = {});
     ~WindowView() override;
 
@@ -31,8 +31,19 @@ public:
     void ControlChanged(Window& window, int controlId, ControlChange change) override;
     void WindowShown(Window& window, bool visible) override;
 
+    // The command id of a dialog's OK button.
+    static constexpr int kOkId = 1;
+
 protected:
-    KeyFilter& Keys() const { return *keys_; }
+    // The control id of one of this view's control widgets, or 0.
+    int ControlIdOf(const QWidget* widget) const;
+
+    // A press on the window's own background stays with this window.
+    void mousePressEvent(QMouseEvent* event) override;
+    // Keys the window lets through: Enter and Escape act as a dialog's OK and cancel.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The window system's close is Escape: refused by windows that swallow it.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls(const WidgetFactory& factory);

@@ -1,0 +1,182 @@
+#include "qt/main_window_view.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWindow>
+
+#include "app/dialog_boxes.h"
+#include "app/icons.h"
+#include "app/notice_dlg.h"
+#include "app/wait_dlg.h"
+#include "app/config_progress_dlg.h"
+#include "qt/box_view.h"
+#include "qt/control_widgets.h"
+#include "qt/icon_painter.h"
+#include "qt/view_units.h"
+
+namespace mc {
+namespace {
+
+// A tab label with the separator lines the main window draws at its right edge.
+class TabLabel : public QLabel {
+public:
+    TabLabel(const Control& control, QWidget* parent) : QLabel(ControlText(control.text), parent), id_(control.id) {
+        setGeometry(UnitsToPixels(control.rect));
+        setAlignment(Qt::AlignCenter);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        for (const SeparatorLine& line : CMainDlg::TabSeparators()) {
+            if (line.labelId != id_) continue;
+            const int x = width() - 1 - line.xFromRight;
+            painter.setPen(ToQColor(line.color));
+            painter.drawLine(x, line.topInset, x, height() - 1 - line.bottomInset);
+        }
+    }
+
+private:
+    int id_;
+};
+
+QWidget* MainWindowWidget(const Control& control, QWidget* parent) {
+    return CMainDlg::IsTabLabel(control.id) ? new TabLabel(control, parent) : nullptr;
+}
+
+QFont CaptionFont() {
+    const FontSpec& spec = CMainDlg::kCaptionFont;
+    QFont font(QString::fromUtf8(spec.face));
+    font.setPixelSize(spec.height);
+    font.setWeight(QFont::Weight(spec.weight));
+    font.setStyleHint(QFont::Serif);  // family code 16: a roman face
+    return font;
+}
+
+QRegion RoundedWindowRegion(QSize size) {
+    QPainterPath path;
+    const qreal radius = CMainDlg::kCornerEllipse / 2.0;
+    path.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+WindowView* ModalDialogView(Window& window, QWidget* owner) {
+    auto* view = new WindowView(window, owner);
+    view->setWindowFlags(Qt::Dialog);
+    view->setWindowModality(Qt::ApplicationModal);
+    return view;
+}
+
+}  // namespace
+
+MainWindowView::MainWindowView(CMainDlg& dlg, DialogBoxes& boxes, const AppState& state)
+    : WindowView(dlg, nullptr, MainWindowWidget), dlg_(dlg), systemMenu_(this) {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QString::fromUtf8(CMainDlg::kCaption));
+    setWindowIcon(IconFor(kIconProgram));
+    setMask(RoundedWindowRegion(size()));
+    UseCaptionFont();
+    systemMenu_.addAction(QString::fromUtf8(CMainDlg::kAboutItem.text),
+                          [this] { dlg_.DispatchMessage(WM_SYSCOMMAND, CMainDlg::kAboutItem.commandId, 0); });
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    dlg_.SetHost(this);
+
+    const QPoint pageOrigin = UnitsToPixels(CMainDlg::kPageArea).topLeft();
+    for (int tab = kTabGeneral; tab <= kTabFirmware; ++tab) {
+        pages_[tab] = std::make_unique<ViewOnFirstShow>(dlg.PageAt(TabIndex(tab)), [this, pageOrigin](Window& page) {
+            auto* view = new WindowView(page, this);
+            view->move(pageOrigin);
+            return view;
+        });
+    }
+    about_ = std::make_unique<ViewOnFirstShow>(dlg.About(), [this](Window& w) { return ModalDialogView(w, this); });
+    auto boxView = [this, &state](CBoxDlg& box) {
+        return std::make_unique<ViewOnFirstShow>(box, [this, &box, &state](Window&) { return new BoxView(box, state, this); });
+    };
+    notice_ = boxView(boxes.Notice());
+    wait_ = boxView(boxes.Wait());
+    config_ = boxView(boxes.Config());
+}
+
+MainWindowView::~MainWindowView() { dlg_.SetHost(nullptr); }
+
+void MainWindowView::UseCaptionFont() {
+    const QFont captionFont = CaptionFont();
+    for (const auto& [id, control] : dlg_.Items())
+        if (QWidget* widget = ControlWidget(id); widget && dlg_.ControlColor(id).captionFont) widget->setFont(captionFont);
+}
+
+int MainWindowView::ControlAt(QPoint pos) const {
+    for (QWidget* child = childAt(pos); child; child = child->parentWidget()) {
+        if (child->parentWidget() == this) return ControlIdOf(child);
+    }
+    return 0;
+}
+
+void MainWindowView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int id = ControlAt(event->position().toPoint());
+    if (id == CMainDlg::kTitleIconId) {
+        OpenSystemMenu();
+        return;
+    }
+    pressGlobal_ = event->globalPosition().toPoint();
+    dlg_.MouseDown(id);
+}
+
+void MainWindowView::OpenSystemMenu() {
+    const QWidget* icon = ControlWidget(CMainDlg::kTitleIconId);
+    systemMenu_.popup(icon ? icon->mapToGlobal(icon->rect().bottomLeft()) : mapToGlobal(QPoint(0, 0)));
+}
+
+void MainWindowView::BeginWindowDrag() {
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    // Platforms without a system move: follow the mouse until the button is released.
+    manualDrag_ = true;
+    dragOffset_ = pressGlobal_ - frameGeometry().topLeft();
+}
+
+void MainWindowView::mouseMoveEvent(QMouseEvent* event) {
+    if (manualDrag_ && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void MainWindowView::mouseReleaseEvent(QMouseEvent*) { manualDrag_ = false; }
+
+void MainWindowView::MinimizeWindow() { showMinimized(); }
+
+void MainWindowView::ReportClientRect() {
+    const QRect g = geometry();
+    dlg_.Moved(Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+}
+
+void MainWindowView::moveEvent(QMoveEvent* event) {
+    WindowView::moveEvent(event);
+    ReportClientRect();
+}
+
+void MainWindowView::resizeEvent(QResizeEvent* event) {
+    WindowView::resizeEvent(event);
+    ReportClientRect();
+}
+
+void MainWindowView::closeEvent(QCloseEvent* event) {
+    // The window system's close (Alt+F4) ends the program as the close button does.
+    event->ignore();
+    dlg_.Close();
+}
+
+void MainWindowView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(ToQColor(CMainDlg::kFrameColor));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+}  // namespace mc
