@@ -1,0 +1,337 @@
+#include "link/serial_channel.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <time.h>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/messages.h"
+#include "link/posix_serial_ports.h"
+#include "platform/real_event_loop.h"
+#include "platform/window.h"
+#include "pty_peer.h"
+
+namespace mc {
+namespace {
+
+struct Delivery {
+    MessageId msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::thread::id thread;
+};
+
+class RecordingWindow : public Window {
+public:
+    using Window::Window;
+    std::vector<Delivery> deliveries;
+    std::function<void(const Delivery&)> onDelivery;
+
+    std::string Bytes() const {
+        std::string bytes;
+        for (const Delivery& d : deliveries)
+            if (d.msg == WM_SERIAL_RXCHAR) bytes += static_cast<char>(d.wParam);
+        return bytes;
+    }
+    int Count(MessageId msg) const {
+        int count = 0;
+        for (const Delivery& d : deliveries) count += d.msg == msg ? 1 : 0;
+        return count;
+    }
+
+protected:
+    void OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) override {
+        deliveries.push_back({msg, wParam, lParam, std::this_thread::get_id()});
+        if (onDelivery) onDelivery(deliveries.back());
+    }
+};
+
+// A modal box that runs the test's action when it gets any message.
+class ActionDialog : public Window {
+public:
+    using Window::Window;
+    std::function<void()> action;
+
+protected:
+    void OnMessage(MessageId, WPARAM, LPARAM) override {
+        if (action) action();
+    }
+};
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+class SerialChannelTest : public ::testing::Test {
+protected:
+    static constexpr int kPort = 3;
+    static constexpr int kMask = EV_RXCHAR | EV_RXFLAG;
+
+    void SetUp() override {
+        ASSERT_TRUE(peer.Ready());
+        ports.SetFailureTarget(mainWindow.Handle());
+        peerWatch = loop.WatchFd(peer.Master(), true, false, [this](int) { fromPort += peer.ReadAvailable(); });
+    }
+
+    bool Open(SerialChannel& c, int port = kPort, int baud = 19200, int mask = kMask, int bufferSize = 512) {
+        return c.OpenPort(owner, port, baud, 'N', 8, 2, mask, bufferSize);
+    }
+    // Some conditions (a reader that ended) wake nobody: look again every 10 ms.
+    bool WaitFor(const std::function<bool()>& done) {
+        for (int tries = 0; tries < 200; ++tries)
+            if (loop.RunUntil(done, 10)) return true;
+        return false;
+    }
+    bool PeerReceives(const std::string& tail) {
+        return WaitFor([&] { return EndsWith(fromPort, tail); });
+    }
+    // Starts the reader with a round trip through it, so that its start-up purge is behind
+    // us before the peer says anything.
+    void StartReader() {
+        ASSERT_TRUE(channel->StartReader());
+        const std::uint8_t ping[] = {'!'};
+        channel->WriteBytes(ping);
+        ASSERT_TRUE(PeerReceives("!"));
+        fromPort.clear();
+    }
+    void StartReading(int mask = kMask) {
+        ASSERT_TRUE(Open(*channel, kPort, 19200, mask));
+        StartReader();
+    }
+    void WriteFromChannel(const std::string& bytes) {
+        channel->WriteBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    }
+
+    test::ScopedPortMap map;
+    test::PtyPeer peer{kPort};
+    RealEventLoop loop;
+    RecordingWindow owner{loop};
+    RecordingWindow mainWindow{loop};
+    PosixSerialPorts ports;
+    std::string fromPort;  // what the peer has read
+    int peerWatch = 0;
+    std::unique_ptr<SerialChannel> channel = ports.CreateChannel();
+};
+
+TEST_F(SerialChannelTest, NumbersWithoutADeviceDoNotOpenAndHoldNothing) {
+    ASSERT_TRUE(LinkPort(7, map.Folder() + "/gone"));
+    const std::string plainFile = map.Folder() + "/plain";
+    std::ofstream(plainFile) << "not a terminal";
+    ASSERT_TRUE(LinkPort(8, plainFile));
+
+    ASSERT_TRUE(Open(*channel));
+    for (int port : {7, 8, 0, 20}) {
+        EXPECT_FALSE(Open(*channel, port)) << "COM" << port;
+        EXPECT_FALSE(channel->IsOpen());
+        EXPECT_FALSE(channel->ReaderAlive());
+    }
+    // The failed opens gave up the port opened before them.
+    EXPECT_TRUE(Open(*ports.CreateChannel()));
+}
+
+// A pty always reports 8 data bits without parity, so only speed and stop bits can differ
+// here; the other values are the settings text's own tests.
+TEST_F(SerialChannelTest, OpenSetsTheLineAsAsked) {
+    const struct {
+        int baud;
+        int stopBits;
+        speed_t speed;
+    } cases[] = {
+        {19200, 2, B19200},
+        {9600, 1, B9600},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(channel->OpenPort(owner, kPort, c.baud, 'N', 8, c.stopBits, kMask, 512));
+        termios line{};
+        ASSERT_EQ(tcgetattr(peer.Master(), &line), 0);  // a pty master reports its port side
+        EXPECT_EQ(cfgetospeed(&line), c.speed) << c.baud;
+        EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8)) << c.baud;
+        EXPECT_EQ(line.c_cflag & CSTOPB, c.stopBits == 2 ? static_cast<tcflag_t>(CSTOPB) : 0u) << c.baud;
+        EXPECT_EQ(line.c_cflag & PARENB, 0u) << c.baud;
+        EXPECT_EQ(line.c_lflag & (ICANON | ECHO), 0u) << "raw bytes";
+    }
+}
+
+TEST_F(SerialChannelTest, APortHasOneUserAtATime) {
+    ASSERT_TRUE(Open(*channel));
+    auto second = ports.CreateChannel();
+    EXPECT_FALSE(Open(*second));
+    channel->StopReader();  // no reader: the port is given up at once
+    EXPECT_FALSE(channel->IsOpen());
+    EXPECT_TRUE(Open(*second));
+}
+
+TEST_F(SerialChannelTest, FailedSetUpStepsAreDiagnosedAndThePortStillOpens) {
+    const struct {
+        int baud;
+        int mask;
+        const char* diagnostic;
+    } cases[] = {
+        {12345, kMask, "WARNING:  BuildCommDCB() Failed with the following error: \nInvalid argument\nPort: 3\n"},
+        {19200, 0x4000 | kMask, "WARNING:  SetCommMask() Failed with the following error: \nInvalid argument\nPort: 3\n"},
+        {19200, kMask, ""},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const bool opened = Open(*channel, kPort, c.baud, c.mask);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.diagnostic);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(channel->IsOpen());
+    }
+}
+
+TEST_F(SerialChannelTest, PeerBytesReachTheOwnerInOrderOnItsThread) {
+    const std::string bytes("\xA5[q\x00\xFFq\x05\x13", 8);  // the event character is a byte like any other
+    for (int mask : {EV_RXCHAR, kMask}) {
+        SCOPED_TRACE(mask);
+        owner.deliveries.clear();
+        StartReading(mask);
+        ASSERT_TRUE(peer.Write(bytes));
+        ASSERT_TRUE(WaitFor([&] { return owner.Bytes() == bytes && (mask == EV_RXCHAR || owner.deliveries.back().msg == WM_SERIAL_EVENTCHAR); }))
+            << owner.Bytes().size();
+
+        bool afterByte = false;
+        for (const Delivery& d : owner.deliveries) {
+            EXPECT_EQ(d.thread, std::this_thread::get_id());
+            EXPECT_EQ(d.lParam, kPort);
+            if (d.msg == WM_SERIAL_EVENTCHAR) {
+                EXPECT_TRUE(afterByte) << "one notification per port event, after its bytes";
+                EXPECT_EQ(d.wParam, 0u);
+            } else {
+                EXPECT_EQ(d.msg, WM_SERIAL_RXCHAR);
+            }
+            afterByte = d.msg == WM_SERIAL_RXCHAR;
+        }
+        if (mask == EV_RXCHAR) EXPECT_EQ(owner.Count(WM_SERIAL_EVENTCHAR), 0);
+        else EXPECT_GE(owner.Count(WM_SERIAL_EVENTCHAR), 1);
+    }
+}
+
+TEST_F(SerialChannelTest, OpenPortStopsARunningReaderAndStopReaderClosesThePort) {
+    StartReading();
+    EXPECT_TRUE(channel->ReaderAlive());
+    ASSERT_TRUE(Open(*channel));
+    EXPECT_FALSE(channel->ReaderAlive());
+    EXPECT_TRUE(channel->IsOpen());
+
+    StartReader();
+    ASSERT_TRUE(peer.Write("y"));
+    ASSERT_TRUE(WaitFor([&] { return owner.Bytes() == "y"; }));
+
+    channel->StopReader();
+    ASSERT_TRUE(WaitFor([&] { return !channel->ReaderAlive(); }));
+    EXPECT_FALSE(channel->IsOpen());
+    EXPECT_TRUE(Open(*ports.CreateChannel()));
+}
+
+TEST_F(SerialChannelTest, DestructorServesADeliveryThatIsWaiting) {
+    StartReading();
+    ASSERT_TRUE(peer.Write("abc"));
+    ASSERT_TRUE(WaitFor([&] { return !owner.Bytes().empty(); }));
+    channel.reset();  // the reader is blocked handing over the next byte
+    EXPECT_TRUE(EndsWith("abc", owner.Bytes()) || std::string("abc").starts_with(owner.Bytes()));
+    EXPECT_TRUE(Open(*ports.CreateChannel()));
+}
+
+// The handler of a byte runs a modal box; inside it the channel is re-opened or destroyed.
+// The reader is blocked in that very delivery and cannot end before the box closes.
+class NestedModalTest : public SerialChannelTest {
+protected:
+    void RunBoxOnFirstByte(std::function<void()> insideBox) {
+        dialog.action = [this, insideBox] {
+            insideBox();
+            dialog.EndDialog();
+        };
+        owner.onDelivery = [this](const Delivery& d) {
+            if (d.msg != WM_SERIAL_RXCHAR || owner.Bytes().size() != 1) return;
+            dialog.PostMessage(WM_USER + 0x100);
+            dialog.DoModal();
+            handlerReturned = true;
+        };
+        StartReading();
+        ASSERT_TRUE(peer.Write("ab"));
+        ASSERT_TRUE(WaitFor([&] { return handlerReturned; }));
+    }
+
+    ActionDialog dialog{loop};
+    bool handlerReturned = false;
+};
+
+TEST_F(NestedModalTest, OpenPortInsideTheDeliveryReturns) {
+    std::optional<bool> reopened;
+    RunBoxOnFirstByte([&] { reopened = Open(*channel); });
+    EXPECT_EQ(reopened, true);
+    EXPECT_TRUE(channel->IsOpen());
+    EXPECT_FALSE(channel->ReaderAlive());
+
+    StartReader();
+    ASSERT_TRUE(peer.Write("z"));
+    ASSERT_TRUE(WaitFor([&] { return EndsWith(owner.Bytes(), "z"); }));
+    EXPECT_EQ(owner.Bytes(), "az") << "the old reader delivered nothing after its shutdown";
+}
+
+TEST_F(NestedModalTest, DestructorInsideTheDeliveryReturnsAndFreesThePort) {
+    RunBoxOnFirstByte([&] { channel.reset(); });
+    EXPECT_EQ(owner.Bytes(), "a");
+    EXPECT_TRUE(Open(*ports.CreateChannel()));
+}
+
+TEST_F(SerialChannelTest, OfTwoQuickWritesTheLastGoesOutWhole) {
+    StartReading();
+    const std::string first = "A5 5B 01 02 first frame";
+    const std::string second = "A5 5B 01 03 second frame";
+    WriteFromChannel(first);
+    WriteFromChannel(second);
+    ASSERT_TRUE(PeerReceives(second));
+    const std::string before = fromPort.substr(0, fromPort.size() - second.size());
+    EXPECT_TRUE(first.starts_with(before)) << before;
+}
+
+TEST_F(SerialChannelTest, AWriteLargerThanTheLineHoldsGoesOutWhole) {
+    constexpr int kSize = 256 * 1024;  // well past what a pty buffers
+    ASSERT_TRUE(Open(*channel, kPort, 19200, kMask, kSize));
+    ASSERT_TRUE(channel->StartReader());
+    std::string bytes(kSize, '\0');
+    for (int i = 0; i < kSize; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+    WriteFromChannel(bytes);
+    ASSERT_TRUE(WaitFor([&] { return fromPort.size() >= bytes.size(); })) << fromPort.size();
+    EXPECT_TRUE(fromPort == bytes);
+}
+
+TEST_F(SerialChannelTest, HangUpIsReportedOnceAndTheReaderWaitsForShutdown) {
+    StartReading();
+    testing::internal::CaptureStderr();
+    loop.UnwatchFd(peerWatch);
+    peer.HangUp();
+    ASSERT_TRUE(WaitFor([&] { return mainWindow.Count(WM_MAIN_REQUEST) == 1; }));
+    const Delivery report = mainWindow.deliveries.back();
+    EXPECT_EQ(report.wParam, kRequestSerialFailed);
+    EXPECT_EQ(report.lParam, 0);
+
+    // A reader that kept trying the dead port would burn a core and repeat the report.
+    const double cpuBefore = ProcessCpuMs();
+    loop.RunUntil([] { return false; }, 200);
+    EXPECT_LT(ProcessCpuMs() - cpuBefore, 50.0);
+    EXPECT_EQ(mainWindow.Count(WM_MAIN_REQUEST), 1);
+    EXPECT_TRUE(channel->ReaderAlive());
+
+    channel->StopReader();
+    ASSERT_TRUE(WaitFor([&] { return !channel->ReaderAlive(); }));
+    EXPECT_FALSE(channel->IsOpen());
+    testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+}  // namespace mc
