@@ -40,16 +40,21 @@ DiscoveryReply DecodeDiscoveryReply(std::span<const std::uint8_t> bytes) {
         std::snprintf(text, sizeof text, "%02X", bytes[kMacOffset + i]);
         reply.mac += text;
     }
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[kIpOffset], bytes[kIpOffset + 1], bytes[kIpOffset + 2],
-                  bytes[kIpOffset + 3]);
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[kIpOffset], bytes[kIpOffset + 1],
+                  bytes[kIpOffset + 2], bytes[kIpOffset + 3]);
     reply.ip = text;
     reply.recognised = bytes[kMarkerOffset] == kMarker1 && bytes[kMarkerOffset + 1] == kMarker2;
     return reply;
 }
 
-CDeviceSearch::CDeviceSearch(AppState& state, Network& network, Window& page, Ids ids, WindowId mainWindow,
-                             Hooks hooks)
-    : state_(state), network_(network), page_(page), ids_(ids), mainWindow_(mainWindow), hooks_(std::move(hooks)) {}
+CDeviceSearch::CDeviceSearch(AppState& state, Network& network, Window& page, Ids ids,
+                             WindowId mainWindow, Hooks hooks)
+    : state_(state),
+      network_(network),
+      page_(page),
+      ids_(ids),
+      mainWindow_(mainWindow),
+      hooks_(std::move(hooks)) {}
 
 void CDeviceSearch::Search() {
     state_.deviceTable.Clear();
@@ -96,7 +101,8 @@ void CDeviceSearch::DecodeCollected() {
     // The program hears its own broadcast, so its request bytes lead; the reply follows.
     // Only what was collected moves: the window never reaches past the fill position.
     auto collected = std::span(buffer_).first(fill_);
-    auto start = std::find_if(collected.begin(), collected.end(), [](std::uint8_t b) { return b != kRequestByte; });
+    auto start = std::find_if(collected.begin(), collected.end(),
+                              [](std::uint8_t b) { return b != kRequestByte; });
     std::size_t held = fill_;
     if (start != collected.end()) {
         held = std::min(kReplyWindow, static_cast<std::size_t>(collected.end() - start));

@@ -35,15 +35,16 @@ DiscoveryReply DecodeDiscoveryReply(std::span<const std::uint8_t> bytes);
 class CDeviceSearch {
 public:
     struct Hooks {
-        std::function<void()> dropTcpLink;                       // the General page's disconnect
-        std::function<void(const std::string&)> showNotice;      // modal notice
+        std::function<void()> dropTcpLink;                   // the General page's disconnect
+        std::function<void(const std::string&)> showNotice;  // modal notice
     };
     struct Ids {
         int ipList = 0;       // "Matrix  IP" drop-down list
         int receivedLog = 0;  // received-frames log
     };
 
-    CDeviceSearch(AppState& state, Network& network, Window& page, Ids ids, WindowId mainWindow, Hooks hooks);
+    CDeviceSearch(AppState& state, Network& network, Window& page, Ids ids, WindowId mainWindow,
+                  Hooks hooks);
 
     // The "Search" button, and the re-discovery after a network configuration.
     void Search();

@@ -30,7 +30,9 @@ sockaddr_in MakeAddress(std::uint32_t hostOrder, std::uint16_t port) {
     return address;
 }
 
-bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+bool WouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
 
 // The descriptor, its watch on the loop and the owner's registration: what both kinds of
 // socket share. The watch exists only while some readiness is wanted, so a descriptor in
@@ -141,7 +143,8 @@ public:
 
 private:
     void Rewatch() {
-        socket_.Watch(readWanted_, connecting_ || writeWanted_, [this](int events) { OnReady(events); });
+        socket_.Watch(readWanted_, connecting_ || writeWanted_,
+                      [this](int events) { OnReady(events); });
     }
 
     void OnReady(int events) {
@@ -208,7 +211,8 @@ public:
 
     bool EnableBroadcast() override {
         int on = 1;
-        return socket_.Fd() >= 0 && ::setsockopt(socket_.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
+        return socket_.Fd() >= 0 &&
+               ::setsockopt(socket_.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
     }
 
     bool AsyncSelect(Window& owner, MessageId msg, int events) override {
@@ -219,12 +223,13 @@ public:
         return true;
     }
 
-    int SendTo(const std::string& ipv4, std::uint16_t port, std::span<const std::uint8_t> bytes) override {
+    int SendTo(const std::string& ipv4, std::uint16_t port,
+               std::span<const std::uint8_t> bytes) override {
         std::uint32_t address = 0;
         if (socket_.Fd() < 0 || !ParseIpv4(ipv4, address)) return -1;
         sockaddr_in to = MakeAddress(address, port);
-        ssize_t n = ::sendto(socket_.Fd(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                             sizeof to);
+        ssize_t n = ::sendto(socket_.Fd(), bytes.data(), bytes.size(), 0,
+                             reinterpret_cast<const sockaddr*>(&to), sizeof to);
         return n >= 0 ? static_cast<int>(n) : -1;
     }
 

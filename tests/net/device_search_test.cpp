@@ -55,7 +55,8 @@ public:
         msg_ = msg;
         return selectOk_;
     }
-    int SendTo(const std::string& ip, std::uint16_t port, std::span<const std::uint8_t> bytes) override {
+    int SendTo(const std::string& ip, std::uint16_t port,
+               std::span<const std::uint8_t> bytes) override {
         calls_.push_back("send " + ip + ":" + std::to_string(port) + " " + Hex(bytes));
         return static_cast<int>(bytes.size());
     }
@@ -63,7 +64,8 @@ public:
         if (queue_.empty()) return -1;
         Bytes next = std::move(queue_.front());
         queue_.pop_front();
-        std::size_t n = std::min(next.size(), bytes.size());  // a datagram is truncated, never split
+        std::size_t n =
+            std::min(next.size(), bytes.size());  // a datagram is truncated, never split
         std::copy_n(next.begin(), n, bytes.begin());
         return static_cast<int>(n);
     }
@@ -107,8 +109,8 @@ private:
     EventLoop& loop_;
 };
 
-Bytes Reply(std::array<std::uint8_t, 6> mac, std::array<std::uint8_t, 4> ip, std::size_t length = 64,
-            bool marker = true) {
+Bytes Reply(std::array<std::uint8_t, 6> mac, std::array<std::uint8_t, 4> ip,
+            std::size_t length = 64, bool marker = true) {
     Bytes bytes(length, 0x00);
     std::copy(mac.begin(), mac.end(), bytes.begin());
     std::copy(ip.begin(), ip.end(), bytes.begin() + 6);
@@ -118,12 +120,16 @@ Bytes Reply(std::array<std::uint8_t, 6> mac, std::array<std::uint8_t, 4> ip, std
     }
     return bytes;
 }
-Bytes Repeat(std::uint8_t b, std::size_t n) { return Bytes(n, b); }
+Bytes Repeat(std::uint8_t b, std::size_t n) {
+    return Bytes(n, b);
+}
 Bytes Join(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-Bytes Slice(const Bytes& b, std::size_t from, std::size_t to) { return Bytes(b.begin() + from, b.begin() + to); }
+Bytes Slice(const Bytes& b, std::size_t from, std::size_t to) {
+    return Bytes(b.begin() + from, b.begin() + to);
+}
 
 const Bytes kRequest = {0x61};
 const std::array<std::uint8_t, 6> kMac1 = {0x00, 0x11, 0x22, 0x33, 0xAA, 0xBB};
@@ -159,45 +165,77 @@ protected:
                          page,
                          {kIpListId, kReceivedLogId},
                          mainWindow.Handle(),
-                         {[this] { network.calls.push_back("drop link, list " + std::to_string(page.ListCount(kIpListId))); },
+                         {[this] {
+                              network.calls.push_back("drop link, list " +
+                                                      std::to_string(page.ListCount(kIpListId)));
+                          },
                           [this](const std::string& text) { notices.push_back(text); }}};
 };
 
 struct ParseCase {
     const char* name;
-    std::vector<Bytes> datagrams;          // after the search's own request
-    std::vector<std::size_t> collected;    // bytes held after each datagram
-    std::vector<std::string> ips;          // "Matrix  IP" entries, in order
-    std::vector<std::string> macs;         // DeviceTable
+    std::vector<Bytes> datagrams;        // after the search's own request
+    std::vector<std::size_t> collected;  // bytes held after each datagram
+    std::vector<std::string> ips;        // "Matrix  IP" entries, in order
+    std::vector<std::string> macs;       // DeviceTable
 };
 
 TEST_F(DeviceSearchTest, RepliesAreCollectedAndDecodedByTheFiftyByteRule) {
     const Bytes first = Reply(kMac1, {192, 168, 1, 10});
     // Bytes 18 and 19 read 77 77 88 here, so the reply still carries a marker once shifted.
-    Bytes macStartsWithRequestByte = Reply({0x61, 0x11, 0x22, 0x33, 0x44, 0x55}, {0xC0, 0xA8, 0x00, 0x64});
+    Bytes macStartsWithRequestByte =
+        Reply({0x61, 0x11, 0x22, 0x33, 0x44, 0x55}, {0xC0, 0xA8, 0x00, 0x64});
     macStartsWithRequestByte[10] = 0x07;
     macStartsWithRequestByte[19] = 0x77;
     macStartsWithRequestByte[20] = 0x88;
 
     const ParseCase cases[] = {
-        {"own request, then one device", {kRequest, Reply(kMac1, {0xC0, 0xA8, 0x00, 0x64})}, {1, 0},
-         {"192.168.0.100"}, {"00112233AABB"}},
-        {"reply split over two datagrams", {kRequest, Slice(first, 0, 30), Slice(first, 30, 64)}, {1, 31, 0},
-         {"192.168.1.10"}, {"00112233AABB"}},
-        {"short reply decoded with the next; the rest is dropped",
-         {kRequest, Reply(kMac1, {10, 0, 0, 1}, 40), Reply(kMac2, {10, 0, 0, 2})}, {1, 41, 0}, {"10.0.0.1"},
+        {"own request, then one device",
+         {kRequest, Reply(kMac1, {0xC0, 0xA8, 0x00, 0x64})},
+         {1, 0},
+         {"192.168.0.100"},
          {"00112233AABB"}},
-        {"two devices in arrival order", {kRequest, Reply(kMac1, {10, 0, 0, 1}), Reply(kMac2, {10, 0, 0, 2})},
-         {1, 0, 0}, {"10.0.0.1", "10.0.0.2"}, {"00112233AABB", "0C0D0E0F10FF"}},
-        {"reply without the marker", {kRequest, Reply(kMac1, {10, 0, 0, 1}, 64, false)}, {1, 0}, {}, {}},
-        {"MAC beginning with the request byte is read shifted by one", {kRequest, macStartsWithRequestByte},
-         {1, 0}, {"168.0.100.7"}, {"1122334455C0"}},
+        {"reply split over two datagrams",
+         {kRequest, Slice(first, 0, 30), Slice(first, 30, 64)},
+         {1, 31, 0},
+         {"192.168.1.10"},
+         {"00112233AABB"}},
+        {"short reply decoded with the next; the rest is dropped",
+         {kRequest, Reply(kMac1, {10, 0, 0, 1}, 40), Reply(kMac2, {10, 0, 0, 2})},
+         {1, 41, 0},
+         {"10.0.0.1"},
+         {"00112233AABB"}},
+        {"two devices in arrival order",
+         {kRequest, Reply(kMac1, {10, 0, 0, 1}), Reply(kMac2, {10, 0, 0, 2})},
+         {1, 0, 0},
+         {"10.0.0.1", "10.0.0.2"},
+         {"00112233AABB", "0C0D0E0F10FF"}},
+        {"reply without the marker",
+         {kRequest, Reply(kMac1, {10, 0, 0, 1}, 64, false)},
+         {1, 0},
+         {},
+         {}},
+        {"MAC beginning with the request byte is read shifted by one",
+         {kRequest, macStartsWithRequestByte},
+         {1, 0},
+         {"168.0.100.7"},
+         {"1122334455C0"}},
         {"nothing but request bytes", {kRequest, Repeat(0x61, 60)}, {1, 0}, {}, {}},
         {"reply at the very end of the buffer, behind request bytes",
-         {kRequest, Join(Repeat(0x61, 1003), Slice(first, 0, 20))}, {1, 0}, {"192.168.1.10"}, {"00112233AABB"}},
-        {"too few bytes behind the request bytes", {kRequest, first, Join(Repeat(0x61, 1020), Slice(first, 0, 4))},
-         {1, 0, 0}, {"192.168.1.10"}, {"00112233AABB"}},
-        {"over-long datagram", {Repeat(0x00, 49), Join(first, Repeat(0x01, 2000))}, {49, 0}, {}, {}},
+         {kRequest, Join(Repeat(0x61, 1003), Slice(first, 0, 20))},
+         {1, 0},
+         {"192.168.1.10"},
+         {"00112233AABB"}},
+        {"too few bytes behind the request bytes",
+         {kRequest, first, Join(Repeat(0x61, 1020), Slice(first, 0, 4))},
+         {1, 0, 0},
+         {"192.168.1.10"},
+         {"00112233AABB"}},
+        {"over-long datagram",
+         {Repeat(0x00, 49), Join(first, Repeat(0x01, 2000))},
+         {49, 0},
+         {},
+         {}},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +246,8 @@ TEST_F(DeviceSearchTest, RepliesAreCollectedAndDecodedByTheFiftyByteRule) {
         }
         EXPECT_EQ(page.Item(kIpListId).items, c.ips);
         ASSERT_EQ(state.deviceTable.count, c.macs.size());
-        for (std::size_t i = 0; i < c.macs.size(); ++i) EXPECT_EQ(state.deviceTable.macs[i], c.macs[i]);
+        for (std::size_t i = 0; i < c.macs.size(); ++i)
+            EXPECT_EQ(state.deviceTable.macs[i], c.macs[i]);
         EXPECT_EQ(page.ListSelection(kIpListId), c.ips.empty() ? -1 : 0);
         EXPECT_EQ(state.deviceIp, c.ips.empty() ? "" : c.ips[0]);
         EXPECT_EQ(state.deviceMac, c.macs.empty() ? "" : c.macs[0]);
@@ -246,9 +285,9 @@ TEST_F(DeviceSearchTest, SearchStartsOverAndBroadcastsTheRequest) {
     network.calls.clear();
 
     search.Search();
-    EXPECT_EQ(network.calls, (std::vector<std::string>{"drop link, list 0", "close", "create",
-                                                       "bind 0.0.0.0:30600", "broadcast", "select 0x415 1",
-                                                       "send 255.255.255.255:30600 61"}));
+    EXPECT_EQ(network.calls, (std::vector<std::string>{
+                                 "drop link, list 0", "close", "create", "bind 0.0.0.0:30600",
+                                 "broadcast", "select 0x415 1", "send 255.255.255.255:30600 61"}));
     EXPECT_EQ(state.deviceTable.count, 0);
     EXPECT_EQ(state.deviceTable.macs[0], "");
     EXPECT_TRUE(notices.empty());
@@ -270,8 +309,9 @@ TEST_F(DeviceSearchTest, EndpointThatCannotBeMadeShowsSearchFailed) {
 
         search.Search();
         EXPECT_EQ(notices, std::vector<std::string>{"Search failed"});
-        EXPECT_TRUE(std::none_of(network.calls.begin(), network.calls.end(),
-                                 [](const std::string& call) { return call.rfind("send", 0) == 0; }));
+        EXPECT_TRUE(
+            std::none_of(network.calls.begin(), network.calls.end(),
+                         [](const std::string& call) { return call.rfind("send", 0) == 0; }));
         loop.RunFor(kSearchNoticeMs);
         ASSERT_FALSE(page.timerTicks.empty());
         EXPECT_EQ(page.timerTicks[0], std::make_pair(kSearchNoticeTimer, start + kSearchNoticeMs));

@@ -58,8 +58,8 @@ public:
         reply[18] = 0x77;
         reply[19] = 0x88;
         sockaddr_in to = Address(INADDR_BROADCAST);
-        return ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
-               static_cast<ssize_t>(reply.size());
+        return ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                        sizeof to) == static_cast<ssize_t>(reply.size());
     }
 
 private:
@@ -82,18 +82,24 @@ std::string SearchAmong(const std::vector<std::uint8_t>& devices) {
     RecordingWindow page{loop};
     RecordingWindow mainWindow{loop};
     std::string notice;
-    CDeviceSearch search{state, network, page, {kIpListId, kReceivedLogId}, mainWindow.Handle(),
+    CDeviceSearch search{state,
+                         network,
+                         page,
+                         {kIpListId, kReceivedLogId},
+                         mainWindow.Handle(),
                          {[] {}, [&](const std::string& text) { notice = text; }}};
     page.onMessage = [&](MessageId msg, WPARAM, LPARAM lParam) {
         if (msg == WM_DISCOVERY_READ) search.OnDiscoveryRead(lParam);
     };
     std::vector<std::unique_ptr<AnsweringDevice>> answering;
-    for (std::uint8_t octet : devices) answering.push_back(std::make_unique<AnsweringDevice>(octet));
+    for (std::uint8_t octet : devices)
+        answering.push_back(std::make_unique<AnsweringDevice>(octet));
 
     search.Search();
     for (auto& device : answering)
         if (!device->AnswerRequest()) return "a device heard no request";
-    loop.WaitForIo([&] { return page.ListCount(kIpListId) == static_cast<int>(devices.size()); }, 2000);
+    loop.WaitForIo([&] { return page.ListCount(kIpListId) == static_cast<int>(devices.size()); },
+                   2000);
 
     std::string found = notice;
     for (const std::string& ip : page.Item(kIpListId).items) found += ip + " ";

@@ -34,7 +34,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         ::inet_pton(AF_INET, ip.c_str(), &address.sin_addr);
-        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 4) == 0;
+        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(fd_, 4) == 0;
     }
     ~LoopbackPeer() {
         for (int fd : connections_) ::close(fd);
@@ -55,8 +56,8 @@ public:
         return true;
     }
     bool Send(std::span<const std::uint8_t> bytes) {
-        return !connections_.empty() && ::send(connections_.back(), bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-                                            static_cast<ssize_t>(bytes.size());
+        return !connections_.empty() && ::send(connections_.back(), bytes.data(), bytes.size(),
+                                               MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
     void CloseLatest() {
         if (connections_.empty()) return;

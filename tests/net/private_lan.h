@@ -56,22 +56,26 @@ inline PrivateLanResult RunInPrivateLan(const std::function<std::string()>& piec
         };
         if (::unshare(CLONE_NEWNET) != 0) say("!cannot create a network namespace");
         const char* setup =
-            "PATH=/usr/sbin:/sbin:$PATH; ip link set lo up && ip link add v0 type veth peer name v1 && "
+            "PATH=/usr/sbin:/sbin:$PATH; ip link set lo up && ip link add v0 type veth peer name "
+            "v1 && "
             "ip addr add 10.77.0.1/24 dev v0 && ip link set v0 up && ip link set v1 up && "
             "ip route add default dev v0";
         if (std::system(setup) != 0) say("!cannot set up the namespace's LAN");
-        if (NetworkNamespaceId() == outside || InterfaceNames() != std::set<std::string>{"lo", "v0", "v1"})
+        if (NetworkNamespaceId() == outside ||
+            InterfaceNames() != std::set<std::string>{"lo", "v0", "v1"})
             say("!refusing to broadcast: not inside the namespace this test made");
         say(piece());
     }
     ::close(out[1]);
     std::string text;
     char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
     ::close(out[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {false, "the namespace's process failed"};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {false, "the namespace's process failed"};
     if (!text.empty() && text[0] == '!') return {false, text.substr(1)};
     return {true, text};
 }

@@ -32,7 +32,9 @@ protected:
         };
     }
 
-    void Connect(const std::string& ip) { ConnectDevice(state, network, page, WM_SOCKET_GENERAL, ip); }
+    void Connect(const std::string& ip) {
+        ConnectDevice(state, network, page, WM_SOCKET_GENERAL, ip);
+    }
     bool Wait(const std::function<bool()>& done) { return loop.WaitForIo(done, kWaitMs); }
     std::vector<int> Events() const {
         std::vector<int> events;
@@ -100,7 +102,8 @@ TEST_F(TcpLinkTest, TextThatIsNoAddressFailsWithoutConnecting) {
         EXPECT_NE(HighWord(ConnectEvent()->lParam), 0);
         EXPECT_EQ(state.tcpConnected, 0);
         const std::uint8_t byte = 0;
-        EXPECT_EQ(state.tcpSocket->Send({&byte, 1}), -1) << "the socket must not be connected anywhere";
+        EXPECT_EQ(state.tcpSocket->Send({&byte, 1}), -1)
+            << "the socket must not be connected anywhere";
     }
 }
 
@@ -166,9 +169,9 @@ TEST(SocketEvent, ConnectCloseAndReadOfTheCurrentSocket) {
         bool pageReads;
     };
     const Case cases[] = {
-        {"connected", 0, FD_CONNECT, 0, 1, false},   {"connect failed", 0, FD_CONNECT, 111, 0, false},
-        {"peer closed", 1, FD_CLOSE, 0, 0, false},   {"reset", 1, FD_CLOSE, 104, 0, false},
-        {"read", 1, FD_READ, 0, 1, true},            {"write", 0, FD_WRITE, 0, 0, false},
+        {"connected", 0, FD_CONNECT, 0, 1, false}, {"connect failed", 0, FD_CONNECT, 111, 0, false},
+        {"peer closed", 1, FD_CLOSE, 0, 0, false}, {"reset", 1, FD_CLOSE, 104, 0, false},
+        {"read", 1, FD_READ, 0, 1, true},          {"write", 0, FD_WRITE, 0, 0, false},
         {"accept", 1, FD_ACCEPT, 0, 1, false},
     };
     for (const Case& c : cases) {
