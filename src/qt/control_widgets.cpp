@@ -153,7 +153,10 @@ QString ControlText(const std::string& text) {
 
 QWidget* CreateControlWidget(const Control& control, QWidget* parent) {
     QWidget* widget = NewWidget(control, parent);
-    widget->setGeometry(UnitsToPixels(control.rect));
+    QRect geometry = UnitsToPixels(control.rect);
+    // A drop-down list's rectangle includes its open list; closed it is one line high.
+    if (control.kind == ControlKind::DropList) geometry.setHeight(widget->sizeHint().height());
+    widget->setGeometry(geometry);
     return widget;
 }
 

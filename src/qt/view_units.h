@@ -3,7 +3,9 @@
 //
 // Dialog units become pixels by one fixed scale, the one a 9 pt "System"-like font gives on a
 // 96 dpi screen: 1.5 pixels per horizontal unit and 1.625 per vertical unit. Every window
-// of the view uses the same scale, so layouts keep their proportions.
+// of the view uses the same scale and a font of a fixed pixel size (9 pt at 96 dpi, a little
+// condensed, as the layouts were made for narrow dialog fonts), so layouts keep their
+// proportions on any screen.
 
 #include <QColor>
 #include <QRect>
@@ -18,7 +20,8 @@ namespace mc {
 
 inline constexpr double kPixelsPerUnitX = 1.5;
 inline constexpr double kPixelsPerUnitY = 1.625;
-inline constexpr int kViewFontPoints = 9;
+inline constexpr int kViewFontPixels = 12;
+inline constexpr int kViewFontStretch = 90;  // percent of the normal width
 
 inline int UnitsToPixelsX(int units) { return static_cast<int>(std::lround(units * kPixelsPerUnitX)); }
 inline int UnitsToPixelsY(int units) { return static_cast<int>(std::lround(units * kPixelsPerUnitY)); }

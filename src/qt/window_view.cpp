@@ -21,7 +21,8 @@ namespace mc {
 WindowView::WindowView(Window& window, QWidget* parent, WidgetFactory factory)
     : QWidget(parent), window_(window), keys_(new KeyFilter(window, this)) {
     QFont viewFont = font();
-    viewFont.setPointSize(kViewFontPoints);
+    viewFont.setPixelSize(kViewFontPixels);
+    viewFont.setStretch(kViewFontStretch);
     setFont(viewFont);
     const DialogTemplate& t = window.Template();
     setFixedSize(UnitsToPixels(t.width, t.height));
