@@ -137,6 +137,43 @@ TEST_F(GeneralPageTest, EndOfSequenceClosesWaitBoxUnderPleaseWait) {
     EXPECT_FALSE(page->TimerArmed(kStatusAnimTimer));
 }
 
+TEST_F(GeneralPageTest, TcpStatusConnectsFirstAsksIrStateThenRunsTheSequence) {
+    ChooseTcp();
+    const std::int64_t clickedAt = loop.NowMs();
+    page->Click(kStatus);
+    EXPECT_TRUE(Times(TraceKind::WaitOpened).empty());  // nothing before the connect check
+    loop.RunFor(3000);
+
+    std::vector<std::string> expected = {"01 0A 00 00 00", "01 0B 00 00 00"};
+    expected.insert(expected.end(), kFourByFourQueries.begin(), kFourByFourQueries.end());
+    EXPECT_EQ(SentCommands(), expected) << trace.Dump();
+    EXPECT_EQ(SentTimes("01 0A 00 00 00"), std::vector<std::int64_t>{clickedAt + 100});
+    EXPECT_EQ(SentTimes("01 04 01 00 00"), std::vector<std::int64_t>{clickedAt + 300});
+    EXPECT_EQ(Times(TraceKind::WaitOpened, "Getting status . . ."), std::vector<std::int64_t>{clickedAt + 100});
+    EXPECT_EQ(Times(TraceKind::WaitClosed).size(), 1u);
+    EXPECT_EQ(state.tcpLinkUp, 1);
+    EXPECT_EQ(page->ItemText(kTcpConnect), "Disconnect");
+    EXPECT_TRUE(page->IsChecked(kIrCheck));
+    EXPECT_EQ(Line(true, 4), "HDMI OUTD: Connect");
+}
+
+TEST_F(GeneralPageTest, TcpPortRepliesAreIgnoredUntilStatusAsks) {
+    ChooseTcp();
+    page->Click(kTcpConnect);
+    loop.RunFor(200);
+    ASSERT_EQ(state.tcpStatusIgnored, 1);
+    trace.Clear();
+
+    state.tcpSocket->Send(BuildFrame(0x01, 0x04, 0x01));  // the device answers it
+    loop.RunFor(100);
+    EXPECT_EQ(trace.Of(TraceKind::FromDevice).size(), 1u);
+    EXPECT_EQ(Line(false, 1), "");
+    EXPECT_EQ(SentCommands(), std::vector<std::string>{"01 04 01 00 00"});  // nothing asked next
+
+    page->Click(kStatus);
+    EXPECT_EQ(Line(true, 4), "HDMI OUTD: Connect");
+}
+
 TEST_F(GeneralPageTest, DeviceTypeReplyReadsSizeAndVersionThenRunsTheSequence) {
     ConnectSerial();
     trace.Clear();

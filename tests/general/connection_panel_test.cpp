@@ -1,0 +1,200 @@
+// The connection panel: port listing, serial and TCP connect, mode switching, device choice,
+// the resume after a page change and the search hook.
+
+#include "app/icons.h"
+#include "general_fixture.h"
+
+namespace mc::test {
+namespace {
+
+std::vector<std::string> Entries(const CGeneralPage& page, int listId) { return page.Item(listId).items; }
+
+TEST_F(GeneralPageTest, WithoutPortsTheListStaysEmptyAndConnectFailsOnTheLastPortTried) {
+    OpenPage();
+    loop.RunFor(1600);
+    EXPECT_TRUE(Entries(*page, kPortList).empty());
+    EXPECT_TRUE(page->TimerArmed(kPortListTimer));
+
+    const std::int64_t clickedAt = loop.NowMs();
+    page->Click(kSerialConnect);  // returns when the notice has closed
+
+    EXPECT_EQ(state.comPort, 19);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Open COM failed!"});
+    EXPECT_EQ(Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{clickedAt + 1500});
+    EXPECT_EQ(state.comOpen, 0);
+    EXPECT_EQ(page->ItemText(kSerialConnect), "Connect");
+    EXPECT_TRUE(page->TimerArmed(kPortListTimer));
+}
+
+TEST_F(GeneralPageTest, PortsThatComeAndGoAreListedWithinHalfASecondKeepingTheSelection) {
+    ports.Attach(2, device);
+    OpenPage();
+    EXPECT_EQ(Entries(*page, kPortList), std::vector<std::string>{"COM2"});
+    EXPECT_EQ(page->ListText(kPortList), "COM2");
+    loop.RunFor(730);
+
+    ports.Attach(1, device);
+    loop.RunFor(500);
+    EXPECT_EQ(Entries(*page, kPortList), (std::vector<std::string>{"COM1", "COM2"}));
+    EXPECT_EQ(page->ListText(kPortList), "COM2");
+
+    ports.Unplug(2);
+    loop.RunFor(500);
+    EXPECT_EQ(Entries(*page, kPortList), std::vector<std::string>{"COM1"});
+    EXPECT_EQ(page->ListText(kPortList), "COM1");
+}
+
+TEST_F(GeneralPageTest, SerialConnectFreezesTheListAndSurvivesModeSwitching) {
+    device.State().keyBeep = true;
+    ConnectSerial();
+
+    EXPECT_EQ(state.comOpen, 1);
+    EXPECT_EQ(state.comPort, kDevicePortNumber);
+    EXPECT_EQ(page->PageStopBits(), 2);
+    EXPECT_EQ(page->ItemText(kSerialConnect), "Disconnect");
+    EXPECT_EQ(page->Item(kSerialIcon).icon, kIconConnected);
+    EXPECT_FALSE(page->Item(kPortList).enabled);
+    EXPECT_FALSE(page->TimerArmed(kPortListTimer));
+    EXPECT_EQ(SentCommands(), std::vector<std::string>{"01 0B 00 00 00"});
+    EXPECT_TRUE(page->IsChecked(kBeepCheck));  // from the beep-state reply
+
+    page->Click(kTcpModeRadio);
+    EXPECT_EQ(state.comOpen, 1);
+    EXPECT_FALSE(page->Item(kSerialConnect).enabled);
+    EXPECT_TRUE(page->Item(kTcpConnect).enabled);
+    page->Click(kSerialModeRadio);
+    EXPECT_TRUE(page->Item(kSerialConnect).enabled);
+    EXPECT_FALSE(page->Item(kPortList).enabled);  // still connected
+
+    page->Click(kSerialConnect);
+    EXPECT_EQ(state.comOpen, 0);
+    EXPECT_EQ(page->ItemText(kSerialConnect), "Connect");
+    EXPECT_EQ(page->Item(kSerialIcon).icon, kIconDisconnected);
+    EXPECT_TRUE(page->Item(kPortList).enabled);
+    EXPECT_TRUE(page->TimerArmed(kPortListTimer));
+}
+
+TEST_F(GeneralPageTest, TcpConnectConfirmsAfterTheCheckAndAnotherAddressDropsIt) {
+    ChooseTcp();
+    page->Click(kTcpConnect);
+    EXPECT_EQ(page->ItemText(kTcpConnect), "Connect");  // not before the 100 ms check
+    loop.RunFor(200);
+
+    EXPECT_EQ(state.tcpLinkUp, 1);
+    EXPECT_EQ(page->ItemText(kTcpConnect), "Disconnect");
+    EXPECT_EQ(page->Item(kTcpIcon).icon, kIconConnected);
+    EXPECT_EQ(SentCommands(), std::vector<std::string>{"01 0B 00 00 00"});
+    EXPECT_EQ(SentFrames()[0].timeMs, 100);
+
+    state.deviceTable.Add("001122334455");
+    state.deviceTable.Add("66778899AABB");
+    page->ListAdd(kIpList, "192.168.0.101");
+    page->SelectItem(kIpList, 1);
+    EXPECT_EQ(state.deviceIp, "192.168.0.101");
+    EXPECT_EQ(state.deviceMac, "66778899AABB");
+    EXPECT_EQ(state.tcpConnected, 0);
+    EXPECT_EQ(state.tcpLinkUp, 0);
+    EXPECT_EQ(page->ItemText(kTcpConnect), "Connect");
+    EXPECT_EQ(page->Item(kTcpIcon).icon, kIconDisconnected);
+}
+
+TEST_F(GeneralPageTest, DisconnectAfterThePeerClosedConnectsAgain) {
+    device.Faults().dropTcpAfterFrames = 1;  // closes after the beep query
+    ChooseTcp();
+    page->Click(kTcpConnect);
+    loop.RunFor(200);
+    ASSERT_EQ(state.tcpConnected, 0);
+    ASSERT_EQ(page->ItemText(kTcpConnect), "Disconnect");
+
+    page->Click(kTcpConnect);
+    loop.RunFor(200);
+    EXPECT_EQ(state.tcpLinkUp, 1);
+    EXPECT_EQ(SentCommands(), (std::vector<std::string>{"01 0B 00 00 00", "01 0B 00 00 00"}));
+}
+
+TEST_F(GeneralPageTest, TcpConnectToNoDeviceFails) {
+    struct Case {
+        const char* name;
+        int button;
+    };
+    for (const Case& c : {Case{"Connect", kTcpConnect}, Case{"Status", kStatus}}) {
+        SCOPED_TRACE(c.name);
+        trace.Clear();
+        ChooseTcp("192.168.0.200");
+        const std::int64_t clickedAt = loop.NowMs();
+        page->Click(c.button);
+        loop.RunFor(2000);
+
+        EXPECT_EQ(Notices(), std::vector<std::string>{"Connect to Matrix failed!"});
+        EXPECT_EQ(Times(TraceKind::NoticeOpened), std::vector<std::int64_t>{clickedAt + 100});
+        EXPECT_EQ(Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{clickedAt + 1100});
+        EXPECT_EQ(state.tcpLinkUp, 0);
+        EXPECT_EQ(page->ItemText(kTcpConnect), "Connect");
+        EXPECT_TRUE(Times(TraceKind::WaitOpened).empty());
+        EXPECT_TRUE(SentFrames().empty());
+    }
+}
+
+TEST_F(GeneralPageTest, ResumeLinkComplainsWhenTheLinkIsGone) {
+    struct Case {
+        const char* name;
+        LinkMode mode;
+        bool linkUp;
+        std::vector<std::string> notices;
+    };
+    const std::vector<Case> cases = {
+        {"serial, port open", LinkMode::Serial, true, {}},
+        {"serial, no port", LinkMode::Serial, false, {"Open COM failed!"}},
+        {"TCP, connected", LinkMode::Tcp, true, {}},
+        {"TCP, not connected", LinkMode::Tcp, false, {"Connect to Matrix failed!"}},
+    };
+    ports.Attach(kDevicePortNumber, device);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mode == LinkMode::Serial) {
+            ConnectSerial();
+            if (!c.linkUp) page->Click(kSerialConnect);
+        } else {
+            ChooseTcp();
+            if (c.linkUp) page->Click(kTcpConnect);
+            loop.RunFor(200);
+        }
+        trace.Clear();
+        page->ResumeLink();
+        loop.RunFor(2000);
+        EXPECT_EQ(Notices(), c.notices);
+        if (c.mode == LinkMode::Serial && c.linkUp) {
+            // The port is the page's again: a query goes out on it.
+            page->Click(kBeepCheck);
+            loop.RunFor(100);
+            EXPECT_EQ(trace.Of(TraceKind::FromDevice).size(), 1u);
+        }
+    }
+}
+
+TEST_F(GeneralPageTest, SearchDropsTheTcpLinkAndListsTheDevice) {
+    ChooseTcp();
+    page->Click(kTcpConnect);
+    loop.RunFor(200);
+    ASSERT_EQ(state.tcpLinkUp, 1);
+
+    page->Click(kSearch);
+    EXPECT_EQ(state.tcpConnected, 0);
+    EXPECT_EQ(state.tcpLinkUp, 0);
+    EXPECT_EQ(page->ItemText(kTcpConnect), "Connect");
+    loop.RunFor(100);
+    EXPECT_EQ(Entries(*page, kIpList), std::vector<std::string>{kDeviceAddress});
+    EXPECT_EQ(state.deviceMac, "001C91054401");
+}
+
+TEST_F(GeneralPageTest, ConfigButtonOpensWhatIsPluggedIn) {
+    OpenPage();
+    page->Click(kTcpModeRadio);
+    int opened = 0;
+    page->SetConfigHandler([&] { ++opened; });
+    page->Click(kConfig);
+    EXPECT_EQ(opened, 1);
+}
+
+}  // namespace
+}  // namespace mc::test
