@@ -2,21 +2,15 @@
 // The FW Upgrade page (template 143). For now only what the main window relies on: its
 // serial channel, its TCP connect and the flags of a page change.
 
-#include <memory>
-
-#include "app/app_context.h"
-#include "app/page.h"
+#include "app/linked_page.h"
 
 namespace mc {
 
-class SerialChannel;
-
-class CFirmwarePage : public Page {
+class CFirmwarePage : public LinkedPage {
 public:
     static const DialogTemplate& FirmwareTemplate();
 
     explicit CFirmwarePage(AppContext& ctx);
-    ~CFirmwarePage() override;
 
     const DialogTemplate& PageTemplate() const override { return FirmwareTemplate(); }
     void PageChangeStarted() override { deviceInfoMode = 1; }
@@ -24,8 +18,6 @@ public:
         upgradeRequested = 0;
         queryReady = 0;
     }
-    void StopSerial() override;
-    void ConnectTcp() override;
     void ResumeLink() override {}
     bool BlocksPageChange() const override { return upgradeRunning != 0; }
 
@@ -33,13 +25,6 @@ public:
     int deviceInfoMode = 0;
     int upgradeRequested = 0;
     int queryReady = 0;
-
-protected:
-    void OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    AppContext& ctx_;
-    std::unique_ptr<SerialChannel> serial_;
 };
 
 }  // namespace mc
