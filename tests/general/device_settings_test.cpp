@@ -1,0 +1,136 @@
+// Device settings: check boxes that follow the device's acknowledgements, and the factory
+// reset sequence.
+
+#include "general_fixture.h"
+
+namespace mc::test {
+namespace {
+
+TEST_F(GeneralPageTest, BeepBoxChangesOnlyWhenTheDeviceAcknowledges) {
+    device.State().keyBeep = false;
+    ConnectSerial();
+    ASSERT_FALSE(page->IsChecked(kBeepCheck));
+    trace.Clear();
+
+    page->Click(kBeepCheck);
+    EXPECT_FALSE(page->IsChecked(kBeepCheck));
+    EXPECT_EQ(SentCommands(), std::vector<std::string>{"06 01 0F 00 00"});
+    loop.RunFor(100);
+    EXPECT_TRUE(page->IsChecked(kBeepCheck));
+    EXPECT_TRUE(device.State().keyBeep);
+
+    page->Click(kBeepCheck);
+    EXPECT_EQ(SentCommands().back(), "06 01 F0 00 00");
+    loop.RunFor(100);
+    EXPECT_FALSE(page->IsChecked(kBeepCheck));
+}
+
+TEST_F(GeneralPageTest, AcknowledgementsToggleTheirBoxOnlyWithResultZero) {
+    struct Case {
+        const char* name;
+        CommandFrame reply;
+        int box;
+        bool toggles;
+    };
+    const std::vector<Case> cases = {
+        {"beep ack", BuildFrame(0x06, 0x01, 0x00, 0x00, 0x00), kBeepCheck, true},
+        {"beep ack, byte 6 not 0", BuildFrame(0x06, 0x01, 0x00, 0x00, 0x01), kBeepCheck, false},
+        {"IR ack", BuildFrame(0x05, 0x01, 0x00, 0x00, 0x00), kIrCheck, true},
+        {"IR ack, byte 6 not 0", BuildFrame(0x05, 0x01, 0x00, 0x00, 0xFF), kIrCheck, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenPage();
+        Receive(c.reply);
+        EXPECT_EQ(page->IsChecked(c.box), c.toggles);
+    }
+}
+
+TEST_F(GeneralPageTest, SettingWithoutALinkSaysSoAndSendsNothing) {
+    OpenPage();
+    page->Click(kBeepCheck);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Open COM failed!"});
+    page->Click(kTcpModeRadio);
+    page->Click(kFactoryReset);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"Open COM failed!", "Connect to Matrix failed!"}));
+    EXPECT_TRUE(SentFrames().empty());
+    EXPECT_FALSE(page->IsChecked(kBeepCheck));
+}
+
+// Records when the beep box gets checked, so that the test can place it in the trace.
+class BeepWatcher : public WindowObserver {
+public:
+    explicit BeepWatcher(Trace& trace) : trace_(trace) {}
+    void ControlChanged(Window& window, int id, ControlChange change) override {
+        if (id == kBeepCheck && change == ControlChange::Check && window.IsChecked(id))
+            trace_.Record(TraceKind::Note, "beep checked");
+    }
+    void WindowShown(Window&, bool) override {}
+
+private:
+    Trace& trace_;
+};
+
+TEST_F(GeneralPageTest, FactoryResetRunsItsStepsAndChecksBeepAfterTheNotice) {
+    device.State().keyBeep = false;
+    device.State().routing = {4, 3, 2, 1, 1, 1, 1, 1};
+    ConnectSerial();
+    BeepWatcher watcher(trace);
+    page->SetObserver(&watcher);
+    trace.Clear();
+
+    page->Click(kFactoryReset);  // returns when the wait box has closed
+
+    EXPECT_EQ(SentCommands(), (std::vector<std::string>{"02 03 01 00 01", "02 03 02 00 02", "02 03 03 00 03",
+                                                        "02 03 04 00 04", "03 08 F0 00 00", "03 01 04 F0 00",
+                                                        "06 01 0F 00 00"}))
+        << trace.Dump();
+    EXPECT_EQ(Times(TraceKind::WaitOpened, "Setting . . ."), std::vector<std::int64_t>{SentFrames()[0].timeMs});
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Set successfully!"});
+    const std::int64_t notice = Times(TraceKind::NoticeOpened)[0];
+    EXPECT_EQ(Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{notice + 1500});
+    EXPECT_EQ(Times(TraceKind::Note, "beep checked"), std::vector<std::int64_t>{notice + 1500});
+    EXPECT_EQ(Times(TraceKind::WaitClosed), std::vector<std::int64_t>{notice});
+    EXPECT_EQ(page->ResetRunning(), 0);
+    EXPECT_EQ(device.State().routing[0], 1);
+    EXPECT_EQ(device.State().routing[3], 4);
+    for (int id = 100; id <= 122; ++id) EXPECT_FALSE(page->TimerArmed(id)) << "timer " << id;
+    page->SetObserver(nullptr);
+}
+
+TEST_F(GeneralPageTest, FactoryResetOnASilentDeviceTimesOutAtStepOne) {
+    ConnectSerial();
+    device.Faults().silentAfterFrames = 1;  // the beep query only
+    trace.Clear();
+
+    page->Click(kFactoryReset);
+
+    const std::vector<std::int64_t> step1 = SentTimes("02 03 01 00 01");
+    ASSERT_EQ(step1.size(), 2u) << trace.Dump();
+    EXPECT_EQ(step1[1] - step1[0], 5000);
+    EXPECT_EQ(SentCommands().size(), 2u);
+    EXPECT_EQ(Times(TraceKind::WaitClosed), std::vector<std::int64_t>{step1[0] + 10000});
+    EXPECT_EQ(Times(TraceKind::NoticeOpened, "Time out!"), std::vector<std::int64_t>{step1[0] + 10000});
+    EXPECT_EQ(Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{step1[0] + 11000});
+    EXPECT_EQ(page->ResetRunning(), 0);
+}
+
+// Standby stops only the page's timers below 80: the reset goes on underneath.
+TEST_F(GeneralPageTest, StandbyDuringAResetLeavesTheResetRunning) {
+    device.Faults().replyLatencyMs = 200;
+    ConnectSerial();
+    trace.Clear();
+    loop.Schedule(loop.NowMs() + 100, [&] { Receive(BuildFrame(0x88, 0x88)); });
+
+    page->Click(kFactoryReset);
+    loop.RunFor(5000);
+
+    // The standby notice is still open when the reset ends, so it only takes the new text.
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Matrix is in standby mode!"});
+    EXPECT_EQ(SentCommands().size(), 7u) << trace.Dump();
+    EXPECT_EQ(page->ResetRunning(), 0);
+    EXPECT_TRUE(page->IsChecked(kBeepCheck));
+}
+
+}  // namespace
+}  // namespace mc::test

@@ -1,0 +1,74 @@
+// The page over a real serial channel: a pseudo-terminal linked as COM5, its far side
+// answered by the simulated switcher, on the real-time loop.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../serial/pty_peer.h"
+#include "app/app_context.h"
+#include "app/dialog_boxes.h"
+#include "general/general_ids.h"
+#include "general/general_page.h"
+#include "link/app_state.h"
+#include "link/posix_serial_ports.h"
+#include "platform/port_map.h"
+#include "platform/posix_network.h"
+#include "platform/real_event_loop.h"
+#include "sim/matrix_device.h"
+
+namespace mc::test {
+namespace {
+
+using namespace mc::general;
+
+constexpr int kPtyPort = 5;
+
+TEST(GeneralPageEndToEnd, ConnectAndStatusOverAPseudoTerminal) {
+    ScopedPortMap portMap;
+    // Every other number leads nowhere, so the port listing opens no real port of the machine.
+    for (int n = kFirstComPort; n <= kLastComPort; ++n) {
+        if (n != kPtyPort) ASSERT_TRUE(LinkPort(n, portMap.Folder() + "/none"));
+    }
+    PtyPeer peer(kPtyPort);
+    ASSERT_TRUE(peer.Ready());
+
+    RealEventLoop loop;
+    AppState state;
+    PosixNetwork network(loop);
+    PosixSerialPorts ports;
+    DialogBoxes boxes(loop, state);
+    AppContext ctx{loop, state, network, ports, boxes};
+
+    sim::MatrixDevice device;
+    device.State().outputConnected[2] = false;
+    const int watch = loop.WatchFd(peer.Master(), true, false, [&](int events) {
+        if ((events & FdReadable) == 0) return;
+        const std::string got = peer.ReadAvailable();
+        for (const sim::DeviceReply& reply : device.Receive({reinterpret_cast<const std::uint8_t*>(got.data()), got.size()}))
+            peer.Write({reinterpret_cast<const char*>(reply.bytes.data()), reply.bytes.size()});
+    });
+
+    {
+        CGeneralPage page(ctx);
+        page.Create(page.PageTemplate());
+        ASSERT_EQ(page.Item(kPortList).items, std::vector<std::string>{"COM5"});
+
+        page.Click(kSerialConnect);
+        ASSERT_EQ(state.comOpen, 1);
+        ASSERT_TRUE(loop.RunUntil([&] { return page.IsChecked(kBeepCheck); }, 2000));
+
+        page.Click(kStatus);  // the wait box's loop runs until the last reply
+
+        EXPECT_EQ(page.ItemText(kFirstInputLine), "HDMI IN1: Connect");
+        EXPECT_EQ(page.ItemText(kFirstInputLine + 3), "HDMI IN4: Connect");
+        EXPECT_EQ(page.ItemText(kFirstOutputLine + 2), "HDMI OUTC: Disconnect");
+        EXPECT_EQ(page.ItemText(kFirstOutputLine + 3), "HDMI OUTD: Connect");
+        EXPECT_EQ(state.noticeShown, 0);
+        page.Click(kSerialConnect);
+    }
+    loop.UnwatchFd(watch);
+}
+
+}  // namespace
+}  // namespace mc::test
