@@ -27,9 +27,10 @@ constexpr int kPtyPort = 5;
 TEST(GeneralPageEndToEnd, ConnectAndStatusOverAPseudoTerminal) {
     ScopedPortMap portMap;
     // Every other number leads nowhere, so the port listing opens no real port of the machine.
-    for (int n = kFirstComPort; n <= kLastComPort; ++n) {
-        if (n != kPtyPort) ASSERT_TRUE(LinkPort(n, portMap.Folder() + "/none"));
-    }
+    for (int n = kFirstComPort; n <= kLastComPort; ++n)
+        if (n != kPtyPort) {
+            ASSERT_TRUE(LinkPort(n, portMap.Folder() + "/none"));
+        }
     PtyPeer peer(kPtyPort);
     ASSERT_TRUE(peer.Ready());
 
