@@ -84,6 +84,20 @@ TEST_F(MainWindowViewTest, TitleButtonsAreSkinnedWithTooltips) {
     EXPECT_EQ(test::ColourAt(test::Grab(*close), QPoint(0, 0)), test::ColourText(CMainDlg::kTitleBlue));
 }
 
+TEST_F(MainWindowViewTest, CloseButtonAndTheWindowSystemsCloseEndTheProgram) {
+    QTest::mouseClick(view->ControlWidget(CMainDlg::kCloseId), Qt::LeftButton);
+    EXPECT_EQ(f.loop.Run(), 0) << "the close button quits the loop";
+
+    view->close();  // Alt+F4
+    EXPECT_EQ(f.loop.Run(), 0);
+}
+
+TEST_F(MainWindowViewTest, MinimizeButtonMinimizesTheWindow) {
+    QTest::mouseClick(view->ControlWidget(CMainDlg::kMinimizeId), Qt::LeftButton);
+    f.loop.RunUntilIdle();
+    EXPECT_TRUE(view->isMinimized());
+}
+
 TEST_F(MainWindowViewTest, TabClickShowsThatPage) {
     ASSERT_NE(view->PageView(kTabGeneral), nullptr);
     EXPECT_TRUE(view->PageView(kTabGeneral)->isVisible());
