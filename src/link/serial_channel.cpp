@@ -129,24 +129,48 @@ struct CSerialChannel::Port {
     }
 };
 
-// Deliveries pass through here on the owner's thread, which is how the channel knows that
-// its reader is blocked in a handler further down the owner's stack.
+// The bytes of one port event, handed from the reader to the relay.
+struct Batch {
+    const std::uint8_t* bytes;
+    std::size_t count;
+};
+
+// The reader hands each port event over in one cross-thread send; here, on the owner's
+// thread, every byte becomes its own WM_SERIAL_RXCHAR, then come the mask's notifications.
+// A thread round trip per byte would cap the line far below what a page can take. Passing
+// through here also tells the channel when its reader is blocked in a handler further down
+// the owner's own stack.
 class CSerialChannel::Relay final : public Window, public std::enable_shared_from_this<Relay> {
 public:
-    Relay(EventLoop& loop, WindowId target) : Window(loop), target_(target) {}
+    Relay(EventLoop& loop, std::shared_ptr<Port> port, WindowId target, int portNumber, int eventMask)
+        : Window(loop), port_(std::move(port)), target_(target), portNumber_(portNumber), eventMask_(eventMask) {}
     bool Delivering() const { return delivering_; }
 
 protected:
-    void OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) override {
-        // The handler may re-open or destroy the channel; this relay lives until we return.
+    void OnMessage(MessageId, WPARAM wParam, LPARAM) override {
+        // A handler may re-open or destroy the channel; this relay lives until we return.
         const std::shared_ptr<Relay> keepAlive = shared_from_this();
+        const Batch& batch = *reinterpret_cast<const Batch*>(wParam);
         delivering_ = true;
-        Loop().SendMessage(target_, msg, wParam, lParam);
+        for (std::size_t i = 0; i < batch.count && Deliver(WM_SERIAL_RXCHAR, batch.bytes[i]); ++i) {
+        }
+        for (const Notification& n : kNotifications)
+            if ((eventMask_ & n.event) != 0 && !Deliver(n.message, 0)) break;
         delivering_ = false;
     }
 
 private:
+    // Nothing more once the channel is shutting down.
+    bool Deliver(MessageId msg, WPARAM wParam) {
+        if (port_->shutdown) return false;
+        Loop().SendMessage(target_, msg, wParam, portNumber_);
+        return true;
+    }
+
+    const std::shared_ptr<Port> port_;
     const WindowId target_;
+    const int portNumber_;
+    const int eventMask_;
     bool delivering_ = false;
 };
 
@@ -193,16 +217,8 @@ private:
         return port->portHandle;
     }
 
-    // False once the channel is shutting down: nothing more may be delivered, and the port
-    // may already have been taken away.
-    bool Deliver(MessageId msg, WPARAM wParam) {
-        if (port->shutdown) return false;
-        loop->SendMessage(relay, msg, wParam, portNumber);
-        return !port->shutdown;
-    }
-
-    // Reads what is queued and hands it over byte by byte, then the mask's notifications.
-    // False when the port has gone.
+    // Reads what is queued and hands it to the relay, waiting until the owner has handled
+    // it all. False when the port has gone.
     bool PortEvent(int fd, short revents) {
         const bool hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         if ((eventMask & EV_RXCHAR) == 0) return !hungUp;
@@ -213,10 +229,8 @@ private:
         if (got < 0 && errno == EAGAIN) return !hungUp;
         if (got < 0) Diagnose("GetOverlappedResults() in ReadFile()", errno, portNumber);
         if (got <= 0) return false;
-        for (ssize_t i = 0; i < got; ++i)
-            if (!Deliver(WM_SERIAL_RXCHAR, bytes[i])) return true;
-        for (const Notification& n : kNotifications)
-            if ((eventMask & n.event) != 0 && !Deliver(n.message, 0)) return true;
+        const Batch batch{bytes, static_cast<std::size_t>(got)};
+        if (!port->shutdown) loop->SendMessage(relay, 0, reinterpret_cast<WPARAM>(&batch), 0);
         return true;
     }
 
@@ -234,9 +248,9 @@ private:
         port->TakeWrite(outgoing);
         if (fd < 0 || outgoing.empty()) return;
         tcflush(fd, TCIOFLUSH);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutPerByteMs *
-                                                                           static_cast<int>(outgoing.size()) +
-                                                                       kWriteTimeoutConstantMs);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutPerByteMs) *
+                                                 static_cast<std::int64_t>(outgoing.size()) +
+                              std::chrono::milliseconds(kWriteTimeoutConstantMs);
         std::size_t sent = 0;
         while (sent < outgoing.size()) {
             const ssize_t n = write(fd, outgoing.data() + sent, outgoing.size() - sent);
@@ -249,7 +263,7 @@ private:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return;
             pollfd waitSet[2] = {{fd, POLLOUT, 0}, {port->shutdownEvent, POLLIN, 0}};
-            const int ready = poll(waitSet, 2, static_cast<int>(left.count()));
+            const int ready = poll(waitSet, 2, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0 || port->shutdown || (waitSet[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
         }
@@ -291,9 +305,9 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
     port = std::make_shared<Port>();
     loop = &ownerWindow.Loop();
     owner = ownerWindow.Handle();
-    relay = std::make_shared<Relay>(*loop, owner);
     portNumber = number;
     eventMask = mask;
+    relay = std::make_shared<Relay>(*loop, port, owner, portNumber, eventMask);
     writeBufferSize = std::max(bufferSize, 0);
     port->writeBuffer.assign(static_cast<std::size_t>(writeBufferSize), 0);
     if (!port->Ready()) return false;

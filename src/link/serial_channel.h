@@ -31,7 +31,7 @@ public:
 
 private:
     struct Port;    // what the owner and one reader share; the reader keeps its own alive
-    class Relay;    // passes the reader's deliveries on to the owner
+    class Relay;    // on the owner's thread: turns what the reader read into deliveries
     class Reader;   // the reader thread's loop
 
     // Ends the running reader, serving its deliveries meanwhile. A reader parked in a
