@@ -288,6 +288,20 @@ TEST_F(NestedModalTest, DestructorInsideTheDeliveryReturnsAndFreesThePort) {
     EXPECT_TRUE(Open(*ports.CreateChannel()));
 }
 
+// Another page takes the port over while this one's handler still shows its box.
+TEST_F(NestedModalTest, StopReaderInsideTheDeliveryGivesThePortUpAtOnce) {
+    auto next = ports.CreateChannel();
+    std::optional<bool> takenOver;
+    RunBoxOnFirstByte([&] {
+        channel->StopReader();
+        takenOver = Open(*next);
+    });
+    EXPECT_EQ(takenOver, true);
+    EXPECT_FALSE(channel->IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return !channel->ReaderAlive(); }));
+    EXPECT_EQ(owner.Bytes(), "a");
+}
+
 TEST_F(SerialChannelTest, OfTwoQuickWritesTheLastGoesOutWhole) {
     StartReading();
     const std::string first = "A5 5B 01 02 first frame";
