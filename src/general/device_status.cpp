@@ -49,18 +49,13 @@ void CGeneralPage::StartStatus() {
     } else {
         if (state_.comOpen == 0 || state_.generalReentered == 1) {
             // Another page may have used the port since: open it again for this page.
-            statusOpenedPort = 1;
             if (state_.generalReentered == 1) pageComConnected = 0;
             TakePortFromList();
             ConnectSerial();
             state_.generalReentered = 0;
         }
         state_.noticeShown = 0;
-        if (state_.comOpen == 0) {
-            statusOpenedPort = 0;
-            return;
-        }
-        statusOpenedPort = 0;
+        if (state_.comOpen == 0) return;
         state_.waitText = FullWaitText(kStatusVerb);
         SetTimer(kStatusAnimTimer, 500);
         SetTimer(kSerialFirstQueryTimer, 200);

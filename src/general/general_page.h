@@ -153,7 +153,6 @@ private:
     std::array<int, 16> portConnected{};
     std::uint8_t statusRunning = 0;
     int connectPending = 0;
-    int statusOpenedPort = 0;
     std::string deviceTypeText;
 
     // device settings

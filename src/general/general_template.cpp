@@ -10,8 +10,8 @@ namespace {
 using K = ControlKind;
 
 // Left column: connection panel. Right: device information. Below: settings groups.
-// Hidden helpers lie below the visible area; the identity fields and the spare list
-// lie to the right of it.
+// The hidden logs lie below the visible area; the identity fields and the spare list lie
+// to the right of it.
 DialogTemplate BuildTemplate() {
     DialogTemplate t;
     t.resourceId = kResourceId;
@@ -40,11 +40,12 @@ DialogTemplate BuildTemplate() {
         {kInfoGroup, K::GroupBox, "Device Information", {194, 4, 564, 160}},
         {kStatusBackground, K::Frame, "", {202, 16, 556, 132}, CtlBorder},
     };
+    // Four rows spread over the panel; the hidden lines of ports 5-8 sit under them.
     for (const StatusLine& line : kStatusLines) {
-        const int row = line.port - 1;
+        const int top = 30 + 24 * ((line.port - 1) % kShownPorts);
         const int left = line.output ? 390 : 214;
         std::uint32_t flags = line.port > kShownPorts ? CtlHidden : 0u;
-        c.push_back({line.lineId, K::Label, "", {left, 24 + 13 * row, left + 150, 34 + 13 * row}, flags});
+        c.push_back({line.lineId, K::Label, "", {left, top, left + 150, top + 10}, flags});
     }
     std::vector<ControlTemplate> rest = {
         {kStatus, K::PushButton, "Status", {420, 138, 480, 154}},
