@@ -30,6 +30,8 @@ public:
     WindowView* PageView(TabIndex page) const { return pages_[page]->View(); }
     WindowView* AboutView() const { return about_->View(); }
     WindowView* NoticeView() const { return notice_->View(); }
+    WindowView* WaitView() const { return wait_->View(); }
+    WindowView* ConfigView() const { return config_->View(); }
     QMenu& SystemMenu() { return systemMenu_; }
 
     // MainWindowHost

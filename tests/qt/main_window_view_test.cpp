@@ -1,14 +1,19 @@
-// The main window's view: title bar and tab colours, tab clicks changing the page through
-// the view, the window drag, the About entry behind the program icon, and the notice box.
+// The main window's view: title bar and tab colours, the title buttons, tab clicks changing
+// the page through the view, the window drag, the About entry behind the program icon, and
+// the notice, wait and configuring boxes.
 #include <QAction>
 #include <QLabel>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/config_progress_dlg.h"
 #include "app/main_dlg.h"
 #include "app/notice_dlg.h"
 #include "app/shell_fixture.h"
+#include "app/wait_dlg.h"
+#include "link/app_state.h"
 #include "qt/main_window_view.h"
 #include "qt/skin_button_widget.h"
 #include "qt/view_units.h"
@@ -183,6 +188,52 @@ TEST_F(MainWindowViewTest, NoticeIsABlackBoxWithWhiteTextThatKeysCannotClose) {
     const QRect text = UnitsToPixels(CNoticeDlg::kLook.textRect);
     EXPECT_TRUE(test::HasPixelNear(image, text, Qt::white, 30)) << "white text";
     EXPECT_FALSE(view->NoticeView()->isVisible());
+}
+
+TEST_F(MainWindowViewTest, WaitBoxAndConfiguringDialogSitOverTheMainWindow) {
+    view->move(40, 30);
+    const QRect main = view->frameGeometry();
+    struct Case {
+        const char* name;
+        std::function<void()> open, close;
+        std::function<QWidget*()> boxView;
+        QRect geometry;
+        int alpha;
+    };
+    const QSize waitSize = UnitsToPixels(CWaitDlg::kLook.width, CWaitDlg::kLook.height);
+    const QSize configSize = UnitsToPixels(CConfigProgressDlg::kLook.width, CConfigProgressDlg::kLook.height);
+    const Case cases[] = {
+        {"wait box at its template position",
+         [&] {
+             f.state.waitText = "Setting . . .";
+             f.boxes.ShowWait();
+         },
+         [&] { f.boxes.CloseWait(); }, [&] { return view->WaitView(); },
+         QRect(main.topLeft() + QPoint(UnitsToPixelsX(125), UnitsToPixelsY(130)), waitSize), 200},
+        {"configuring dialog centred", [&] { f.boxes.OpenConfig(); }, [&] { f.boxes.CloseConfig(); },
+         [&] { return view->ConfigView(); },
+         QRect(main.center() - QPoint(configSize.width() / 2, configSize.height() / 2), configSize), 210},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect geometry;
+        double opacity = 0;
+        std::string background;
+        f.loop.Schedule(f.loop.NowMs() + 10, [&] {
+            QWidget* box = c.boxView();
+            ASSERT_NE(box, nullptr);
+            geometry = box->geometry();
+            opacity = box->windowOpacity();
+            const QImage image = test::Grab(*box);
+            background = test::ColourAt(image, QPoint(2, image.height() / 2));
+            c.close();
+        });
+        c.open();
+        EXPECT_EQ(geometry, c.geometry);
+        EXPECT_NEAR(opacity, c.alpha / 255.0, 0.01);
+        EXPECT_EQ(background, "0,0,0");
+    }
+    EXPECT_EQ(f.loop.StuckModals(), 0);
 }
 
 }  // namespace
