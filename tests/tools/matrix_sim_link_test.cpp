@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "sim_process.h"
+
+namespace mc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A running simulator with a private port map, TCP on a free port and COM1.
+class LinkTest : public ::testing::Test {
+protected:
+    void StartSim(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--tcp", "127.0.0.1:0", "--com", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(sim.Start(args, portMap.Path())) << sim.Output();
+    }
+    fs::path ComEntry() const { return fs::path(portMap.Path()) / "COM1"; }
+
+    TempDir portMap;
+    SimProcess sim;
+};
+
+struct CommandCase {
+    const char* name;
+    CommandFrame command;
+};
+
+const CommandCase kCommands[] = {
+    {"device type", BuildFrame(0x01, 0x01)},
+    {"matrix size", BuildFrame(0x01, 0x02)},
+    {"version", BuildFrame(0x01, 0x03)},
+    {"input 1 connection", BuildFrame(0x01, 0x04, 1)},
+    {"output 4 connection", BuildFrame(0x01, 0x05, 4)},
+    {"IR state", BuildFrame(0x01, 0x0A)},
+    {"key-beep state", BuildFrame(0x01, 0x0B)},
+    {"switch input 2 to output C", BuildFrame(0x02, 0x03, 2, 0, 3)},
+    {"routing of output C", BuildFrame(0x02, 0x01, 3)},
+    {"EDID step 1", BuildFrame(0x03, 0x08, 0xF0)},
+    {"EDID step 2", BuildFrame(0x03, 0x01, 0x04, 0xF0)},
+    {"set key beep", BuildFrame(0x06, 0x01, 0x0F)},
+    {"set IR", BuildFrame(0x05, 0x01, 0xF0)},
+    {"a command the device does not know", BuildFrame(0x7E, 0x7F)},
+};
+
+void ExpectOneReplyEach(const Peer& peer) {
+    for (const CommandCase& c : kCommands) {
+        peer.Write(c.command);
+        std::optional<CommandFrame> reply = peer.ReadFrame();
+        ASSERT_TRUE(reply) << c.name;
+        EXPECT_TRUE(HasFrameStart(*reply)) << c.name;
+        EXPECT_EQ((*reply)[kFrameGroup], c.command[kFrameGroup]) << c.name;
+        EXPECT_EQ((*reply)[kFrameCommand], c.command[kFrameCommand]) << c.name;
+        EXPECT_TRUE(ChecksumValid(*reply)) << c.name;
+    }
+    // Nothing beyond one reply per frame: the next bytes are the answer to this query.
+    peer.Write(BuildFrame(0x01, 0x02));
+    std::optional<CommandFrame> last = peer.ReadFrame();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(*last, BuildFrame(0x01, 0x02, 4, 0, 4));
+}
+
+TEST_F(LinkTest, EveryFrameGetsOneValidReplyOnTcpAndSerial) {
+    StartSim({"--line-rate", "0"});
+    {
+        SCOPED_TRACE("tcp");
+        ExpectOneReplyEach(Peer::Tcp(sim.TcpPort()));
+    }
+    {
+        SCOPED_TRACE("serial");
+        ExpectOneReplyEach(Peer::Serial(ComEntry()));
+    }
+}
+
+TEST_F(LinkTest, FramesSplitAcrossWritesAndNoiseBeforeThemAreAnswered) {
+    StartSim({"--line-rate", "0"});
+    Peer tcp = Peer::Tcp(sim.TcpPort());
+    CommandFrame query = BuildFrame(0x01, 0x03);
+    tcp.Write(std::vector<std::uint8_t>{0x00, 0x17, query[0], query[1], query[2]});
+    tcp.Write(std::vector<std::uint8_t>(query.begin() + 3, query.end()));
+    EXPECT_EQ(tcp.ReadFrame(), BuildFrame(0x01, 0x03, 1, 0, 2));
+}
+
+TEST_F(LinkTest, RoutingPersistsAcrossConnectionsAndLinks) {
+    StartSim({"--line-rate", "0"});
+    {
+        Peer first = Peer::Tcp(sim.TcpPort());
+        first.Write(BuildFrame(0x02, 0x03, 2, 0, 3));
+        ASSERT_TRUE(first.ReadFrame());
+    }
+    Peer second = Peer::Tcp(sim.TcpPort());
+    second.Write(BuildFrame(0x02, 0x01, 3));
+    EXPECT_EQ(second.ReadFrame(), BuildFrame(0x02, 0x01, 3, 0, 2));
+
+    Peer serial = Peer::Serial(ComEntry());
+    serial.Write(BuildFrame(0x02, 0x01, 3));
+    EXPECT_EQ(serial.ReadFrame(), BuildFrame(0x02, 0x01, 3, 0, 2));
+}
+
+TEST_F(LinkTest, ASecondTcpConnectionReplacesTheFirst) {
+    StartSim();
+    Peer first = Peer::Tcp(sim.TcpPort());
+    first.Write(BuildFrame(0x01, 0x01));
+    ASSERT_TRUE(first.ReadFrame());
+
+    Peer second = Peer::Tcp(sim.TcpPort());
+    EXPECT_TRUE(first.ClosedWithin(1000));
+    second.Write(BuildFrame(0x01, 0x01));
+    EXPECT_TRUE(second.ReadFrame());
+}
+
+using Seconds = std::chrono::duration<double>;
+
+std::vector<std::uint8_t> InputQueries(int frames) {
+    std::vector<std::uint8_t> commands;
+    for (int i = 0; i < frames; ++i) {
+        CommandFrame f = BuildFrame(0x01, 0x04, static_cast<std::uint8_t>(1 + i % 4));
+        commands.insert(commands.end(), f.begin(), f.end());
+    }
+    return commands;
+}
+
+TEST_F(LinkTest, SerialRepliesKeepToTheDefaultLineRate) {
+    constexpr double kByteSeconds = 10.0 / 19200;
+    constexpr int kFrames = 40;
+    StartSim();
+    Peer serial = Peer::Serial(ComEntry());
+    serial.Write(InputQueries(kFrames));
+
+    // From the first reply byte to the last: one byte time per byte after the first.
+    ASSERT_EQ(serial.Read(1).size(), 1u);
+    const auto first = std::chrono::steady_clock::now();
+    const std::size_t rest = kFrames * kFrameSize - 1;
+    ASSERT_EQ(serial.Read(rest, 3000).size(), rest);
+    const double expected = rest * kByteSeconds;
+    EXPECT_NEAR(Seconds(std::chrono::steady_clock::now() - first).count(), expected, expected * 0.1);
+}
+
+TEST_F(LinkTest, BothSerialDirectionsArePaced) {
+    constexpr double kByteSeconds = 10.0 / 1200;
+    constexpr int kFrames = 3;
+    StartSim({"--line-rate", "1200"});
+    Peer serial = Peer::Serial(ComEntry());
+    const auto sent = std::chrono::steady_clock::now();
+    serial.Write(InputQueries(kFrames));
+
+    // The first command must cross the line before its reply's first byte can.
+    ASSERT_EQ(serial.Read(1).size(), 1u);
+    const auto first = std::chrono::steady_clock::now();
+    const double toFirst = (kFrameSize + 1) * kByteSeconds;
+    EXPECT_NEAR(Seconds(first - sent).count(), toFirst, toFirst * 0.1);
+
+    // The replies leave back to back at the line rate, not as each command is through.
+    const std::size_t rest = kFrames * kFrameSize - 1;
+    ASSERT_EQ(serial.Read(rest, 2000).size(), rest);
+    const double replies = rest * kByteSeconds;
+    EXPECT_NEAR(Seconds(std::chrono::steady_clock::now() - first).count(), replies, replies * 0.1);
+}
+
+TEST_F(LinkTest, SigtermEndsCleanlyAndRemovesTheComLink) {
+    StartSim();
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(ComEntry())));
+    EXPECT_EQ(sim.Terminate(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ComEntry())));
+}
+
+TEST_F(LinkTest, ALeftOverComLinkIsReplaced) {
+    fs::create_symlink("/dev/no-such-device", ComEntry());
+    StartSim();
+    EXPECT_EQ(fs::read_symlink(ComEntry()), sim.ComDevice());
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(LinkTest, LogShowsFramesAndRawTransfersBothWays) {
+    TempDir dir;
+    const fs::path log = fs::path(dir.Path()) / "sim.log";
+    StartSim({"--log", log.string()});
+    Peer tcp = Peer::Tcp(sim.TcpPort());
+    tcp.Write(BuildFrame(0x01, 0x01));
+    ASSERT_TRUE(tcp.ReadFrame());
+    tcp.Write(BuildFrame(0x03, 0x07, 0x56, 0, 0, 1));
+    tcp.Write(std::vector<std::uint8_t>(290, 0x11));
+    ASSERT_TRUE(tcp.ReadFrame());
+    sim.Terminate();
+
+    const std::string text = FileText(log);
+    EXPECT_NE(text.find("tcp    rx frame: A5 5B 01 01 00 00 00 00 00 00 00 00 FE\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("tcp    tx frame: A5 5B 01 01 01 00 00 00 00 00 00 00 FD\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("rx raw: 11 11"), std::string::npos) << text;
+}
+
+TEST_F(LinkTest, SavesTheEdidPacketAndFirmwareBlocksReceived) {
+    TempDir edid, firmware;
+    StartSim({"--save-edid", edid.Path(), "--save-firmware", firmware.Path()});
+    Peer tcp = Peer::Tcp(sim.TcpPort());
+
+    std::vector<std::uint8_t> packet(290, 0);
+    for (int i = 0; i < 256; ++i) packet[1 + i] = static_cast<std::uint8_t>(i);
+    tcp.Write(BuildFrame(0x03, 0x07, 0x56, 0, 0, 1));
+    tcp.Write(packet);
+    ASSERT_TRUE(tcp.ReadFrame());
+
+    std::vector<std::uint8_t> block(257, 0xC3);
+    block[0] = 0x3D;
+    for (int n = 0; n < 2; ++n) {
+        tcp.Write(BuildFrame(0x20, 0x02, 0xAA, 0, 0, 1, 1, 0x40, static_cast<std::uint8_t>(n)));
+        tcp.Write(block);
+        ASSERT_TRUE(tcp.ReadFrame());
+    }
+
+    EXPECT_EQ(FileText(fs::path(edid.Path()) / "edid-1.bin"), std::string(packet.begin() + 1, packet.begin() + 257));
+    EXPECT_EQ(FileText(fs::path(firmware.Path()) / "firmware-part2.bin"), std::string(512, '\xC3'));
+}
+
+}  // namespace
+}  // namespace mc::test
