@@ -40,6 +40,44 @@ TEST_F(GeneralPageTest, SerialStatusAsksEveryPortInTurnAndFillsItsLine) {
     for (int id = 1; id <= 79; ++id) EXPECT_FALSE(page->TimerArmed(id)) << "timer " << id;
 }
 
+TEST_F(GeneralPageTest, SerialStatusOpensThePortItselfWhenNeeded) {
+    struct Case {
+        const char* name;
+        bool deviceAttached;
+        bool connectedBefore;  // and the page shown again since
+        std::vector<std::string> notices;
+    };
+    const std::vector<Case> cases = {
+        {"no port", false, false, {"Open COM failed!"}},
+        {"not connected", true, false, {}},
+        {"page shown again", true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.deviceAttached) ports.Attach(kDevicePortNumber, device);
+        state = AppState{};
+        OpenPage();
+        if (c.connectedBefore) {
+            page->Click(kSerialConnect);
+            loop.RunFor(100);
+            state.generalReentered = 1;
+        }
+        trace.Clear();
+
+        page->Click(kStatus);
+
+        EXPECT_EQ(Notices(), c.notices);
+        EXPECT_EQ(state.generalReentered, 0);
+        std::vector<std::string> expected;
+        if (c.deviceAttached) {
+            expected = {"01 0B 00 00 00"};  // the connect's beep query
+            expected.insert(expected.end(), kFourByFourQueries.begin(), kFourByFourQueries.end());
+        }
+        EXPECT_EQ(SentCommands(), expected);
+        EXPECT_EQ(Times(TraceKind::WaitOpened).size(), c.deviceAttached ? 1u : 0u);
+    }
+}
+
 TEST_F(GeneralPageTest, SilentOutputIsAskedTwiceThenTimesOutKeepingEarlierLines) {
     device.Faults().silentAfterFrames = 6;  // beep query, inputs 1-3, outputs A-B
     ConnectSerial();
