@@ -46,6 +46,9 @@ public:
     // Well-formed command frames received so far.
     int FramesReceived() const { return framesReceived_; }
 
+    // The command whose raw transfer (EDID packet, firmware block) is being received, if any.
+    const CommandFrame* RawTransferCommand() const { return stream_.InRawTransfer() ? &rawCommand_ : nullptr; }
+
 private:
     std::vector<std::uint8_t> Answer(const CommandFrame& frame);
     std::vector<std::uint8_t> Finish(CommandKey key, CommandFrame reply) const;

@@ -114,6 +114,32 @@ TEST_F(LinkTest, ASecondTcpConnectionReplacesTheFirst) {
     EXPECT_TRUE(second.ReadFrame());
 }
 
+TEST_F(LinkTest, IdentityAndStateOptionsShowInTheReplies) {
+    StartSim({"--size", "4x2", "--type", "3", "--version", "2.7", "--id", "ABCDEFGH", "--input-states", "0100",
+              "--output-states", "10", "--routing", "41", "--edid-codes", "0,17", "--key-beep", "off"});
+    Peer tcp = Peer::Tcp(sim.TcpPort());
+    const struct {
+        CommandFrame query;
+        CommandFrame reply;
+    } kRows[] = {
+        {BuildFrame(0x01, 0x01), BuildFrame(0x01, 0x01, 3)},
+        {BuildFrame(0x01, 0x02), BuildFrame(0x01, 0x02, 4, 0, 2)},
+        {BuildFrame(0x01, 0x03), BuildFrame(0x01, 0x03, 2, 0, 7)},
+        {BuildFrame(0x01, 0x06), BuildFrame(0x01, 0x06, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H')},
+        {BuildFrame(0x01, 0x04, 1), BuildFrame(0x01, 0x04, 1, 0, 0xFF)},
+        {BuildFrame(0x01, 0x04, 2), BuildFrame(0x01, 0x04, 2, 0, 0x01)},
+        {BuildFrame(0x01, 0x05, 2), BuildFrame(0x01, 0x05, 2, 0, 0xFF)},
+        {BuildFrame(0x02, 0x01, 1), BuildFrame(0x02, 0x01, 1, 0, 4)},
+        {BuildFrame(0x02, 0x01, 2), BuildFrame(0x02, 0x01, 2, 0, 1)},
+        {BuildFrame(0x01, 0x0C, 2), BuildFrame(0x01, 0x0C, 2, 0, 17)},
+        {BuildFrame(0x01, 0x0B), BuildFrame(0x01, 0x0B, 0, 0, 0xFF)},
+    };
+    for (const auto& row : kRows) {
+        tcp.Write(row.query);
+        EXPECT_EQ(tcp.ReadFrame(), row.reply) << int(row.query[kFrameGroup]) << ":" << int(row.query[kFrameCommand]);
+    }
+}
+
 using Seconds = std::chrono::duration<double>;
 
 std::vector<std::uint8_t> InputQueries(int frames) {
