@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  xvfb xauth iproute2
+  xvfb xauth iproute2 fonts-wqy-microhei
 )
 
 missing=()
