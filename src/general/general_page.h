@@ -50,11 +50,8 @@ public:
     // --- state, for the view and tests ------------------------------------------------------
     int StatusRunning() const { return statusRunning; }
     int ResetRunning() const { return resetRunning; }
-    int PageComConnected() const { return pageComConnected; }
-    int PagePortNumber() const { return pagePortNumber; }
     int PageStopBits() const { return pageStopBits; }
     bool PortConnected(bool output, int port) const;
-    const std::vector<std::string>& PortNames() const { return portNames; }
 
 protected:
     void OnCreate() override;
