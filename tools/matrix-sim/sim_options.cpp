@@ -258,13 +258,24 @@ bool ParseOptions(int argc, const char* const argv[], SimOptions& options, std::
 std::string HelpText() {
     std::string text =
         "Usage: matrix-sim [OPTION]...\n"
-        "The simulated 4x4 HDMI matrix switcher on real links: TCP, UDP search and network\n"
+        "The simulated HDMI matrix switcher on real links: TCP, UDP search and network\n"
         "configuration, and a pseudo-terminal as a COM port. Runs until SIGINT or SIGTERM.\n\n";
+    constexpr std::size_t kIndent = 30, kWidth = 100;
     for (const OptionRow& row : kOptions) {
-        std::string head = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
-        if (head.size() < 30) head.resize(30, ' ');
-        else head += "\n" + std::string(30, ' ');
-        text += head + row.help + "\n";
+        std::string line = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
+        if (line.size() < kIndent) line.resize(kIndent, ' ');
+        else line += "\n" + std::string(kIndent, ' ');
+        std::size_t lineStart = line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1;
+        for (std::string_view word : Split(row.help, ' ')) {
+            if (line.size() - lineStart + word.size() > kWidth) {
+                line.back() = '\n';
+                lineStart = line.size();
+                line += std::string(kIndent, ' ');
+            }
+            line += std::string(word) + " ";
+        }
+        line.back() = '\n';
+        text += line;
     }
     text +=
         "\nExit status: 0 after a signal, 1 when a link cannot be set up (e.g. a port in use),\n"
