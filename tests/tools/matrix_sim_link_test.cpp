@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A running simulator with a private port map, TCP on a free port and COM1.
-class LinkTest : public ::testing::Test {
+class MatrixSimLinks : public ::testing::Test {
 protected:
     void StartSim(std::vector<std::string> extra = {}) {
         std::vector<std::string> args{"--tcp", "127.0.0.1:0", "--com", "1"};
@@ -65,7 +65,7 @@ void ExpectOneReplyEach(const Peer& peer) {
     EXPECT_EQ(*last, BuildFrame(0x01, 0x02, 4, 0, 4));
 }
 
-TEST_F(LinkTest, EveryFrameGetsOneValidReplyOnTcpAndSerial) {
+TEST_F(MatrixSimLinks, EveryFrameGetsOneValidReplyOnTcpAndSerial) {
     StartSim({"--line-rate", "0"});
     {
         SCOPED_TRACE("tcp");
@@ -77,7 +77,7 @@ TEST_F(LinkTest, EveryFrameGetsOneValidReplyOnTcpAndSerial) {
     }
 }
 
-TEST_F(LinkTest, FramesSplitAcrossWritesAndNoiseBeforeThemAreAnswered) {
+TEST_F(MatrixSimLinks, FramesSplitAcrossWritesAndNoiseBeforeThemAreAnswered) {
     StartSim({"--line-rate", "0"});
     Peer tcp = Peer::Tcp(sim.TcpPort());
     CommandFrame query = BuildFrame(0x01, 0x03);
@@ -86,7 +86,7 @@ TEST_F(LinkTest, FramesSplitAcrossWritesAndNoiseBeforeThemAreAnswered) {
     EXPECT_EQ(tcp.ReadFrame(), BuildFrame(0x01, 0x03, 1, 0, 2));
 }
 
-TEST_F(LinkTest, RoutingPersistsAcrossConnectionsAndLinks) {
+TEST_F(MatrixSimLinks, RoutingPersistsAcrossConnectionsAndLinks) {
     StartSim({"--line-rate", "0"});
     {
         Peer first = Peer::Tcp(sim.TcpPort());
@@ -102,7 +102,7 @@ TEST_F(LinkTest, RoutingPersistsAcrossConnectionsAndLinks) {
     EXPECT_EQ(serial.ReadFrame(), BuildFrame(0x02, 0x01, 3, 0, 2));
 }
 
-TEST_F(LinkTest, ASecondTcpConnectionReplacesTheFirst) {
+TEST_F(MatrixSimLinks, ASecondTcpConnectionReplacesTheFirst) {
     StartSim();
     Peer first = Peer::Tcp(sim.TcpPort());
     first.Write(BuildFrame(0x01, 0x01));
@@ -114,7 +114,7 @@ TEST_F(LinkTest, ASecondTcpConnectionReplacesTheFirst) {
     EXPECT_TRUE(second.ReadFrame());
 }
 
-TEST_F(LinkTest, IdentityAndStateOptionsShowInTheReplies) {
+TEST_F(MatrixSimLinks, IdentityAndStateOptionsShowInTheReplies) {
     StartSim({"--size", "4x2", "--type", "3", "--version", "2.7", "--id", "ABCDEFGH", "--input-states", "0100",
               "--output-states", "10", "--routing", "41", "--edid-codes", "0,17", "--key-beep", "off"});
     Peer tcp = Peer::Tcp(sim.TcpPort());
@@ -151,7 +151,7 @@ std::vector<std::uint8_t> InputQueries(int frames) {
     return commands;
 }
 
-TEST_F(LinkTest, SerialRepliesKeepToTheDefaultLineRate) {
+TEST_F(MatrixSimLinks, SerialRepliesKeepToTheDefaultLineRate) {
     constexpr double kByteSeconds = 10.0 / 19200;
     constexpr int kFrames = 40;
     StartSim();
@@ -167,7 +167,7 @@ TEST_F(LinkTest, SerialRepliesKeepToTheDefaultLineRate) {
     EXPECT_NEAR(Seconds(std::chrono::steady_clock::now() - first).count(), expected, expected * 0.1);
 }
 
-TEST_F(LinkTest, BothSerialDirectionsArePaced) {
+TEST_F(MatrixSimLinks, BothSerialDirectionsArePaced) {
     constexpr double kByteSeconds = 10.0 / 1200;
     constexpr int kFrames = 3;
     StartSim({"--line-rate", "1200"});
@@ -188,14 +188,14 @@ TEST_F(LinkTest, BothSerialDirectionsArePaced) {
     EXPECT_NEAR(Seconds(std::chrono::steady_clock::now() - first).count(), replies, replies * 0.1);
 }
 
-TEST_F(LinkTest, SigtermEndsCleanlyAndRemovesTheComLink) {
+TEST_F(MatrixSimLinks, SigtermEndsCleanlyAndRemovesTheComLink) {
     StartSim();
     ASSERT_TRUE(fs::is_symlink(fs::symlink_status(ComEntry())));
     EXPECT_EQ(sim.Terminate(), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(ComEntry())));
 }
 
-TEST_F(LinkTest, ALeftOverComLinkIsReplaced) {
+TEST_F(MatrixSimLinks, ALeftOverComLinkIsReplaced) {
     fs::create_symlink("/dev/no-such-device", ComEntry());
     StartSim();
     EXPECT_EQ(fs::read_symlink(ComEntry()), sim.ComDevice());
@@ -206,7 +206,7 @@ std::string FileText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST_F(LinkTest, LogShowsFramesAndRawTransfersBothWays) {
+TEST_F(MatrixSimLinks, LogShowsFramesAndRawTransfersBothWays) {
     TempDir dir;
     const fs::path log = fs::path(dir.Path()) / "sim.log";
     StartSim({"--log", log.string()});
@@ -224,9 +224,10 @@ TEST_F(LinkTest, LogShowsFramesAndRawTransfersBothWays) {
     EXPECT_NE(text.find("rx raw: 11 11"), std::string::npos) << text;
 }
 
-TEST_F(LinkTest, SavesTheEdidPacketAndFirmwareBlocksReceived) {
-    TempDir edid, firmware;
-    StartSim({"--save-edid", edid.Path(), "--save-firmware", firmware.Path()});
+TEST_F(MatrixSimLinks, SavesTheEdidPacketAndFirmwareBlocksReceived) {
+    TempDir dir;
+    const fs::path edid = fs::path(dir.Path()) / "edid", firmware = fs::path(dir.Path()) / "fw";
+    StartSim({"--save-edid", edid.string(), "--save-firmware", firmware.string()});
     Peer tcp = Peer::Tcp(sim.TcpPort());
 
     std::vector<std::uint8_t> packet(290, 0);
@@ -243,8 +244,8 @@ TEST_F(LinkTest, SavesTheEdidPacketAndFirmwareBlocksReceived) {
         ASSERT_TRUE(tcp.ReadFrame());
     }
 
-    EXPECT_EQ(FileText(fs::path(edid.Path()) / "edid-1.bin"), std::string(packet.begin() + 1, packet.begin() + 257));
-    EXPECT_EQ(FileText(fs::path(firmware.Path()) / "firmware-part2.bin"), std::string(512, '\xC3'));
+    EXPECT_EQ(FileText(edid / "edid-1.bin"), std::string(packet.begin() + 1, packet.begin() + 257));
+    EXPECT_EQ(FileText(firmware / "firmware-part2.bin"), std::string(512, '\xC3'));
 }
 
 }  // namespace

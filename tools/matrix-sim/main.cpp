@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "com_port_entry.h"
 #include "device_host.h"
@@ -49,6 +51,10 @@ int Serve(const SimOptions& options) {
     TrafficLog log;
     std::string error;
     if (!options.logTarget.empty() && !log.Open(options.logTarget, error)) return Fail("--log: " + error);
+    for (const std::string& dir : {options.saveEdidDir, options.saveFirmwareDir}) {
+        std::error_code ec;
+        if (!dir.empty() && (std::filesystem::create_directories(dir, ec), ec)) return Fail(dir + ": " + ec.message());
+    }
     TransferStore store(options.saveEdidDir, options.saveFirmwareDir);
     sim::MatrixDevice device(options.state);
     device.Faults() = options.faults;
