@@ -21,6 +21,25 @@ CBoxDlg::CBoxDlg(EventLoop& loop, int resourceId, const BoxLook& look) : Window(
     Create(BoxTemplate(resourceId, look));
 }
 
+void CBoxDlg::RunBox() {
+    if (InModal()) {
+        reopen_ = true;
+        closing_ = false;
+        return;
+    }
+    do {
+        reopen_ = false;
+        closing_ = false;
+        DoModal();
+    } while (reopen_);
+}
+
+void CBoxDlg::EndBox() {
+    closing_ = true;
+    reopen_ = false;
+    EndDialog();
+}
+
 void CBoxDlg::Record(TraceKind kind, std::string_view text) const {
     if (Trace* trace = Loop().GetTrace()) trace->Record(kind, std::string(text));
 }

@@ -38,15 +38,23 @@ public:
 
     const BoxLook& Look() const { return look_; }
     const std::string& Text() const { return ItemText(kTextId); }
-    bool IsOpen() const { return InModal(); }
+    // Open from the operator's view: a box whose close is still unwinding is not.
+    bool IsOpen() const { return InModal() && !closing_; }
 
 protected:
     void ShowText(std::string_view text) { SetItemText(kTextId, text); }
+    // Runs the nested loop until EndBox. Opening again while a close is still unwinding
+    // (a handler closes the box and opens it anew before its loop has returned) makes that
+    // loop show the box once more instead of losing the second opening.
+    void RunBox();
+    void EndBox();
     // Into the loop's trace, when there is one.
     void Record(TraceKind kind, std::string_view text = {}) const;
 
 private:
     const BoxLook& look_;
+    bool closing_ = false;
+    bool reopen_ = false;
 };
 
 }  // namespace mc

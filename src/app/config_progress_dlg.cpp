@@ -31,7 +31,7 @@ void CConfigProgressDlg::Open() {
     Record(TraceKind::ConfigOpened, kOpeningText);
     SetTimer(kAnimationTimer, 500);
     SetTimer(kTimeoutTimer, 10000);
-    DoModal();
+    RunBox();
 }
 
 void CConfigProgressDlg::SetText(std::string_view text) {
@@ -47,7 +47,7 @@ void CConfigProgressDlg::Close() {
     KillTimer(kTimeoutTimer);
     KillTimer(kCloseTimer);
     Record(TraceKind::ConfigClosed);
-    EndDialog();
+    EndBox();
 }
 
 void CConfigProgressDlg::Show(std::string_view text) {

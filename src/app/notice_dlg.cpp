@@ -11,13 +11,13 @@ void CNoticeDlg::Open(std::string_view text) {
     if (IsOpen()) return;
     ShowText(text);
     Record(TraceKind::NoticeOpened, text);
-    DoModal();
+    RunBox();
 }
 
 void CNoticeDlg::Close() {
     if (!IsOpen()) return;
     Record(TraceKind::NoticeClosed);
-    EndDialog();
+    EndBox();
 }
 
 }  // namespace mc

@@ -10,7 +10,7 @@ void CWaitDlg::Open(std::string_view text) {
     if (IsOpen()) return;
     ShowText(text);
     Record(TraceKind::WaitOpened, text);
-    DoModal();
+    RunBox();
 }
 
 void CWaitDlg::SetText(std::string_view text) {
@@ -22,7 +22,7 @@ void CWaitDlg::SetText(std::string_view text) {
 void CWaitDlg::Close() {
     if (!IsOpen()) return;
     Record(TraceKind::WaitClosed);
-    EndDialog();
+    EndBox();
 }
 
 }  // namespace mc

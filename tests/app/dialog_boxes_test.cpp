@@ -55,6 +55,26 @@ TEST(Notice, ASecondNoticeDoesNotOpenButTakesTheStoredText) {
     EXPECT_FALSE(f.boxes.NoticeShows("Time out!"));  // closed now
 }
 
+TEST(Notice, OpenedAgainByTheHandlerThatClosedItShowsTheNewText) {
+    // A standby reply closes the open notice and opens its own in the same handler, while the
+    // first notice's loop has not returned yet: the second notice must still appear.
+    ShellFixture f;
+    NoticeCloser opener(f.loop, f.boxes);
+    f.loop.Schedule(500, [&] {
+        f.boxes.CloseNotice();
+        opener.SetTimer(55, 2500);
+        f.boxes.ShowNotice("Matrix is in standby mode!");
+        EXPECT_TRUE(f.boxes.NoticeShows("Matrix is in standby mode!"));
+    });
+    opener.SetTimer(55, 1500);
+    f.boxes.ShowNotice("Please wait...");
+
+    EXPECT_EQ(f.Timeline(TraceKind::NoticeOpened), (Lines{"0 Please wait...", "500 Matrix is in standby mode!"}));
+    EXPECT_EQ(f.Timeline(TraceKind::NoticeClosed), (Lines{"500", "3000"}));
+    EXPECT_EQ(f.boxes.Notice().Text(), "Matrix is in standby mode!");
+    EXPECT_FALSE(f.boxes.Notice().IsOpen());
+}
+
 TEST(Notice, ClosingWhatIsNotOpenIsHarmless) {
     ShellFixture f;
     f.boxes.CloseNotice();
