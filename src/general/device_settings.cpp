@@ -6,7 +6,7 @@
 #include "general/general_ids.h"
 #include "general/general_page.h"
 #include "general/reset_steps.h"
-#include "general/wait_animation.h"
+#include "app/wait_frames.h"
 #include "link/app_state.h"
 
 namespace mc {
