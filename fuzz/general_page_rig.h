@@ -1,0 +1,162 @@
+#pragma once
+// The General page on the virtual clock, driven by a fuzz script that becomes a timeline:
+// bytes from the device, well-formed replies, operator clicks and pauses. Bytes arrive at
+// their time even while a notice or wait box is open, as a reader thread delivers them;
+// clicks are dropped while a box is open, since the operator cannot reach the page then.
+// After the script a long quiet spell lets every exchange finish, and the page must then
+// show no box and have left no modal loop stuck.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/dialog_boxes.h"
+#include "fuzz_check.h"
+#include "fuzz_input.h"
+#include "general/general_ids.h"
+#include "general/general_page.h"
+#include "link/app_state.h"
+#include "link/command_frame.h"
+#include "platform/virtual_event_loop.h"
+#include "scripted_network.h"
+#include "sim/matrix_device.h"
+#include "sim/sim_serial.h"
+
+namespace mc::fuzz {
+
+// The simulated COM ports, with a view of the page's channel: bytes from outside can reach
+// the page only while its reader runs.
+class WatchedSerialPorts : public SerialPorts {
+public:
+    explicit WatchedSerialPorts(EventLoop& loop) : ports(loop) {}
+
+    std::unique_ptr<SerialChannel> CreateChannel() override {
+        auto channel = std::make_unique<Watched>(ports.CreateChannel());
+        last_ = channel.get();
+        return channel;
+    }
+    // The newest channel's reader runs; channels live as long as their page.
+    bool ReaderRunning() const { return last_ && last_->ReaderAlive(); }
+
+    sim::SimSerialPorts ports;
+
+private:
+    class Watched : public SerialChannel {
+    public:
+        explicit Watched(std::unique_ptr<SerialChannel> inner) : inner_(std::move(inner)) {}
+        bool OpenPort(Window& owner, int portNumber, int baud, char parity, int dataBits,
+                      int stopBits, int eventMask, int writeBufferSize) override {
+            return inner_->OpenPort(owner, portNumber, baud, parity, dataBits, stopBits, eventMask,
+                                    writeBufferSize);
+        }
+        bool StartReader() override { return inner_->StartReader(); }
+        void WriteBytes(std::span<const std::uint8_t> bytes) override { inner_->WriteBytes(bytes); }
+        void StopReader() override { inner_->StopReader(); }
+        bool IsOpen() const override { return inner_->IsOpen(); }
+        bool ReaderAlive() const override { return inner_->ReaderAlive(); }
+
+    private:
+        std::unique_ptr<SerialChannel> inner_;
+    };
+
+    Watched* last_ = nullptr;
+};
+
+class GeneralPageRig {
+public:
+    static constexpr int kDevicePortNumber = 3;
+    static constexpr std::int64_t kQuietMs = 60'000;
+
+    // What the target does with bytes from the device, and with the link-event op.
+    struct Link {
+        std::function<void(GeneralPageRig&, std::span<const std::uint8_t>)> deliver;
+        std::function<void(GeneralPageRig&)> event;
+        int connectButton;
+    };
+
+    GeneralPageRig() {
+        serial.ports.Attach(kDevicePortNumber, device);
+        page = std::make_unique<CGeneralPage>(ctx);
+        page->Create(page->PageTemplate());
+        page->Show();
+    }
+
+    void Run(const Link& link, FuzzInput& input) {
+        std::int64_t at = loop.NowMs();
+        while (!input.Empty()) {
+            switch (input.Byte() % 8) {
+                case 0:
+                case 1:
+                case 2: {
+                    const std::span<const std::uint8_t> run = input.Bytes(1 + input.Byte() % 32);
+                    At(at,
+                       [this, &link, bytes = std::vector<std::uint8_t>(run.begin(), run.end())] {
+                           link.deliver(*this, bytes);
+                       });
+                    break;
+                }
+                case 3: {
+                    const CommandFrame reply = Reply(input);
+                    At(at, [this, &link, reply] { link.deliver(*this, reply); });
+                    break;
+                }
+                case 4: {
+                    const int id = Button(input.Byte(), link.connectButton);
+                    At(at, [this, id] {
+                        if (!state.noticeShown && !state.waitShown) page->Click(id);
+                    });
+                    break;
+                }
+                case 5:
+                    At(at, [this, &link] { link.event(*this); });
+                    break;
+                default:
+                    at += 20 * (1 + input.Byte());
+                    break;
+            }
+        }
+        loop.RunFor(at - loop.NowMs() + kQuietMs);
+        FUZZ_CHECK(loop.StuckModals() == 0);
+        FUZZ_CHECK(!state.noticeShown && !state.waitShown);
+    }
+
+    VirtualEventLoop loop;
+    ScriptedNetwork network{loop};
+    sim::MatrixDevice device;
+    WatchedSerialPorts serial{loop};
+    AppState state;
+    DialogBoxes boxes{loop, state};
+    AppContext ctx{loop, state, network, serial, boxes};
+    std::unique_ptr<CGeneralPage> page;
+
+private:
+    void At(std::int64_t atMs, std::function<void()> action) {
+        loop.Schedule(atMs, std::move(action));
+    }
+
+    // A reply the page decodes, with a right checksum, so that mutated scripts reach the
+    // decoders' branches and not only the assembly.
+    static CommandFrame Reply(FuzzInput& input) {
+        static constexpr std::uint8_t kKeys[][2] = {
+            {0x01, 0x01}, {0x01, 0x02}, {0x01, 0x03}, {0x01, 0x04}, {0x01, 0x05},
+            {0x01, 0x0A}, {0x01, 0x0B}, {0x05, 0x01}, {0x06, 0x01}, {0x02, 0x03},
+            {0x03, 0x08}, {0x03, 0x01}, {0x88, 0x88},
+        };
+        const auto& key = kKeys[input.Byte() % std::size(kKeys)];
+        const std::uint8_t p1 = input.Byte();
+        const std::uint8_t p2 = input.Byte();
+        const std::uint8_t p3 = input.Byte();
+        return BuildFrame(key[0], key[1], p1, p2, p3);
+    }
+
+    static int Button(std::uint8_t choice, int connectButton) {
+        const int buttons[] = {general::kStatus,       general::kBeepCheck,   general::kIrCheck,
+                               general::kFactoryReset, general::kStatusClear, connectButton};
+        return buttons[choice % std::size(buttons)];
+    }
+};
+
+}  // namespace mc::fuzz
