@@ -116,7 +116,7 @@ void CGeneralPage::ConnectSerial() {
     SetItemIcon(kSerialIcon, kIconConnected);
     pageComConnected = 1;
     state_.comOpen = 1;
-    Send(BuildFrame(kStatusGroup, kBeepStateQuery));
+    Send(BuildFrame(kGroupStatus, kBeepStateQuery));
 }
 
 void CGeneralPage::DisconnectSerialBranch() {
@@ -167,7 +167,7 @@ void CGeneralPage::OnConnectCheck(int timerId) {
     KillTimer(timerId);
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
-        Send(BuildFrame(kStatusGroup, kBeepStateQuery));
+        Send(BuildFrame(kGroupStatus, kBeepStateQuery));
         return;
     }
     ShowTcpLink(false);

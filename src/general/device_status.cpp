@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* kStatusVerb = "Getting status";
 
-const StatusQuery& FirstPortQuery() { return kStatusQueries[PortQueryRow(false, 1)]; }
-
 }  // namespace
 
 void CGeneralPage::ClearStatusLines() {
@@ -27,7 +25,17 @@ void CGeneralPage::ClearStatusLines() {
 }
 
 void CGeneralPage::SendQuery(const StatusQuery& query) {
-    Send(BuildFrame(kStatusGroup, query.command, query.port));
+    Send(BuildFrame(kGroupStatus, query.command, query.port));
+}
+
+void CGeneralPage::AskQuery(const StatusQuery& query) {
+    SendQuery(query);
+    SetTimer(query.retryTimer, kQueryTimeoutMs);
+}
+
+void CGeneralPage::StopQuery(const StatusQuery& query) {
+    KillTimer(query.retryTimer);
+    KillTimer(query.GiveUpTimer());
 }
 
 void CGeneralPage::StartStatus() {
@@ -44,8 +52,7 @@ void CGeneralPage::StartStatus() {
         if (connectPending == 1) return;
         state_.waitText = FullWaitText(kStatusVerb);
         SetTimer(kStatusAnimTimer, 500);
-        SendQuery(FirstPortQuery());
-        SetTimer(FirstPortQuery().retryTimer, kQueryTimeoutMs);
+        AskQuery(FirstPortQuery());
     } else {
         if (state_.comOpen == 0 || state_.generalReentered == 1) {
             // Another page may have used the port since: open it again for this page.
@@ -66,15 +73,14 @@ void CGeneralPage::StartStatus() {
 
 void CGeneralPage::OnSerialFirstQuery(int timerId) {
     KillTimer(timerId);
-    SendQuery(FirstPortQuery());
-    SetTimer(FirstPortQuery().retryTimer, kQueryTimeoutMs);
+    AskQuery(FirstPortQuery());
 }
 
 void CGeneralPage::OnStatusConnectCheck(int timerId) {
     KillTimer(timerId);
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
-        Send(BuildFrame(kStatusGroup, kIrStateQuery));
+        Send(BuildFrame(kGroupStatus, kIrStateQuery));
         SetTimer(kStatusFirstQueryTimer, 200);
         state_.waitText = FullWaitText(kStatusVerb);
         state_.tcpStatusIgnored = 0;
@@ -92,8 +98,7 @@ void CGeneralPage::OnStatusConnectCheck(int timerId) {
 void CGeneralPage::OnStatusFirstQuery(int timerId) {
     KillTimer(timerId);
     if (state_.tcpConnected == 1) {
-        SendQuery(FirstPortQuery());
-        SetTimer(FirstPortQuery().retryTimer, kQueryTimeoutMs);
+        AskQuery(FirstPortQuery());
     } else {
         connectPending = 0;
     }
@@ -111,18 +116,12 @@ void CGeneralPage::OnPortReply(const CommandFrame& frame, Path) {
     const bool output = frame[kFrameCommand] == kOutputQuery;
     const int port = frame[kFrameP1];
     const StatusQuery& own = kStatusQueries[PortQueryRow(output, port)];
-    KillTimer(own.retryTimer);
-    KillTimer(own.GiveUpTimer());
-    if (!output && port == 4) {
-        // The input-4 reply also silences the output-C query.
-        const StatusQuery& outC = kStatusQueries[PortQueryRow(true, 3)];
-        KillTimer(outC.retryTimer);
-        KillTimer(outC.GiveUpTimer());
-    }
+    StopQuery(own);
+    // The input-4 reply also silences the output-C query.
+    if (!output && port == 4) StopQuery(kStatusQueries[PortQueryRow(true, 3)]);
     ShowPortState(output, port, frame[kFrameP3] != 0xFF);
     if (const StatusQuery* next = NextQuery(output, port)) {
-        SendQuery(*next);
-        SetTimer(next->retryTimer, kQueryTimeoutMs);
+        AskQuery(*next);
     } else {
         EndStatus();
     }

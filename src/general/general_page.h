@@ -87,6 +87,9 @@ private:
     void StartStatus();
     void ClearStatusLines();
     void SendQuery(const general::StatusQuery& query);
+    // Sends the query and arms its retry timer; StopQuery kills its retry and give-up timers.
+    void AskQuery(const general::StatusQuery& query);
+    void StopQuery(const general::StatusQuery& query);
     void ShowPortState(bool output, int port, bool connected);
     void EndStatus();
     void OnStatusConnectCheck(int timerId);

@@ -42,13 +42,13 @@ void CGeneralPage::DecodeTcp(const CommandFrame& frame) {
 
 void CGeneralPage::Decode(const CommandFrame& frame, Path path, std::int32_t rxSum) {
     static constexpr ReplyRow kReplies[] = {
-        {kStatusGroup, kTypeReply, ReplyKind::Identity, &CGeneralPage::OnTypeReply},
-        {kStatusGroup, kSizeQuery, ReplyKind::Identity, &CGeneralPage::OnSizeReply},
-        {kStatusGroup, kVersionQuery, ReplyKind::Identity, &CGeneralPage::OnVersionReply},
-        {kStatusGroup, kInputQuery, ReplyKind::Port, &CGeneralPage::OnPortReply},
-        {kStatusGroup, kOutputQuery, ReplyKind::Port, &CGeneralPage::OnPortReply},
-        {kStatusGroup, kIrStateQuery, ReplyKind::Other, &CGeneralPage::OnIrState},
-        {kStatusGroup, kBeepStateQuery, ReplyKind::Other, &CGeneralPage::OnBeepState},
+        {kGroupStatus, kTypeReply, ReplyKind::Identity, &CGeneralPage::OnTypeReply},
+        {kGroupStatus, kSizeQuery, ReplyKind::Identity, &CGeneralPage::OnSizeReply},
+        {kGroupStatus, kVersionQuery, ReplyKind::Identity, &CGeneralPage::OnVersionReply},
+        {kGroupStatus, kInputQuery, ReplyKind::Port, &CGeneralPage::OnPortReply},
+        {kGroupStatus, kOutputQuery, ReplyKind::Port, &CGeneralPage::OnPortReply},
+        {kGroupStatus, kIrStateQuery, ReplyKind::Other, &CGeneralPage::OnIrState},
+        {kGroupStatus, kBeepStateQuery, ReplyKind::Other, &CGeneralPage::OnBeepState},
         {kGroupIr, 0x01, ReplyKind::Other, &CGeneralPage::OnIrAck},
         {kGroupKeyBeep, 0x01, ReplyKind::Other, &CGeneralPage::OnBeepAck},
         {kGroupRouting, 0x03, ReplyKind::Other, &CGeneralPage::OnResetAck},
@@ -83,30 +83,20 @@ void CGeneralPage::OnTypeReply(const CommandFrame& frame, Path) {
     const int type = frame[kFrameP1];
     if (type >= 1 && type <= 3) deviceTypeText = kTypes[type - 1];
     SetItemText(kDeviceField, deviceTypeText);
-    const StatusQuery& size = kStatusQueries[0];
-    SendQuery(size);
-    SetTimer(size.retryTimer, kQueryTimeoutMs);
+    AskQuery(kStatusQueries[0]);  // size
 }
 
 void CGeneralPage::OnSizeReply(const CommandFrame& frame, Path) {
-    const StatusQuery& size = kStatusQueries[0];
-    KillTimer(size.retryTimer);
-    KillTimer(size.GiveUpTimer());
+    StopQuery(kStatusQueries[0]);  // size
     SetItemText(kDeviceField, deviceTypeText + " " + std::to_string(frame[kFrameP1]) + "X" +
                                   std::to_string(frame[kFrameP3]));
-    const StatusQuery& version = kStatusQueries[1];
-    SendQuery(version);
-    SetTimer(version.retryTimer, kQueryTimeoutMs);
+    AskQuery(kStatusQueries[1]);  // version
 }
 
 void CGeneralPage::OnVersionReply(const CommandFrame& frame, Path) {
-    const StatusQuery& version = kStatusQueries[1];
-    KillTimer(version.retryTimer);
-    KillTimer(version.GiveUpTimer());
+    StopQuery(kStatusQueries[1]);  // version
     SetItemText(kVersionField, std::to_string(frame[kFrameP1]) + "." + std::to_string(frame[kFrameP3]));
-    const StatusQuery& first = kStatusQueries[PortQueryRow(false, 1)];
-    SendQuery(first);
-    SetTimer(first.retryTimer, kQueryTimeoutMs);
+    AskQuery(FirstPortQuery());
 }
 
 // --- settings -----------------------------------------------------------------------------------
@@ -114,7 +104,7 @@ void CGeneralPage::OnVersionReply(const CommandFrame& frame, Path) {
 void CGeneralPage::OnIrState(const CommandFrame& frame, Path path) {
     if (path == Path::Tcp && frame[kFrameP1] != 0) return;
     CheckItem(kIrCheck, frame[kFrameP3] == kStateOff ? BST_UNCHECKED : BST_CHECKED);
-    Send(BuildFrame(kStatusGroup, kBeepStateQuery));
+    Send(BuildFrame(kGroupStatus, kBeepStateQuery));
 }
 
 void CGeneralPage::OnBeepState(const CommandFrame& frame, Path) {

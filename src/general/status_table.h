@@ -41,8 +41,7 @@ inline std::string LineText(const StatusLine& line, bool connected) {
     return std::string(line.name) + (connected ? ": Connect" : ": Disconnect");
 }
 
-// Status commands of group 01.
-inline constexpr std::uint8_t kStatusGroup = 0x01;
+// Commands of the status group (kGroupStatus).
 inline constexpr std::uint8_t kTypeReply = 0x01;
 inline constexpr std::uint8_t kSizeQuery = 0x02;
 inline constexpr std::uint8_t kVersionQuery = 0x03;
@@ -78,6 +77,9 @@ inline constexpr std::array<StatusQuery, 18> kStatusQueries = [] {
 }();
 
 inline int PortQueryRow(bool output, int port) { return 2 * port + (output ? 1 : 0); }
+
+// The sequence starts with input 1.
+inline const StatusQuery& FirstPortQuery() { return kStatusQueries[PortQueryRow(false, 1)]; }
 
 // The query whose retry or give-up timer this is, or null.
 inline const StatusQuery* QueryOfTimer(int timerId) {
