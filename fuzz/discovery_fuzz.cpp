@@ -91,7 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             search.Search();
         } else {
             std::size_t length = op;
-            if (op == 0xFF) length = std::size_t{input.Byte()} << 8 | input.Byte();
+            if (op == 0xFF) {
+                const std::size_t high = input.Byte();
+                length = high << 8 | input.Byte();
+            }
             const std::span<const std::uint8_t> datagram = input.Bytes(length);
             CheckDecoded(datagram);
             FUZZ_CHECK(network.udp != nullptr);

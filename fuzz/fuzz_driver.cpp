@@ -200,10 +200,13 @@ private:
             case 3:
                 if (!data.empty()) data[at] = static_cast<std::uint8_t>(data[at] + Below(7) - 3);
                 break;
-            case 4:
-                data.insert(data.begin() + static_cast<std::ptrdiff_t>(Below(data.size() + 1)),
-                            1 + Below(4), AnyByte());
+            case 4: {
+                // One draw per statement: the order of arguments differs between compilers.
+                const std::size_t where = Below(data.size() + 1);
+                const std::size_t count = 1 + Below(4);
+                data.insert(data.begin() + static_cast<std::ptrdiff_t>(where), count, AnyByte());
                 break;
+            }
             case 5:
                 if (!data.empty())
                     Erase(data, at, 1 + Below(std::min<std::size_t>(data.size() - at, 16)));

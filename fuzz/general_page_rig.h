@@ -75,6 +75,9 @@ public:
         std::function<void(GeneralPageRig&, std::span<const std::uint8_t>)> deliver;
         std::function<void(GeneralPageRig&)> event;
         int connectButton;
+        // A hang already reported and not fixed yet, told apart by the state it leaves, so
+        // that the run goes on to find others; null when there is none.
+        std::function<bool(const GeneralPageRig&)> knownHang;
     };
 
     GeneralPageRig() {
@@ -119,8 +122,8 @@ public:
             }
         }
         loop.RunFor(at - loop.NowMs() + kQuietMs);
-        FUZZ_CHECK(loop.StuckModals() == 0);
-        FUZZ_CHECK(!state.noticeShown && !state.waitShown);
+        const bool settled = loop.StuckModals() == 0 && !state.noticeShown && !state.waitShown;
+        FUZZ_CHECK(settled || (link.knownHang && link.knownHang(*this)));
     }
 
     VirtualEventLoop loop;

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs each libFuzzer program for a bounded time, by hand (not in CI).
+#   fuzz/run_fuzzers.sh [SECONDS_EACH] [BUILD_DIR] [-- EXTRA_LIBFUZZER_OPTIONS...]
+# The build dir is configured with clang and MC_FUZZ=ON, e.g.
+#   CXX=clang++ cmake -S . -B build/asan-fuzz -G Ninja -DMC_FUZZ=ON -DMC_WITH_QT=OFF
+# The seeds start each corpus (BUILD_DIR/corpus/<name>), which grows from run to run;
+# crashing inputs land in BUILD_DIR/artifacts.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+seconds="${1:-60}"
+build="${2:-$here/../build/asan-fuzz}"
+shift $(( $# < 2 ? $# : 2 ))
+[ "${1:-}" = "--" ] && shift
+
+targets=(line_settings discovery device_stream general_serial general_tcp sim_options)
+ninja -C "$build" $(for t in "${targets[@]}"; do echo "${t}_fuzzer ${t}_fuzz_test"; done)
+mkdir -p "$build/artifacts"
+status=0
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  "$build/bin/${t}_fuzz_test" --write-corpus "$corpus" "$here/seeds/$t"
+  echo "=== $t: ${seconds}s"
+  "$build/bin/${t}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$t-" "$@" "$corpus" || status=1
+done
+exit $status
