@@ -13,7 +13,7 @@ build="${2:-$here/../build/asan-fuzz}"
 shift $(( $# < 2 ? $# : 2 ))
 [ "${1:-}" = "--" ] && shift
 
-targets=(line_settings discovery device_stream general_serial general_tcp sim_options)
+targets=(line_settings discovery device_stream netconfig general_serial general_tcp sim_options)
 ninja -C "$build" $(for t in "${targets[@]}"; do echo "${t}_fuzzer ${t}_fuzz_test"; done)
 mkdir -p "$build/artifacts"
 status=0
