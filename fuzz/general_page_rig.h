@@ -87,6 +87,12 @@ public:
         page->Show();
     }
 
+    // The script, one op byte (taken modulo 8) at a time:
+    //   0-2 n bytes   the next 1 + n % 32 bytes arrive from the device
+    //   3 k a b c     a well-formed reply: key k of the decoders' table, bytes 4-6 a b c
+    //   4 k           a click: Status, Beep, IR, Factory reset, Clear, Connect (k % 6)
+    //   5             the target's link event
+    //   6-7 t         everything after happens 20 * (1 + t) ms later
     void Run(const Link& link, FuzzInput& input) {
         std::int64_t at = loop.NowMs();
         while (!input.Empty()) {
