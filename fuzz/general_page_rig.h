@@ -75,9 +75,6 @@ public:
         std::function<void(GeneralPageRig&, std::span<const std::uint8_t>)> deliver;
         std::function<void(GeneralPageRig&)> event;
         int connectButton;
-        // A hang already reported and not fixed yet, told apart by the state it leaves, so
-        // that the run goes on to find others; null when there is none.
-        std::function<bool(const GeneralPageRig&)> knownHang;
     };
 
     GeneralPageRig() {
@@ -128,8 +125,7 @@ public:
             }
         }
         loop.RunFor(at - loop.NowMs() + kQuietMs);
-        const bool settled = loop.StuckModals() == 0 && !state.noticeShown && !state.waitShown;
-        FUZZ_CHECK(settled || (link.knownHang && link.knownHang(*this)));
+        FUZZ_CHECK(loop.StuckModals() == 0 && !state.noticeShown && !state.waitShown);
     }
 
     VirtualEventLoop loop;

@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rig.page->Click(mc::general::kSerialConnect);
     rig.loop.RunFor(100);
     mc::fuzz::FuzzInput input(data, size);
-    rig.Run({DeliverSerial, Replug, mc::general::kSerialConnect, nullptr}, input);
+    rig.Run({DeliverSerial, Replug, mc::general::kSerialConnect}, input);
     return 0;
 }

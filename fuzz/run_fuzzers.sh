@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs each libFuzzer program for a bounded time, by hand (not in CI).
 #   fuzz/run_fuzzers.sh [SECONDS_EACH] [BUILD_DIR] [-- EXTRA_LIBFUZZER_OPTIONS...]
-# The build dir is configured with clang and MC_FUZZ=ON, e.g.
-#   CXX=clang++ cmake -S . -B build/asan-fuzz -G Ninja -DMC_FUZZ=ON -DMC_WITH_QT=OFF
+# Installs clang and its fuzzer runtime when missing and configures the build dir (clang,
+# MC_FUZZ=ON, no Qt) when it does not exist yet.
 # The seeds start each corpus (BUILD_DIR/corpus/<name>), which grows from run to run;
 # crashing inputs land in BUILD_DIR/artifacts.
 set -euo pipefail
@@ -12,6 +12,10 @@ seconds="${1:-60}"
 build="${2:-$here/../build/asan-fuzz}"
 shift $(( $# < 2 ? $# : 2 ))
 [ "${1:-}" = "--" ] && shift
+
+"$here/../scripts/deps.sh" fuzz
+[ -f "$build/build.ninja" ] ||
+  CXX=clang++ cmake -S "$here/.." -B "$build" -G Ninja -DMC_FUZZ=ON -DMC_WITH_QT=OFF >/dev/null
 
 targets=(line_settings discovery device_stream netconfig general_serial general_tcp sim_options)
 ninja -C "$build" $(for t in "${targets[@]}"; do echo "${t}_fuzzer ${t}_fuzz_test"; done)

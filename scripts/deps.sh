@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need, and only when one
-# is missing, so a second run costs nothing.
+# is missing, so a second run costs nothing. `deps.sh fuzz` adds what the libFuzzer
+# programs need.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   xvfb xauth iproute2 fonts-wqy-microhei
 )
+[ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

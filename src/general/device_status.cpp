@@ -99,9 +99,17 @@ void CGeneralPage::OnStatusFirstQuery(int timerId) {
     KillTimer(timerId);
     if (state_.tcpConnected == 1) {
         AskQuery(FirstPortQuery());
-    } else {
-        connectPending = 0;
+        return;
     }
+    // The connection dropped since the check: no query will run, so nothing else would
+    // close the wait box that the check opened, and its modal loop would lock the operator
+    // out. End the sequence and say why.
+    connectPending = 0;
+    KillTimer(kStatusAnimTimer);
+    boxes_.CloseWait();
+    FinishBusy();
+    CheckItem(kStatusHidden, BST_UNCHECKED);
+    ShowTimedNotice("Connect to Matrix failed!", 1000);
 }
 
 void CGeneralPage::ShowPortState(bool output, int port, bool connected) {

@@ -195,6 +195,28 @@ TEST_F(GeneralPageTest, TcpStatusConnectsFirstAsksIrStateThenRunsTheSequence) {
     EXPECT_EQ(Line(true, 4), "HDMI OUTD: Connect");
 }
 
+// The device drops the connection after answering the IR query, before the first port
+// query is due: the sequence ends with the wait box closed instead of leaving it open with
+// nothing left to close it.
+TEST_F(GeneralPageTest, TcpStatusWhoseConnectionDropsBeforeTheFirstQueryEnds) {
+    device.Faults().dropTcpAfterFrames = 1;
+    ChooseTcp();
+    const std::int64_t clickedAt = loop.NowMs();
+    page->Click(kStatus);
+    loop.RunFor(3000);
+
+    // The IR state reply still asks for the beep state; no port is asked.
+    EXPECT_EQ(SentCommands(), (std::vector<std::string>{"01 0A 00 00 00", "01 0B 00 00 00"})) << trace.Dump();
+    EXPECT_EQ(Times(TraceKind::WaitOpened), std::vector<std::int64_t>{clickedAt + 100});
+    EXPECT_EQ(Times(TraceKind::WaitClosed), std::vector<std::int64_t>{clickedAt + 300});
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Connect to Matrix failed!"});
+    EXPECT_EQ(Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{clickedAt + 1300});
+    ASSERT_EQ(trace.Of(TraceKind::PageBusy).size(), 1u);
+    EXPECT_EQ(trace.Of(TraceKind::PageBusy)[0].value, 0);
+    EXPECT_EQ(page->StatusRunning(), 0);
+    EXPECT_FALSE(page->TimerArmed(kStatusAnimTimer));
+}
+
 TEST_F(GeneralPageTest, TcpPortRepliesAreIgnoredUntilStatusAsks) {
     ChooseTcp();
     page->Click(kTcpConnect);
