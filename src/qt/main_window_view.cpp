@@ -52,10 +52,10 @@ QWidget* MainWindowWidget(const Control& control, QWidget* parent) {
 }
 
 QFont CaptionFont() {
-    const FontSpec& spec = CMainDlg::kCaptionFont;
-    QFont font(QString::fromUtf8(spec.face));
-    font.setPixelSize(spec.height);
-    font.setWeight(QFont::Weight(spec.weight));
+    const FontSpec& caption = CMainDlg::kCaptionFont;
+    QFont font(QString::fromUtf8(caption.face));
+    font.setPixelSize(caption.height);
+    font.setWeight(QFont::Weight(caption.weight));
     font.setStyleHint(QFont::Serif);  // family code 16: a roman face
     return font;
 }
