@@ -9,7 +9,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 seconds="${1:-60}"
-build="${2:-$here/../build/asan-fuzz}"
+build="$(realpath -m "${2:-$here/../build/asan-fuzz}")"
 shift $(( $# < 2 ? $# : 2 ))
 [ "${1:-}" = "--" ] && shift
 
@@ -20,6 +20,7 @@ shift $(( $# < 2 ? $# : 2 ))
 targets=(line_settings discovery device_stream netconfig general_serial general_tcp sim_options)
 ninja -C "$build" $(for t in "${targets[@]}"; do echo "${t}_fuzzer ${t}_fuzz_test"; done)
 mkdir -p "$build/artifacts"
+cd "$build"  # libFuzzer's -jobs writes its fuzz-N.log files here
 status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
