@@ -30,15 +30,7 @@ using test::RecordingWindow;
 // sockets bound there, while a broadcast reaches all of them.
 class AnsweringDevice {
 public:
-    explicit AnsweringDevice(std::uint8_t lastOctet) : lastOctet_(lastOctet) {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
-        ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-        sockaddr_in local = Address(INADDR_ANY);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    }
+    explicit AnsweringDevice(std::uint8_t lastOctet) : fd_(test::OpenSharedUdp(kDiscoveryPort)), lastOctet_(lastOctet) {}
     ~AnsweringDevice() { ::close(fd_); }
 
     // Waits (at most a second) for the request "a" and answers it.

@@ -3,7 +3,9 @@
 // LAN made of a veth pair, so that broadcasts stay inside it. The child refuses to run the
 // piece unless it can see that it really is in the namespace it made.
 
+#include <netinet/in.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,25 @@
 #include <string>
 
 namespace mc::test {
+
+// A UDP socket bound to all addresses on `port` with address reuse and broadcast, as the
+// program binds its search and configuration endpoints; -1 when that fails.
+inline int OpenSharedUdp(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 struct PrivateLanResult {
     bool ran = false;

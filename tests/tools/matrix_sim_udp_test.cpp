@@ -26,17 +26,7 @@ const std::array<std::uint8_t, 4> kNewIp{10, 77, 0, 50};
 // program binds it, broadcasting its requests.
 class UdpEnd {
 public:
-    explicit UdpEnd(std::uint16_t port) : port_(port) {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
-        ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(port);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    }
+    explicit UdpEnd(std::uint16_t port) : port_(port), fd_(test::OpenSharedUdp(port)) {}
     ~UdpEnd() { ::close(fd_); }
 
     // Broadcasts `request` and returns the first datagram that is not the request coming
