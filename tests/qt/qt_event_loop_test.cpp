@@ -93,7 +93,12 @@ TEST_F(QtLoopTest, PostedMessagesKeepOrderAndThoseToAGoneWindowAreDropped) {
 TEST_F(QtLoopTest, NestedModalKeepsTimersAndMessagesRunning) {
     Probe dialog(loop);
     int ticks = 0;
-    a.onTimer = [&](int) { a.PostMessage(kMsg, ++ticks); };
+    // Three ticks, each posting a message; the third message ends the dialog. The timer stops
+    // itself at the third tick, so a loaded machine cannot slip a fourth in.
+    a.onTimer = [&](int) {
+        if (++ticks == 3) a.KillTimer(1);
+        a.PostMessage(kMsg, ticks);
+    };
     a.onMessage = [&](WPARAM w) {
         log.push_back("msg " + std::to_string(w));
         if (w == 3) dialog.PostMessage(kMsg, 0);
@@ -101,7 +106,6 @@ TEST_F(QtLoopTest, NestedModalKeepsTimersAndMessagesRunning) {
     dialog.onMessage = [&](WPARAM) { dialog.EndDialog(); };
     QTimer::singleShot(0, [&] { a.SetTimer(1, 1); });
     dialog.DoModal();
-    a.KillTimer(1);
     EXPECT_FALSE(dialog.InModal());
     EXPECT_EQ(log, (std::vector<std::string>{"msg 1", "msg 2", "msg 3"}));
 }
