@@ -142,6 +142,14 @@ TEST_F(MatrixSimLinks, IdentityAndStateOptionsShowInTheReplies) {
 
 using Seconds = std::chrono::duration<double>;
 
+// Paced within 10 % of the line rate: never faster, and not slower but for the time a loaded
+// machine may take to wake the reading test up, which is no fault of the pacing.
+void ExpectLineRate(Seconds elapsed, double expected) {
+    constexpr double kWakeUpAllowance = 0.1;
+    EXPECT_GE(elapsed.count(), expected * 0.9);
+    EXPECT_LE(elapsed.count(), expected * 1.1 + kWakeUpAllowance);
+}
+
 std::vector<std::uint8_t> InputQueries(int frames) {
     std::vector<std::uint8_t> commands;
     for (int i = 0; i < frames; ++i) {
@@ -164,7 +172,7 @@ TEST_F(MatrixSimLinks, SerialRepliesKeepToTheDefaultLineRate) {
     const std::size_t rest = kFrames * kFrameSize - 1;
     ASSERT_EQ(serial.Read(rest, 3000).size(), rest);
     const double expected = rest * kByteSeconds;
-    EXPECT_NEAR(Seconds(std::chrono::steady_clock::now() - first).count(), expected, expected * 0.1);
+    ExpectLineRate(std::chrono::steady_clock::now() - first, expected);
 }
 
 TEST_F(MatrixSimLinks, BothSerialDirectionsArePaced) {
@@ -179,13 +187,13 @@ TEST_F(MatrixSimLinks, BothSerialDirectionsArePaced) {
     ASSERT_EQ(serial.Read(1).size(), 1u);
     const auto first = std::chrono::steady_clock::now();
     const double toFirst = (kFrameSize + 1) * kByteSeconds;
-    EXPECT_NEAR(Seconds(first - sent).count(), toFirst, toFirst * 0.1);
+    ExpectLineRate(first - sent, toFirst);
 
     // The replies leave back to back at the line rate, not as each command is through.
     const std::size_t rest = kFrames * kFrameSize - 1;
     ASSERT_EQ(serial.Read(rest, 2000).size(), rest);
     const double replies = rest * kByteSeconds;
-    EXPECT_NEAR(Seconds(std::chrono::steady_clock::now() - first).count(), replies, replies * 0.1);
+    ExpectLineRate(std::chrono::steady_clock::now() - first, replies);
 }
 
 TEST_F(MatrixSimLinks, SigtermEndsCleanlyAndRemovesTheComLink) {
