@@ -94,7 +94,13 @@ void WindowView::ControlChanged(Window& window, int controlId, ControlChange cha
     if (QWidget* widget = ControlWidget(controlId)) ApplyControlState(*widget, window.Item(controlId), change);
 }
 
-void WindowView::WindowShown(Window&, bool visible) { setVisible(visible); }
+// A dialog of its own (the About box) opens centred over the window that owns it, as a
+// dialog does wherever the window manager does not place it.
+void WindowView::WindowShown(Window&, bool visible) {
+    if (visible && isWindow() && parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    setVisible(visible);
+}
 
 int WindowView::ControlIdOf(const QWidget* widget) const {
     for (const auto& [id, w] : widgets_)
