@@ -94,7 +94,11 @@ struct CSerialChannel::Port {
     }
     void ClosePort() {
         std::lock_guard guard(lock);
-        if (portHandle >= 0) close(portHandle);
+        if (portHandle < 0) return;
+        // A pseudo-terminal keeps the exclusive mark after the last close, and only root
+        // could open it again: take the mark off first.
+        ioctl(portHandle, TIOCNXCL);
+        close(portHandle);
         portHandle = -1;
     }
     void RequestShutdown() {
@@ -110,8 +114,8 @@ struct CSerialChannel::Port {
         writeLength = static_cast<int>(length);
         Signal(writeEvent);
     }
+    // With `lock` held.
     void TakeWrite(std::vector<std::uint8_t>& bytes) {
-        std::lock_guard guard(lock);
         Drain(writeEvent);
         const std::size_t length = std::min(static_cast<std::size_t>(std::max(writeLength, 0)), writeBuffer.size());
         bytes.assign(writeBuffer.begin(), writeBuffer.begin() + static_cast<std::ptrdiff_t>(length));
@@ -205,6 +209,9 @@ public:
                 PortGone();
                 break;
             }
+            // The owner may have stopped this reader while a delivery waited on it; the
+            // port is closed then, and its number may already belong to someone else.
+            if (port->shutdown) break;
             if ((waitSet[2].revents & POLLIN) != 0) Write(fd);
         }
         port->ClosePort();
@@ -244,9 +251,12 @@ private:
 
     // Sends the latest bytes whole, continuing partial writes within the time-out; a write
     // that fails or runs out of time is dropped.
+    // The whole write holds `lock`, so the owner cannot close the port under it; a stop
+    // still ends it at once through the shutdown signal.
     void Write(int fd) {
+        std::lock_guard guard(port->lock);
         port->TakeWrite(outgoing);
-        if (fd < 0 || outgoing.empty()) return;
+        if (port->shutdown || fd < 0 || fd != port->portHandle || outgoing.empty()) return;
         tcflush(fd, TCIOFLUSH);
         const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutPerByteMs) *
                                                  static_cast<std::int64_t>(outgoing.size()) +

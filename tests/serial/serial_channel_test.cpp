@@ -1,7 +1,10 @@
 #include "link/serial_channel.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <fstream>
@@ -171,6 +174,16 @@ TEST_F(SerialChannelTest, APortHasOneUserAtATime) {
     channel->StopReader();  // no reader: the port is given up at once
     EXPECT_FALSE(channel->IsOpen());
     EXPECT_TRUE(Open(*second));
+
+    // Root opens a port marked exclusive all the same, so look at the mark itself: a closed
+    // port must not keep it, or no other user could open the port again.
+    second->StopReader();
+    const int fd = ::open(peer.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    int exclusive = -1;
+    EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ::close(fd);
 }
 
 TEST_F(SerialChannelTest, FailedSetUpStepsAreDiagnosedAndThePortStillOpens) {
@@ -300,6 +313,47 @@ TEST_F(NestedModalTest, StopReaderInsideTheDeliveryGivesThePortUpAtOnce) {
     EXPECT_FALSE(channel->IsOpen());
     ASSERT_TRUE(WaitFor([&] { return !channel->ReaderAlive(); }));
     EXPECT_EQ(owner.Bytes(), "a");
+}
+
+// Another page takes the port over from inside a delivery while this channel still had a
+// write waiting: the write must be dropped, not sent on a descriptor that is closed and may
+// already serve the other page's channel (which would then find its own signals spoiled).
+TEST_F(NestedModalTest, WritePendingWhenADeliveryStopsTheReaderIsDropped) {
+    test::PtyPeer otherPeer{4};
+    ASSERT_TRUE(otherPeer.Ready());
+    auto next = ports.CreateChannel();
+    StartReading();
+    owner.onDelivery = [&](const Delivery& d) {
+        if (d.msg != WM_SERIAL_RXCHAR) return;
+        if (owner.Bytes() == "a") {
+            // The reader waits on this delivery; when it looks again it finds the write
+            // and the next byte together.
+            WriteFromChannel("STALE!!!");
+            ASSERT_TRUE(peer.Write("b"));
+            usleep(20'000);  // lets the pty carry "b" across before the reader looks
+        } else if (owner.Bytes() == "ab") {
+            channel->StopReader();
+            ASSERT_TRUE(next->OpenPort(owner, 4, 19200, 'N', 8, 2, kMask, 512));
+            ASSERT_TRUE(next->StartReader());
+        }
+    };
+    ASSERT_TRUE(peer.Write("a"));
+    ASSERT_TRUE(WaitFor([&] { return !channel->ReaderAlive() && next->ReaderAlive(); }));
+
+    // The successor is undisturbed: it writes, reads and stops as usual.
+    const std::uint8_t ping[] = {'p', 'i', 'n', 'g'};
+    next->WriteBytes(ping);
+    std::string atOther;
+    ASSERT_TRUE(WaitFor([&] { return (atOther += otherPeer.ReadAvailable()).ends_with("ping"); }));
+    EXPECT_EQ(atOther.find("STALE"), std::string::npos);
+    ASSERT_TRUE(otherPeer.Write("z"));
+    ASSERT_TRUE(WaitFor([&] { return owner.Bytes() == "abz"; }));
+    loop.UnwatchFd(peerWatch);  // COM3's far side now only reports its hang-up
+    const double cpuBefore = ProcessCpuMs();
+    loop.RunUntil([] { return false; }, 200);
+    EXPECT_LT(ProcessCpuMs() - cpuBefore, 50.0) << "a reader spinning on a spoiled signal";
+    next->StopReader();
+    EXPECT_TRUE(WaitFor([&] { return !next->ReaderAlive(); }));
 }
 
 TEST_F(SerialChannelTest, OfTwoQuickWritesTheLastGoesOutWhole) {
