@@ -25,6 +25,7 @@ void CBoxDlg::RunBox() {
     if (InModal()) {
         reopen_ = true;
         closing_ = false;
+        Show();
         return;
     }
     do {
@@ -34,10 +35,13 @@ void CBoxDlg::RunBox() {
     } while (reopen_);
 }
 
+// Hidden at once: its loop returns only after every box opened above it has closed, and
+// until then the operator would still see it under them.
 void CBoxDlg::EndBox() {
     closing_ = true;
     reopen_ = false;
     EndDialog();
+    Hide();
 }
 
 void CBoxDlg::Record(TraceKind kind, std::string_view text) const {

@@ -45,7 +45,8 @@ protected:
     void ShowText(std::string_view text) { SetItemText(kTextId, text); }
     // Runs the nested loop until EndBox. Opening again while a close is still unwinding
     // (a handler closes the box and opens it anew before its loop has returned) makes that
-    // loop show the box once more instead of losing the second opening.
+    // loop show the box once more instead of losing the second opening; that second call
+    // returns at once, the box staying open until the next EndBox.
     void RunBox();
     void EndBox();
     // Into the loop's trace, when there is one.

@@ -75,6 +75,30 @@ TEST(Notice, OpenedAgainByTheHandlerThatClosedItShowsTheNewText) {
     EXPECT_FALSE(f.boxes.Notice().IsOpen());
 }
 
+TEST(Wait, ClosedBoxLeavesTheScreenBeforeTheNoticeThatFollowsIt) {
+    // A page's last reply closes the wait box and reports in one handler: the notice opens
+    // inside the wait box's still unwinding loop, and only the notice may be on screen.
+    ShellFixture f;
+    NoticeCloser opener(f.loop, f.boxes);
+    bool probed = false;
+    f.loop.Schedule(500, [&] {
+        f.boxes.CloseWait();
+        opener.SetTimer(55, 1500);
+        f.boxes.ShowNotice("Set successfully!");
+    });
+    f.loop.Schedule(1000, [&] {
+        probed = true;
+        EXPECT_TRUE(f.boxes.Notice().IsVisible());
+        EXPECT_FALSE(f.boxes.Wait().IsVisible());
+    });
+    f.state.waitText = "Setting . . .";
+    f.boxes.ShowWait();
+
+    EXPECT_TRUE(probed);
+    EXPECT_FALSE(f.boxes.Wait().IsVisible());
+    EXPECT_FALSE(f.boxes.Notice().IsVisible());
+}
+
 TEST(Notice, ClosingWhatIsNotOpenIsHarmless) {
     ShellFixture f;
     f.boxes.CloseNotice();

@@ -1,6 +1,8 @@
 // Device settings: check boxes that follow the device's acknowledgements, and the factory
 // reset sequence.
 
+#include "app/notice_dlg.h"
+#include "app/wait_dlg.h"
 #include "general_fixture.h"
 
 namespace mc::test {
@@ -102,8 +104,17 @@ TEST_F(GeneralPageTest, FactoryResetOnASilentDeviceTimesOutAtStepOne) {
     ConnectSerial();
     device.Faults().silentAfterFrames = 1;  // the beep query only
     trace.Clear();
+    // Half way through the "Time out!" notice the wait box must be gone from the screen,
+    // not just asked to close.
+    bool probed = false;
+    loop.Schedule(loop.NowMs() + 10500, [&] {
+        probed = true;
+        EXPECT_TRUE(boxes.Notice().IsVisible());
+        EXPECT_FALSE(boxes.Wait().IsVisible());
+    });
 
     page->Click(kFactoryReset);
+    EXPECT_TRUE(probed);
 
     const std::vector<std::int64_t> step1 = SentTimes("02 03 01 00 01");
     ASSERT_EQ(step1.size(), 2u) << trace.Dump();
