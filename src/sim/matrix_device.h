@@ -37,8 +37,13 @@ public:
     void Reboot() { rebootFramesLeft_ = kRebootSilentQueries; }
     bool Rebooting() const { return rebootFramesLeft_ > 0; }
 
-    // TCP: a new connection restarts the per-connection frame count of dropTcpAfterFrames.
-    void ConnectionOpened() { framesThisConnection_ = 0; }
+    // TCP: a new connection starts afresh, with its own frame count for dropTcpAfterFrames
+    // and an empty byte stream: what the last connection left half sent went with it.
+    void ConnectionOpened() {
+        framesThisConnection_ = 0;
+        stream_ = {};
+        rawHandler_ = nullptr;
+    }
     bool ConnectionDropDue() const {
         return faults_.dropTcpAfterFrames >= 0 && framesThisConnection_ >= faults_.dropTcpAfterFrames;
     }

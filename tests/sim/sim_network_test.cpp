@@ -106,6 +106,22 @@ TEST_F(SimNetworkTest, NewConnectionReplacesTheLast) {
     EXPECT_EQ(second->Send(BuildFrame(0x01, 0x02)), 13);
 }
 
+// What the replaced connection left half sent must not swallow the new one's first frame.
+TEST_F(SimNetworkTest, NewConnectionStartsWithAnEmptyByteStream) {
+    auto first = Connected(page);
+    const CommandFrame q = BuildFrame(0x01, 0x02);
+    EXPECT_EQ(first->Send(std::span(q).first(7)), 7);
+    loop.RunFor(10);
+    RecordingWindow other{loop};
+    auto second = Connected(other, WM_SOCKET_EDID);
+    EXPECT_EQ(second->Send(q), 13);
+    loop.RunFor(10);
+    std::uint8_t buf[32];
+    ASSERT_EQ(second->Receive(buf), 13);
+    EXPECT_EQ(buf[2], 0x01);
+    EXPECT_EQ(buf[3], 0x02);
+}
+
 TEST_F(SimNetworkTest, DeviceDropsTheConnectionAfterItsFrames) {
     device.Faults().dropTcpAfterFrames = 2;
     auto s = Connected(page);

@@ -22,6 +22,12 @@ public:
         : device_(device), log_(log), store_(store) {}
 
     sim::MatrixDevice& Device() { return device_; }
+    // A new TCP connection: the device and the log's framing both start afresh.
+    void ConnectionOpened() {
+        device_.ConnectionOpened();
+        frames_ = {};
+        raw_.clear();
+    }
 
     // Feeds the bytes that arrived on `link` at `nowUs` and returns the device's replies. With
     // `tcp`, feeding stops as soon as the connection's frame limit is reached; the bytes

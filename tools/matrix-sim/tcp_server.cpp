@@ -63,7 +63,7 @@ void TcpServer::Accept() {
     connection_ = fd;
     ++generation_;
     watch_ = loop_.Watch(fd, [this] { Read(); });
-    host_.Device().ConnectionOpened();
+    host_.ConnectionOpened();
     log_.Event(loop_.NowUs(), kLink, "connection from " + AddressText(peer));
     if (host_.Device().ConnectionDropDue()) Close("dropped (fault)");
 }
