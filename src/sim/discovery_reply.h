@@ -11,7 +11,9 @@
 namespace mc::sim {
 
 inline constexpr std::uint16_t kDiscoveryPort = 30600;
-inline constexpr std::size_t kDiscoveryReplySize = 49;
+// At least 49 bytes are needed; 64 let the search decode each device's answer on its own
+// (it waits for 50 bytes), so two simulated switchers are both listed.
+inline constexpr std::size_t kDiscoveryReplySize = 64;
 
 // MAC in bytes 0..5, IPv4 in 6..9 (most significant first), and 0x77 0x88 in 18..19 (the
 // port number 30600). The model's choice for the rest: netmask in 10..13, gateway in

@@ -187,6 +187,23 @@ TEST_F(GeneralPageTest, SearchDropsTheTcpLinkAndListsTheDevice) {
     EXPECT_EQ(state.deviceMac, "001C91054401");
 }
 
+TEST_F(GeneralPageTest, SearchListsEverySwitcherThatAnswersInArrivalOrder) {
+    sim::MatrixDevice second;
+    second.State().ip = {192, 168, 0, 101};
+    second.State().mac = {0x00, 0x1C, 0x91, 0x05, 0x44, 0x02};
+    network.AddDevice(second);
+    ChooseTcp();
+
+    page->Click(kSearch);
+    loop.RunFor(100);
+    EXPECT_EQ(Entries(*page, kIpList), (std::vector<std::string>{kDeviceAddress, "192.168.0.101"}));
+    EXPECT_EQ(page->ListSelection(kIpList), 0);
+    EXPECT_EQ(state.deviceIp, kDeviceAddress);
+    EXPECT_EQ(state.deviceMac, "001C91054401");
+    EXPECT_EQ(state.deviceTable.count, 2);
+    EXPECT_EQ(state.deviceTable.macs[1], "001C91054402");
+}
+
 TEST_F(GeneralPageTest, ConfigButtonOpensWhatIsPluggedIn) {
     OpenPage();
     page->Click(kTcpModeRadio);
