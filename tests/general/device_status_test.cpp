@@ -103,6 +103,44 @@ TEST_F(GeneralPageTest, SilentOutputIsAskedTwiceThenTimesOutKeepingEarlierLines)
     EXPECT_EQ(Line(false, 4), "");
 }
 
+// A "Please wait..." notice (another page's) open at the give-up is closed in place of
+// reporting "Time out!", and the page still reports itself idle.
+TEST_F(GeneralPageTest, GiveUpUnderPleaseWaitClosesThatNoticeInsteadOfTimingOut) {
+    device.Faults().silentAfterFrames = 6;  // beep query, inputs 1-3, outputs A-B
+    ConnectSerial();
+    trace.Clear();
+    loop.Schedule(loop.NowMs() + 9000, [&] { boxes.ShowNotice("Please wait..."); });
+
+    page->Click(kStatus);
+
+    const std::vector<std::int64_t> outC = SentTimes("01 05 03 00 00");
+    ASSERT_EQ(outC.size(), 2u) << trace.Dump();
+    const std::int64_t giveUp = outC[0] + 10000;
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Please wait..."});
+    EXPECT_EQ(Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{giveUp});
+    EXPECT_EQ(Times(TraceKind::WaitClosed), std::vector<std::int64_t>{giveUp});
+    EXPECT_EQ(Times(TraceKind::PageBusy), std::vector<std::int64_t>{giveUp});
+    EXPECT_EQ(page->StatusRunning(), 0);
+}
+
+// The identity queries retry and give up like the port queries, without a busy report.
+TEST_F(GeneralPageTest, SilentSizeQueryIsAskedTwiceThenTimesOut) {
+    device.Faults().silentFor = {{0x01, 0x02}};
+    ConnectSerial();
+    trace.Clear();
+    const std::int64_t typeAt = loop.NowMs();
+
+    Receive(BuildFrame(0x01, 0x01, 0x01));
+    loop.RunFor(12000);
+
+    EXPECT_EQ(SentTimes("01 02 00 00 00"), (std::vector<std::int64_t>{typeAt, typeAt + 5000}));
+    EXPECT_EQ(page->ItemText(kDeviceField), "HDMI MATRIX");
+    EXPECT_EQ(Times(TraceKind::NoticeOpened, "Time out!"), std::vector<std::int64_t>{typeAt + 10000});
+    EXPECT_EQ(Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{typeAt + 11000});
+    EXPECT_TRUE(Times(TraceKind::PageBusy).empty());
+    EXPECT_EQ(SentCommands().size(), 2u);
+}
+
 TEST_F(GeneralPageTest, WaitBoxAnimatesWhileTheSequenceRuns) {
     device.Faults().silentFor = {{0x01, 0x04}};
     ConnectSerial();
