@@ -65,6 +65,8 @@ private:
     Ids ids_;
     WindowId mainWindow_;
     Hooks hooks_;
+    // Kept apart from the page's TCP receive buffer, so that half a TCP frame can never
+    // spoil the first answer of a search (Search drops the TCP link anyway).
     std::array<std::uint8_t, kBufferSize> buffer_{};
     std::size_t fill_ = 0;
 };
