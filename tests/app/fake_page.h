@@ -41,4 +41,12 @@ private:
     DialogTemplate template_;
 };
 
+// The four pages the main window takes, faked, with the template numbers of the real ones.
+struct FakePages {
+    explicit FakePages(EventLoop& loop)
+        : general(loop, "general", 145), edid(loop, "edid", 149), matrix(loop, "matrix", 144),
+          firmware(loop, "firmware", 143) {}
+    FakePage general, edid, matrix, firmware;
+};
+
 }  // namespace mc::test

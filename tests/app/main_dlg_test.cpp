@@ -20,15 +20,11 @@ public:
     void MinimizeWindow() override { ++minimizes; }
 };
 
-struct MainFixture : ShellFixture {
-    FakePage general{loop, "general", 145};
-    FakePage edid{loop, "edid", 149};
-    FakePage matrix{loop, "matrix", 144};
-    FakePage firmware{loop, "firmware", 143};
+struct MainFixture : ShellFixture, FakePages {
     CMainDlg main{ctx, general, edid, matrix, firmware};
     CountingHost host;
 
-    MainFixture() {
+    MainFixture() : FakePages(loop) {
         main.SetHost(&host);
         main.Open();
         trace.Clear();

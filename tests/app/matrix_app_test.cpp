@@ -9,11 +9,8 @@
 namespace mc::test {
 namespace {
 
-struct AppFixture : ShellFixture {
-    FakePage general{loop, "general", 145};
-    FakePage edid{loop, "edid", 149};
-    FakePage matrix{loop, "matrix", 144};
-    FakePage firmware{loop, "firmware", 143};
+struct AppFixture : ShellFixture, FakePages {
+    AppFixture() : FakePages(loop) {}
     CMatrixApp app{ctx, general, edid, matrix, firmware};
 };
 
