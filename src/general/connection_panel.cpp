@@ -32,14 +32,13 @@ void CGeneralPage::SetSerialSettings(int stopBits) {
     pageEventMask = 3;
 }
 
-// Tries COM1..COM19 in turn; pagePortNumber is left at the last number tried.
+// Asks after COM1..COM19 in turn without opening any; pagePortNumber is left at the last
+// number tried.
 void CGeneralPage::ListPorts() {
     portNames.clear();
     for (int n = 1; n <= kMaxPort; ++n) {
         pagePortNumber = n;
-        if (serialChannel->OpenPort(*this, n, pageBaud, pageParity, pageDataBits, pageStopBits, pageEventMask,
-                                    kWriteBufferSize))
-            portNames.push_back("COM" + std::to_string(n));
+        if (ctx_.serialPorts.PortPresent(n)) portNames.push_back("COM" + std::to_string(n));
     }
 }
 

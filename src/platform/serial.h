@@ -37,6 +37,9 @@ class SerialPorts {
 public:
     virtual ~SerialPorts() = default;
     virtual std::unique_ptr<SerialChannel> CreateChannel() = 0;
+    // Whether port `portNumber` is there to be opened, asked without opening it: an open
+    // disturbs the device and whoever else holds the port. A maker of no channels has none.
+    virtual bool PortPresent(int /*portNumber*/) const { return false; }
     void SetFailureTarget(WindowId mainWindow) { failureTarget_ = mainWindow; }
     WindowId FailureTarget() const { return failureTarget_; }
 

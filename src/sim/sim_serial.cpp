@@ -170,4 +170,9 @@ void SimSerialPorts::Unplug(int comPort) {
 
 std::unique_ptr<SerialChannel> SimSerialPorts::CreateChannel() { return std::make_unique<SimSerialChannel>(core_); }
 
+bool SimSerialPorts::PortPresent(int comPort) const {
+    auto it = core_->ports.find(comPort);
+    return it != core_->ports.end() && it->second.device != nullptr;
+}
+
 }  // namespace mc::sim

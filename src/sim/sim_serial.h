@@ -26,6 +26,8 @@ public:
     void Unplug(int comPort);
 
     std::unique_ptr<SerialChannel> CreateChannel() override;
+    // A port is present while a device is attached to it.
+    bool PortPresent(int comPort) const override;
 
     struct Core;
 
