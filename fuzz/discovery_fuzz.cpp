@@ -9,7 +9,7 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "link/app_state.h"
-#include "link/discovery.h"
+#include "general/device_search.h"
 #include "link/messages.h"
 #include "platform/virtual_event_loop.h"
 #include "platform/window.h"

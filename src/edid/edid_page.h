@@ -2,11 +2,11 @@
 // The EDID page (template 149). For now only what the main window relies on: its serial
 // channel, its TCP connect and the reply suppression set each time it is shown.
 
-#include "app/linked_page.h"
+#include "app/device_page.h"
 
 namespace mc {
 
-class CEdidPage : public LinkedPage {
+class CEdidPage : public DevicePage {
 public:
     static const DialogTemplate& EdidTemplate();
 
@@ -17,6 +17,10 @@ public:
     void ResumeLink() override {}
 
     bool replySuppressed = false;  // set each time the page is shown
+
+private:
+    // Replies are not decoded yet.
+    void OnReply(const Reply&) override {}
 };
 
 }  // namespace mc

@@ -2,11 +2,11 @@
 // The FW Upgrade page (template 143). For now only what the main window relies on: its
 // serial channel, its TCP connect and the flags of a page change.
 
-#include "app/linked_page.h"
+#include "app/device_page.h"
 
 namespace mc {
 
-class CFirmwarePage : public LinkedPage {
+class CFirmwarePage : public DevicePage {
 public:
     static const DialogTemplate& FirmwareTemplate();
 
@@ -25,6 +25,10 @@ public:
     int deviceInfoMode = 0;
     int upgradeRequested = 0;
     int queryReady = 0;
+
+private:
+    // Replies are not decoded yet.
+    void OnReply(const Reply&) override {}
 };
 
 }  // namespace mc

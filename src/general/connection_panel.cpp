@@ -115,7 +115,7 @@ void CGeneralPage::ConnectSerial() {
     SetItemIcon(kSerialIcon, kIconConnected);
     pageComConnected = 1;
     state_.comOpen = 1;
-    Send(BuildFrame(kGroupStatus, kBeepStateQuery));
+    Send(BuildFrame(command::kBeepState));
 }
 
 void CGeneralPage::DisconnectSerialBranch() {
@@ -146,8 +146,6 @@ void CGeneralPage::ToggleTcp() {
 // A connect of the Connect button or of Status: the address comes from the list.
 void CGeneralPage::StartConnect() { ConnectDevice(state_, ctx_.network, *this, WM_SOCKET_GENERAL, ListText(kIpList)); }
 
-void CGeneralPage::ConnectTcp() { ConnectDevice(state_, ctx_.network, *this, WM_SOCKET_GENERAL); }
-
 void CGeneralPage::ShowTcpLink(bool up) {
     SetItemText(kTcpConnect, up ? "Disconnect" : "Connect");
     SetItemIcon(kTcpIcon, up ? kIconConnected : kIconDisconnected);
@@ -166,7 +164,7 @@ void CGeneralPage::OnConnectCheck(int timerId) {
     KillTimer(timerId);
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
-        Send(BuildFrame(kGroupStatus, kBeepStateQuery));
+        Send(BuildFrame(command::kBeepState));
         return;
     }
     ShowTcpLink(false);

@@ -1,13 +1,10 @@
 // The Status sequence: one port query at a time (input 1, output A, input 2, ...), each sent
 // when the previous reply arrived, retried once after 5 s and abandoned 5 s later.
 
-#include "app/app_context.h"
 #include "app/dialog_boxes.h"
-#include "app/page_busy.h"
 #include "general/general_ids.h"
 #include "general/general_page.h"
 #include "general/status_table.h"
-#include "app/wait_frames.h"
 #include "link/app_state.h"
 
 namespace mc {
@@ -16,7 +13,7 @@ using namespace general;
 
 namespace {
 
-constexpr const char* kStatusVerb = "Getting status";
+constexpr WaitAnimation kStatusWait{kStatusAnimTimer, "Getting status"};
 
 }  // namespace
 
@@ -24,19 +21,9 @@ void CGeneralPage::ClearStatusLines() {
     for (const StatusLine& line : kStatusLines) SetItemText(line.lineId, "");
 }
 
-void CGeneralPage::SendQuery(const StatusQuery& query) {
-    Send(BuildFrame(kGroupStatus, query.command, query.port));
-}
+void CGeneralPage::AskQuery(const StatusQuery& query) { Ask(query.Frame(), query.exchange); }
 
-void CGeneralPage::AskQuery(const StatusQuery& query) {
-    SendQuery(query);
-    SetTimer(query.retryTimer, kQueryTimeoutMs);
-}
-
-void CGeneralPage::StopQuery(const StatusQuery& query) {
-    KillTimer(query.retryTimer);
-    KillTimer(query.GiveUpTimer());
-}
+void CGeneralPage::StopQuery(const StatusQuery& query) { StopAsking(query.exchange); }
 
 void CGeneralPage::StartStatus() {
     ClearStatusLines();
@@ -50,8 +37,7 @@ void CGeneralPage::StartStatus() {
             return;
         }
         if (connectPending == 1) return;
-        state_.waitText = FullWaitText(kStatusVerb);
-        SetTimer(kStatusAnimTimer, 500);
+        StartWaitAnimation(kStatusWait);
         AskQuery(FirstPortQuery());
     } else {
         if (state_.comOpen == 0 || state_.generalReentered == 1) {
@@ -63,8 +49,7 @@ void CGeneralPage::StartStatus() {
         }
         state_.noticeShown = 0;
         if (state_.comOpen == 0) return;
-        state_.waitText = FullWaitText(kStatusVerb);
-        SetTimer(kStatusAnimTimer, 500);
+        StartWaitAnimation(kStatusWait);
         SetTimer(kSerialFirstQueryTimer, 200);
     }
     statusRunning = 1;
@@ -80,11 +65,10 @@ void CGeneralPage::OnStatusConnectCheck(int timerId) {
     KillTimer(timerId);
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
-        Send(BuildFrame(kGroupStatus, kIrStateQuery));
+        Send(BuildFrame(command::kIrState));
         SetTimer(kStatusFirstQueryTimer, 200);
-        state_.waitText = FullWaitText(kStatusVerb);
         state_.tcpStatusIgnored = 0;
-        SetTimer(kStatusAnimTimer, 500);
+        StartWaitAnimation(kStatusWait);
         statusRunning = 1;
         connectPending = 0;
         boxes_.ShowWait();
@@ -105,8 +89,7 @@ void CGeneralPage::OnStatusFirstQuery(int timerId) {
     // close the wait box that the check opened, and its modal loop would lock the operator
     // out. End the sequence and say why.
     connectPending = 0;
-    KillTimer(kStatusAnimTimer);
-    boxes_.CloseWait();
+    EndWait(kStatusWait);
     FinishBusy();
     CheckItem(kStatusHidden, BST_UNCHECKED);
     ShowTimedNotice("Connect to Matrix failed!", 1000);
@@ -120,14 +103,15 @@ void CGeneralPage::ShowPortState(bool output, int port, bool connected) {
 }
 
 // An accepted port reply: stop its query's timers, show the state, ask for the next port.
-void CGeneralPage::OnPortReply(const CommandFrame& frame, Path) {
-    const bool output = frame[kFrameCommand] == kOutputQuery;
-    const int port = frame[kFrameP1];
+void CGeneralPage::OnPortReply(const Reply& reply) {
+    if (!PortReplyTaken(reply)) return;
+    const bool output = KeyOf(reply.frame) == command::kOutputConnection;
+    const int port = reply[kFrameP1];
     const StatusQuery& own = kStatusQueries[PortQueryRow(output, port)];
     StopQuery(own);
     // The input-4 reply also silences the output-C query.
     if (!output && port == 4) StopQuery(kStatusQueries[PortQueryRow(true, 3)]);
-    ShowPortState(output, port, frame[kFrameP3] != 0xFF);
+    ShowPortState(output, port, reply[kFrameP3] != 0xFF);
     if (const StatusQuery* next = NextQuery(output, port)) {
         AskQuery(*next);
     } else {
@@ -137,7 +121,7 @@ void CGeneralPage::OnPortReply(const CommandFrame& frame, Path) {
 
 void CGeneralPage::FinishBusy() {
     statusRunning = 0;
-    PostPageBusy(ctx_, statusRunning);
+    PostBusy(statusRunning);
 }
 
 void CGeneralPage::EndStatus() {
@@ -146,21 +130,14 @@ void CGeneralPage::EndStatus() {
     if (boxes_.NoticeShows("Please wait...")) boxes_.CloseNotice();
     // The wait box is closed even when a "Please wait..." notice was open: nothing else
     // would close it, and its modal loop would lock the operator out.
-    KillTimer(kStatusAnimTimer);
-    boxes_.CloseWait();
+    EndWait(kStatusWait);
 }
 
 void CGeneralPage::OnQueryTimer(int timerId) {
     const StatusQuery* query = QueryOfTimer(timerId);
-    KillTimer(timerId);
-    if (timerId == query->retryTimer) {
-        SendQuery(*query);
-        SetTimer(query->GiveUpTimer(), kQueryTimeoutMs);
-        return;
-    }
-    KillTimer(kStatusAnimTimer);
-    SetTimer(kNoticeCloseTimer, 1000);
-    boxes_.CloseWait();
+    if (OnExchangeTimer(timerId, query->Frame(), query->exchange) == ExchangeStep::Resent) return;
+    ArmNoticeClose(1000);
+    EndWait(kStatusWait);
     if (!query->IsPortQuery()) {
         boxes_.ShowNotice("Time out!");
         CheckItem(kStatusHidden, BST_UNCHECKED);
@@ -176,8 +153,6 @@ void CGeneralPage::OnQueryTimer(int timerId) {
     FinishBusy();
 }
 
-void CGeneralPage::OnStatusAnimation(int) {
-    boxes_.SetWaitText(NextWaitText(state_, kStatusVerb));
-}
+void CGeneralPage::OnStatusAnimation(int) { NextWaitFrame(kStatusWait); }
 
 }  // namespace mc

@@ -8,7 +8,6 @@
 #include "general/status_table.h"
 #include "link/app_state.h"
 #include "link/messages.h"
-#include "link/send_frame.h"
 #include "platform/serial.h"
 
 namespace mc {
@@ -16,18 +15,7 @@ namespace mc {
 using namespace general;
 
 CGeneralPage::CGeneralPage(AppContext& context)
-    : Page(context.loop),
-      ctx_(context),
-      state_(context.state),
-      boxes_(context.boxes),
-      serialChannel(context.serialPorts.CreateChannel()),
-      sentLog_(*this, kSentLog),
-      assembler_(*this, kReceivedLog, context.state,
-                 [this](const CommandFrame& frame, std::int32_t rxSum) { DecodeSerial(frame, rxSum); }) {}
-
-CGeneralPage::~CGeneralPage() {
-    if (serialChannel) serialChannel->StopReader();
-}
+    : DevicePage(context, WM_SOCKET_GENERAL, {kReceivedLog, kSentLog}, kNoticeCloseTimer) {}
 
 const DialogTemplate& CGeneralPage::PageTemplate() const { return GeneralPageTemplate(); }
 
@@ -62,25 +50,9 @@ void CGeneralPage::OnCreate() {
     SetTimer(kPortListTimer, 500);
 }
 
-void CGeneralPage::StopSerial() {
-    if (serialChannel) serialChannel->StopReader();
-}
-
 bool CGeneralPage::PortConnected(bool output, int port) const {
     if (port < 1 || port > 8) return false;
     return portConnected[(output ? 8 : 0) + port - 1] != 0;
-}
-
-void CGeneralPage::Send(const CommandFrame& frame) { SendFrame(state_, sentLog_, serialChannel.get(), frame); }
-
-void CGeneralPage::ShowTimedNotice(const std::string& text, int closeAfterMs) {
-    SetTimer(kNoticeCloseTimer, closeAfterMs);
-    boxes_.ShowNotice(text);
-}
-
-void CGeneralPage::OnNoticeClose(int timerId) {
-    KillTimer(timerId);
-    boxes_.CloseNotice();
 }
 
 // --- commands ---------------------------------------------------------------------------------
@@ -126,7 +98,7 @@ void CGeneralPage::OnTimer(int timerId) {
         {kStatusConnectTimer, kStatusConnectTimer, &CGeneralPage::OnStatusConnectCheck},
         {kStatusFirstQueryTimer, kStatusFirstQueryTimer, &CGeneralPage::OnStatusFirstQuery},
         {kConnectCheckTimer, kConnectCheckTimer, &CGeneralPage::OnConnectCheck},
-        {kNoticeCloseTimer, kNoticeCloseTimer, &CGeneralPage::OnNoticeClose},
+        {kNoticeCloseTimer, kNoticeCloseTimer, &CGeneralPage::CloseTimedNotice},
         {kStatusAnimTimer, kStatusAnimTimer, &CGeneralPage::OnStatusAnimation},
         {kPortListTimer, kPortListTimer, &CGeneralPage::RefreshPortList},
         {kSerialFirstQueryTimer, kSerialFirstQueryTimer, &CGeneralPage::OnSerialFirstQuery},
@@ -144,9 +116,11 @@ void CGeneralPage::OnTimer(int timerId) {
 // --- messages -----------------------------------------------------------------------------------
 
 void CGeneralPage::OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_SERIAL_RXCHAR) assembler_.OnSerialByte(wParam, lParam);
-    else if (msg == WM_SOCKET_GENERAL) OnSocketMessage(wParam, lParam);
-    else if (msg == WM_DISCOVERY_READ && search_) search_->OnDiscoveryRead(lParam);
+    if (msg == WM_DISCOVERY_READ) {
+        if (search_) search_->OnDiscoveryRead(lParam);
+        return;
+    }
+    DevicePage::OnMessage(msg, wParam, lParam);
 }
 
 void CGeneralPage::SearchDevices() {

@@ -11,33 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "app/page.h"
-#include "link/command_frame.h"
-#include "link/connect_device.h"
-#include "link/discovery.h"
-#include "link/hex_log.h"
-#include "link/reply_assembler.h"
+#include "app/device_page.h"
+#include "general/device_search.h"
 
 namespace mc {
-
-struct AppContext;
-struct AppState;
-class DialogBoxes;
-class SerialChannel;
 
 namespace general {
 struct StatusQuery;
 }
 
-class CGeneralPage : public Page {
+class CGeneralPage : public DevicePage {
 public:
     explicit CGeneralPage(AppContext& context);
-    ~CGeneralPage() override;
 
     // --- what the main window needs ---------------------------------------------------------
     const DialogTemplate& PageTemplate() const override;
-    void StopSerial() override;
-    void ConnectTcp() override;
     void ResumeLink() override;
     // The device search behind "Search", also run by the main window's re-discovery.
     void SearchDevices() override;
@@ -60,9 +48,7 @@ protected:
     void OnTimer(int timerId) override;
 
 private:
-    struct ReplyRow;
     struct TimerRow;
-    enum class Path { Serial, Tcp };
 
     // connection panel
     void SetSerialSettings(int stopBits);
@@ -80,14 +66,10 @@ private:
     void SelectDevice();
     void DropTcp();
     void ShowTcpLink(bool up);
-    void ShowTimedNotice(const std::string& text, int closeAfterMs);
-    void OnNoticeClose(int timerId);
 
     // device status
     void StartStatus();
     void ClearStatusLines();
-    void SendQuery(const general::StatusQuery& query);
-    // Sends the query and arms its retry timer; StopQuery kills its retry and give-up timers.
     void AskQuery(const general::StatusQuery& query);
     void StopQuery(const general::StatusQuery& query);
     void ShowPortState(bool output, int port, bool connected);
@@ -102,7 +84,7 @@ private:
     // device settings
     void RequestBeep();
     void RequestIr();
-    void RequestSetting(int checkId, std::uint8_t group);
+    void RequestSetting(int checkId, CommandKey setCommand);
     bool LinkUsable();
     void StartFactoryReset();
     void ResetStepDone(int step);
@@ -110,33 +92,24 @@ private:
     void OnResetAnimation(int timerId);
 
     // replies
-    void DecodeSerial(const CommandFrame& frame, std::int32_t rxSum);
-    void DecodeTcp(const CommandFrame& frame);
-    void Decode(const CommandFrame& frame, Path path, std::int32_t rxSum);
-    void OnTypeReply(const CommandFrame& frame, Path path);
-    void OnSizeReply(const CommandFrame& frame, Path path);
-    void OnVersionReply(const CommandFrame& frame, Path path);
-    void OnPortReply(const CommandFrame& frame, Path path);
-    void OnIrState(const CommandFrame& frame, Path path);
-    void OnBeepState(const CommandFrame& frame, Path path);
-    void OnIrAck(const CommandFrame& frame, Path path);
-    void OnBeepAck(const CommandFrame& frame, Path path);
-    void OnResetAck(const CommandFrame& frame, Path path);
-    void OnStandby(const CommandFrame& frame, Path path);
-    void OnSocketMessage(WPARAM socket, LPARAM event);
+    void OnReply(const Reply& reply) override;
+    bool TakesTcpReplies() const override;
+    bool PassesSumTest(const Reply& reply);
+    bool PortReplyTaken(const Reply& reply);
+    void OnTypeReply(const Reply& reply);
+    void OnSizeReply(const Reply& reply);
+    void OnVersionReply(const Reply& reply);
+    void OnPortReply(const Reply& reply);
+    void OnIrState(const Reply& reply);
+    void OnBeepState(const Reply& reply);
+    void OnIrAck(const Reply& reply);
+    void OnBeepAck(const Reply& reply);
+    void OnResetAck(const Reply& reply);
+    void OnStandby(const Reply& reply);
 
-    void Send(const CommandFrame& frame);
     void Toggle(int checkId);
 
-    AppContext& ctx_;
-    AppState& state_;
-    DialogBoxes& boxes_;
     std::function<void()> configHandler_;
-
-    std::unique_ptr<SerialChannel> serialChannel;
-    SentLog sentLog_;
-    ReplyAssembler assembler_;
-    TcpFrameBuffer tcpRx_;
     std::unique_ptr<CDeviceSearch> search_;  // made with the window, once the main window exists
 
     // serial settings of this page's own opens

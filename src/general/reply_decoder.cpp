@@ -1,10 +1,7 @@
 // The page's reply decoders. Serial frames come from the reply assembly with their signed
 // byte sum; TCP frames are the first 13 bytes of what a read brought. One table of reply
-// rows serves both; the rows say where the two paths differ.
+// rows serves both; the rows' actions say where the two paths differ.
 
-#include <algorithm>
-
-#include "app/app_context.h"
 #include "app/dialog_boxes.h"
 #include "general/general_ids.h"
 #include "general/general_page.h"
@@ -18,139 +15,119 @@ using namespace general;
 
 namespace {
 
-enum class ReplyKind {
-    Identity,  // serial only, signed-sum test
-    Port,      // signed-sum test on serial; ignored on TCP while tcpStatusIgnored is 1
-    Other,     // settings and standby: taken as they come
-};
-
 constexpr std::uint8_t kStateOff = 0xFF;  // "not connected" / "disabled" in byte 6
 
 }  // namespace
 
-struct CGeneralPage::ReplyRow {
-    std::uint8_t group, command;
-    ReplyKind kind;
-    void (CGeneralPage::*action)(const CommandFrame&, Path);
-};
-
-void CGeneralPage::DecodeSerial(const CommandFrame& frame, std::int32_t rxSum) { Decode(frame, Path::Serial, rxSum); }
-
-void CGeneralPage::DecodeTcp(const CommandFrame& frame) {
-    if (HasFrameStart(frame)) Decode(frame, Path::Tcp, 0);
-}
-
-void CGeneralPage::Decode(const CommandFrame& frame, Path path, std::int32_t rxSum) {
-    static constexpr ReplyRow kReplies[] = {
-        {kGroupStatus, kTypeReply, ReplyKind::Identity, &CGeneralPage::OnTypeReply},
-        {kGroupStatus, kSizeQuery, ReplyKind::Identity, &CGeneralPage::OnSizeReply},
-        {kGroupStatus, kVersionQuery, ReplyKind::Identity, &CGeneralPage::OnVersionReply},
-        {kGroupStatus, kInputQuery, ReplyKind::Port, &CGeneralPage::OnPortReply},
-        {kGroupStatus, kOutputQuery, ReplyKind::Port, &CGeneralPage::OnPortReply},
-        {kGroupStatus, kIrStateQuery, ReplyKind::Other, &CGeneralPage::OnIrState},
-        {kGroupStatus, kBeepStateQuery, ReplyKind::Other, &CGeneralPage::OnBeepState},
-        {kGroupIr, 0x01, ReplyKind::Other, &CGeneralPage::OnIrAck},
-        {kGroupKeyBeep, 0x01, ReplyKind::Other, &CGeneralPage::OnBeepAck},
-        {kGroupRouting, 0x03, ReplyKind::Other, &CGeneralPage::OnResetAck},
-        {kGroupEdid, 0x08, ReplyKind::Other, &CGeneralPage::OnResetAck},
-        {kGroupEdid, 0x01, ReplyKind::Other, &CGeneralPage::OnResetAck},
-        {kGroupStandby, kCommandStandby, ReplyKind::Other, &CGeneralPage::OnStandby},
+void CGeneralPage::OnReply(const Reply& reply) {
+    using namespace command;
+    static constexpr ReplyRow<CGeneralPage> kReplies[] = {
+        {kDeviceType, &CGeneralPage::OnTypeReply},
+        {kMatrixSize, &CGeneralPage::OnSizeReply},
+        {kVersion, &CGeneralPage::OnVersionReply},
+        {kInputConnection, &CGeneralPage::OnPortReply},
+        {kOutputConnection, &CGeneralPage::OnPortReply},
+        {kIrState, &CGeneralPage::OnIrState},
+        {kBeepState, &CGeneralPage::OnBeepState},
+        {kSetIr, &CGeneralPage::OnIrAck},
+        {kSetBeep, &CGeneralPage::OnBeepAck},
+        {kSwitch, &CGeneralPage::OnResetAck},
+        {kEdidPrepare, &CGeneralPage::OnResetAck},
+        {kEdidSetModeAll, &CGeneralPage::OnResetAck},
+        {kStandbyReport, &CGeneralPage::OnStandby},
     };
-    const auto row = std::find_if(std::begin(kReplies), std::end(kReplies), [&](const ReplyRow& r) {
-        return r.group == frame[kFrameGroup] && r.command == frame[kFrameCommand];
-    });
-    if (row == std::end(kReplies)) return;
-    if (path == Path::Tcp && row->kind == ReplyKind::Identity) return;
-    if (path == Path::Tcp && row->kind == ReplyKind::Port && state_.tcpStatusIgnored == 1) return;
-
-    if (row->kind != ReplyKind::Other) {
-        // The sum is taken over signed bytes, so a frame that is valid modulo 256 can still
-        // fail it; such a reply is dropped and its query retries.
-        const bool firstPort = frame[kFrameCommand] == kInputQuery && frame[kFrameP1] == 1;
-        const bool lastPort = frame[kFrameCommand] == kOutputQuery && frame[kFrameP1] == 4;
-        if (firstPort || lastPort) statusRunning = 0;
-        if (path == Path::Serial && rxSum != 0) return;
-        if (firstPort) statusRunning = 1;
-    }
-    if (row->kind == ReplyKind::Port && (frame[kFrameP1] < 1 || frame[kFrameP1] > 8)) return;
-    (this->*row->action)(frame, path);
+    Dispatch(*this, kReplies, reply);
 }
 
-// --- device identity --------------------------------------------------------------------------
+bool CGeneralPage::TakesTcpReplies() const { return state_.activePage == kPageGeneral; }
 
-void CGeneralPage::OnTypeReply(const CommandFrame& frame, Path) {
+// The identity and port replies are tested. The sum is taken over signed bytes, so a frame
+// that is valid modulo 256 can still fail it; such a reply is dropped and its query retries.
+// The first and the last port reply of a 4x4 sequence clear statusRunning whatever the
+// outcome, and a first port reply that passes sets it again.
+bool CGeneralPage::PassesSumTest(const Reply& reply) {
+    const bool firstPort = KeyOf(reply.frame) == command::kInputConnection && reply[kFrameP1] == 1;
+    const bool lastPort = KeyOf(reply.frame) == command::kOutputConnection && reply[kFrameP1] == 4;
+    if (firstPort || lastPort) statusRunning = 0;
+    if (reply.path == Path::Serial && reply.rxSum != 0) return false;
+    if (firstPort) statusRunning = 1;
+    return true;
+}
+
+// --- device identity: serial only ---------------------------------------------------------
+
+void CGeneralPage::OnTypeReply(const Reply& reply) {
+    if (reply.path == Path::Tcp || !PassesSumTest(reply)) return;
     static constexpr const char* kTypes[] = {"HDMI MATRIX", "HDBT MATRIX", "HDMI+HDBT etc MATRIX"};
-    const int type = frame[kFrameP1];
+    const int type = reply[kFrameP1];
     if (type >= 1 && type <= 3) deviceTypeText = kTypes[type - 1];
     SetItemText(kDeviceField, deviceTypeText);
     AskQuery(kStatusQueries[0]);  // size
 }
 
-void CGeneralPage::OnSizeReply(const CommandFrame& frame, Path) {
+void CGeneralPage::OnSizeReply(const Reply& reply) {
+    if (reply.path == Path::Tcp || !PassesSumTest(reply)) return;
     StopQuery(kStatusQueries[0]);  // size
-    SetItemText(kDeviceField, deviceTypeText + " " + std::to_string(frame[kFrameP1]) + "X" +
-                                  std::to_string(frame[kFrameP3]));
+    SetItemText(kDeviceField, deviceTypeText + " " + std::to_string(reply[kFrameP1]) + "X" +
+                                  std::to_string(reply[kFrameP3]));
     AskQuery(kStatusQueries[1]);  // version
 }
 
-void CGeneralPage::OnVersionReply(const CommandFrame& frame, Path) {
+void CGeneralPage::OnVersionReply(const Reply& reply) {
+    if (reply.path == Path::Tcp || !PassesSumTest(reply)) return;
     StopQuery(kStatusQueries[1]);  // version
-    SetItemText(kVersionField, std::to_string(frame[kFrameP1]) + "." + std::to_string(frame[kFrameP3]));
+    SetItemText(kVersionField, std::to_string(reply[kFrameP1]) + "." + std::to_string(reply[kFrameP3]));
     AskQuery(FirstPortQuery());
 }
 
-// --- settings -----------------------------------------------------------------------------------
+// --- port states: on TCP ignored while tcpStatusIgnored is 1 -----------------------------
 
-void CGeneralPage::OnIrState(const CommandFrame& frame, Path path) {
-    if (path == Path::Tcp && frame[kFrameP1] != 0) return;
-    CheckItem(kIrCheck, frame[kFrameP3] == kStateOff ? BST_UNCHECKED : BST_CHECKED);
-    Send(BuildFrame(kGroupStatus, kBeepStateQuery));
+bool CGeneralPage::PortReplyTaken(const Reply& reply) {
+    if (reply.path == Path::Tcp && state_.tcpStatusIgnored == 1) return false;
+    if (!PassesSumTest(reply)) return false;
+    return reply[kFrameP1] >= 1 && reply[kFrameP1] <= 8;
 }
 
-void CGeneralPage::OnBeepState(const CommandFrame& frame, Path) {
-    CheckItem(kBeepCheck, frame[kFrameP3] == kStateOff ? BST_UNCHECKED : BST_CHECKED);
+// --- settings: taken as they come -----------------------------------------------------------
+
+void CGeneralPage::OnIrState(const Reply& reply) {
+    if (reply.path == Path::Tcp && reply[kFrameP1] != 0) return;
+    CheckItem(kIrCheck, reply[kFrameP3] == kStateOff ? BST_UNCHECKED : BST_CHECKED);
+    Send(BuildFrame(command::kBeepState));
 }
 
-void CGeneralPage::OnIrAck(const CommandFrame& frame, Path) {
-    if (frame[kFrameP3] == 0) Toggle(kIrCheck);
+void CGeneralPage::OnBeepState(const Reply& reply) {
+    CheckItem(kBeepCheck, reply[kFrameP3] == kStateOff ? BST_UNCHECKED : BST_CHECKED);
+}
+
+void CGeneralPage::OnIrAck(const Reply& reply) {
+    if (reply[kFrameP3] == 0) Toggle(kIrCheck);
 }
 
 // 06 01 00 .. 00 ends a running factory reset; otherwise it acknowledges a beep click.
-void CGeneralPage::OnBeepAck(const CommandFrame& frame, Path path) {
-    if (frame[kFrameP3] != 0) return;
-    if (resetRunning == 1 && frame[kFrameP1] == 0) OnResetAck(frame, path);
+void CGeneralPage::OnBeepAck(const Reply& reply) {
+    if (reply[kFrameP3] != 0) return;
+    if (resetRunning == 1 && reply[kFrameP1] == 0) OnResetAck(reply);
     else Toggle(kBeepCheck);
 }
 
-void CGeneralPage::OnResetAck(const CommandFrame& frame, Path) {
+void CGeneralPage::OnResetAck(const Reply& reply) {
     if (resetRunning != 1) return;
-    if (const int step = StepAcknowledged(frame.data())) ResetStepDone(step);
+    if (const int step = StepAcknowledged(reply.frame)) ResetStepDone(step);
 }
 
 // --- standby ------------------------------------------------------------------------------------
 
 // The device answers nothing else while in standby, so every exchange of the page stops.
 // The reset's timers (100 and up) are left running: the reset goes on or times out.
-void CGeneralPage::OnStandby(const CommandFrame&, Path) {
+void CGeneralPage::OnStandby(const Reply&) {
     for (int id = 1; id <= 79; ++id) KillTimer(id);
     statusRunning = 0;
     boxes_.CloseWait();
     if (state_.noticeShown) boxes_.CloseNotice();
-    SetTimer(kNoticeCloseTimer, 2500);
+    ArmNoticeClose(2500);
     state_.noticeText = "Matrix is in standby mode!";
     if (!state_.noticeShown) boxes_.ShowNotice(state_.noticeText);
-}
-
-// --- TCP ------------------------------------------------------------------------------------------
-
-void CGeneralPage::OnSocketMessage(WPARAM socket, LPARAM event) {
-    if (!HandleSocketEvent(state_, socket, event) || !state_.tcpSocket) return;
-    const std::optional<CommandFrame> frame = tcpRx_.Receive(*state_.tcpSocket);
-    if (!frame || state_.activePage != kPageGeneral) return;
-    DecodeTcp(*frame);
-    std::string text;
-    for (std::uint8_t b : *frame) text += HexByteText(b);
-    AppendLogText(*this, kReceivedLog, text + "\r\n");
 }
 
 }  // namespace mc

@@ -5,33 +5,38 @@
 #include <array>
 #include <cstdint>
 
+#include "app/exchange.h"
+#include "link/command_frame.h"
+
 namespace mc::general {
 
+inline constexpr int kStepTimeoutMs = 5000;
+
 struct ResetStep {
-    std::uint8_t command[5];  // bytes 2..6
-    std::uint8_t ack[3];      // bytes 2, 3, 4 of the acknowledgement...
-    std::uint8_t ackState;    // ...and byte 6
+    CommandKey key;
+    std::uint8_t p1, p2, p3;  // bytes 4..6
+    std::uint8_t ackState;    // byte 6 of the acknowledgement, whose byte 4 is 0 (done)
     int retryTimer;           // give-up timer is retryTimer + 1
     int next;                 // next step, 0 for the end
-    int GiveUpTimer() const { return retryTimer + 1; }
+    CommandFrame Frame() const { return BuildFrame(key, p1, p2, p3); }
+    Exchange StepExchange() const { return {retryTimer, retryTimer + 1, kStepTimeoutMs, kStepTimeoutMs}; }
 };
 
-// Index 0 is step 1.
+// Index 0 is step 1: outputs 1-8 back to inputs 1-8, every input's EDID to the default,
+// the key beep on.
 inline constexpr std::array<ResetStep, 11> kResetSteps = {{
-    {{0x02, 0x03, 0x01, 0x00, 0x01}, {0x02, 0x03, 0x00}, 0x01, 101, 2},
-    {{0x02, 0x03, 0x02, 0x00, 0x02}, {0x02, 0x03, 0x00}, 0x02, 103, 3},
-    {{0x02, 0x03, 0x03, 0x00, 0x03}, {0x02, 0x03, 0x00}, 0x03, 105, 4},
-    {{0x02, 0x03, 0x04, 0x00, 0x04}, {0x02, 0x03, 0x00}, 0x04, 107, 9},
-    {{0x02, 0x03, 0x05, 0x00, 0x05}, {0x02, 0x03, 0x00}, 0x05, 109, 6},
-    {{0x02, 0x03, 0x06, 0x00, 0x06}, {0x02, 0x03, 0x00}, 0x06, 111, 7},
-    {{0x02, 0x03, 0x07, 0x00, 0x07}, {0x02, 0x03, 0x00}, 0x07, 113, 8},
-    {{0x02, 0x03, 0x08, 0x00, 0x08}, {0x02, 0x03, 0x00}, 0x08, 115, 9},
-    {{0x03, 0x08, 0xF0, 0x00, 0x00}, {0x03, 0x08, 0x00}, 0x00, 117, 10},
-    {{0x03, 0x01, 0x04, 0xF0, 0x00}, {0x03, 0x01, 0x00}, 0x00, 119, 11},
-    {{0x06, 0x01, 0x0F, 0x00, 0x00}, {0x06, 0x01, 0x00}, 0x00, 121, 0},
+    {command::kSwitch, 0x01, 0x00, 0x01, 0x01, 101, 2},
+    {command::kSwitch, 0x02, 0x00, 0x02, 0x02, 103, 3},
+    {command::kSwitch, 0x03, 0x00, 0x03, 0x03, 105, 4},
+    {command::kSwitch, 0x04, 0x00, 0x04, 0x04, 107, 9},
+    {command::kSwitch, 0x05, 0x00, 0x05, 0x05, 109, 6},
+    {command::kSwitch, 0x06, 0x00, 0x06, 0x06, 111, 7},
+    {command::kSwitch, 0x07, 0x00, 0x07, 0x07, 113, 8},
+    {command::kSwitch, 0x08, 0x00, 0x08, 0x08, 115, 9},
+    {command::kEdidPrepare, 0xF0, 0x00, 0x00, 0x00, 117, 10},
+    {command::kEdidSetModeAll, 0x04, 0xF0, 0x00, 0x00, 119, 11},
+    {command::kSetBeep, 0x0F, 0x00, 0x00, 0x00, 121, 0},
 }};
-
-inline constexpr int kLastResetStep = 11;
 
 inline const ResetStep& StepNumber(int step) { return kResetSteps[step - 1]; }
 
@@ -41,12 +46,11 @@ inline int StepOfTimer(int timerId) {
     return (timerId - 101) / 2 + 1;
 }
 
-// The step that these reply bytes acknowledge (1-11), or 0.
-inline int StepAcknowledged(const std::uint8_t* frame) {
+// The step that this reply acknowledges (1-11), or 0.
+inline int StepAcknowledged(const CommandFrame& frame) {
     for (int i = 0; i < static_cast<int>(kResetSteps.size()); ++i) {
         const ResetStep& s = kResetSteps[i];
-        if (frame[2] == s.ack[0] && frame[3] == s.ack[1] && frame[4] == s.ack[2] && frame[6] == s.ackState)
-            return i + 1;
+        if (KeyOf(frame) == s.key && frame[kFrameP1] == 0 && frame[kFrameP3] == s.ackState) return i + 1;
     }
     return 0;
 }

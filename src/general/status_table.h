@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/exchange.h"
+#include "link/command_frame.h"
 #include "platform/types.h"
 
 namespace mc::general {
@@ -41,37 +43,32 @@ inline std::string LineText(const StatusLine& line, bool connected) {
     return std::string(line.name) + (connected ? ": Connect" : ": Disconnect");
 }
 
-// Commands of the status group (kGroupStatus).
-inline constexpr std::uint8_t kTypeReply = 0x01;
-inline constexpr std::uint8_t kSizeQuery = 0x02;
-inline constexpr std::uint8_t kVersionQuery = 0x03;
-inline constexpr std::uint8_t kInputQuery = 0x04;
-inline constexpr std::uint8_t kOutputQuery = 0x05;
-inline constexpr std::uint8_t kIrStateQuery = 0x0A;
-inline constexpr std::uint8_t kBeepStateQuery = 0x0B;
+inline constexpr int kQueryTimeoutMs = 5000;
 
 // One query that waits for its reply: sent, retried once by its retry timer after 5 s,
 // abandoned by its give-up timer (retry + 1) 5 s later.
 struct StatusQuery {
-    std::uint8_t command;
+    CommandKey key;
     std::uint8_t port;  // 0 for size and version
-    int retryTimer;
+    Exchange exchange;
     bool IsPortQuery() const { return port != 0; }
-    int GiveUpTimer() const { return retryTimer + 1; }
+    CommandFrame Frame() const { return BuildFrame(key, port); }
 };
 
-inline constexpr int kQueryTimeoutMs = 5000;
+constexpr Exchange QueryExchange(int retryTimer) {
+    return {retryTimer, retryTimer + 1, kQueryTimeoutMs, kQueryTimeoutMs};
+}
 
 // Size, version, then input n and output n alternating: the row's retry timer is 3 + 2 * row,
 // which gives input n the timers 4n+3/4n+4 and output n 4n+5/4n+6.
 inline constexpr std::array<StatusQuery, 18> kStatusQueries = [] {
     std::array<StatusQuery, 18> rows{};
-    rows[0] = {kSizeQuery, 0, 3};
-    rows[1] = {kVersionQuery, 0, 5};
+    rows[0] = {command::kMatrixSize, 0, QueryExchange(3)};
+    rows[1] = {command::kVersion, 0, QueryExchange(5)};
     for (int n = 1; n <= 8; ++n) {
         const int row = 2 * n;
-        rows[row] = {kInputQuery, static_cast<std::uint8_t>(n), 3 + 2 * row};
-        rows[row + 1] = {kOutputQuery, static_cast<std::uint8_t>(n), 5 + 2 * row};
+        rows[row] = {command::kInputConnection, static_cast<std::uint8_t>(n), QueryExchange(3 + 2 * row)};
+        rows[row + 1] = {command::kOutputConnection, static_cast<std::uint8_t>(n), QueryExchange(5 + 2 * row)};
     }
     return rows;
 }();

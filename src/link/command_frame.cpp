@@ -18,6 +18,11 @@ CommandFrame BuildFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p
     return f;
 }
 
+CommandFrame BuildFrame(CommandKey key, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, std::uint8_t p4,
+                        std::uint8_t p5) {
+    return BuildFrame(key.group, key.command, p1, p2, p3, p4, p5);
+}
+
 bool HasFrameStart(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 2 && bytes[kFrameStart1] == kStartByte1 && bytes[kFrameStart2] == kStartByte2;
 }
@@ -25,7 +30,7 @@ bool HasFrameStart(std::span<const std::uint8_t> bytes) {
 bool ChecksumValid(const CommandFrame& frame) { return FrameChecksum(frame) == frame[kFrameChecksum]; }
 
 bool IsStandbyReport(const CommandFrame& frame) {
-    return frame[kFrameGroup] == kGroupStandby && frame[kFrameCommand] == kCommandStandby;
+    return KeyOf(frame) == command::kStandbyReport;
 }
 
 bool FrameFromBytes(std::span<const std::uint8_t> bytes, CommandFrame& frame) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "link/command_set.h"
+
 namespace mc {
 
 inline constexpr std::size_t kFrameSize = 13;
@@ -26,16 +28,6 @@ inline constexpr std::size_t kFrameChecksum = 12;
 inline constexpr std::uint8_t kStartByte1 = 0xA5;
 inline constexpr std::uint8_t kStartByte2 = 0x5B;
 
-// Command groups.
-inline constexpr std::uint8_t kGroupStatus = 0x01;
-inline constexpr std::uint8_t kGroupRouting = 0x02;
-inline constexpr std::uint8_t kGroupEdid = 0x03;
-inline constexpr std::uint8_t kGroupIr = 0x05;
-inline constexpr std::uint8_t kGroupKeyBeep = 0x06;
-// The device's standby report: group and command both 0x88.
-inline constexpr std::uint8_t kGroupStandby = 0x88;
-inline constexpr std::uint8_t kCommandStandby = 0x88;
-
 // The value of byte 12: the 8-bit wrapping sum of bytes 0..11, negated.
 // `bytes` needs at least 12 bytes; fewer are summed as they are.
 std::uint8_t FrameChecksum(std::span<const std::uint8_t> bytes);
@@ -44,6 +36,13 @@ std::uint8_t FrameChecksum(std::span<const std::uint8_t> bytes);
 CommandFrame BuildFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
                         std::uint8_t p3 = 0, std::uint8_t p4 = 0, std::uint8_t p5 = 0, std::uint8_t p6 = 0,
                         std::uint8_t p7 = 0, std::uint8_t p8 = 0);
+
+// The same for a named command.
+CommandFrame BuildFrame(CommandKey key, std::uint8_t p1 = 0, std::uint8_t p2 = 0, std::uint8_t p3 = 0,
+                        std::uint8_t p4 = 0, std::uint8_t p5 = 0);
+
+// Bytes 2 and 3.
+inline CommandKey KeyOf(const CommandFrame& frame) { return {frame[kFrameGroup], frame[kFrameCommand]}; }
 
 // Begins A5 5B.
 bool HasFrameStart(std::span<const std::uint8_t> bytes);

@@ -1,27 +1,16 @@
 #pragma once
-// The device search of the General page: a one-byte broadcast "a" to UDP port 30600, and
-// the answers of the devices, each naming its MAC and IP address. The found addresses go
-// into the page's "Matrix  IP" list in arrival order, their MACs into the DeviceTable; the
-// first device found stays the chosen one.
+// The device search on the wire: a one-byte broadcast "a" to UDP port 30600, and the
+// answers of the devices, each naming its MAC and IP address.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
-#include "platform/types.h"
-
 namespace mc {
 
-struct AppState;
-class Network;
-class Window;
-
 inline constexpr std::uint16_t kDiscoveryPort = 30600;
-inline constexpr int kSearchNoticeTimer = 55;
-inline constexpr int kSearchNoticeMs = 1500;
+// The request byte, "a"; the program hears its own broadcast too.
+inline constexpr std::uint8_t kDiscoveryRequestByte = 0x61;
 
 // What a reply carries, and whether it is one: bytes 18 and 19 read 0x77 0x88.
 struct DiscoveryReply {
@@ -31,44 +20,5 @@ struct DiscoveryReply {
 };
 // `bytes` holds at least 20 bytes for a recognised reply; shorter is never one.
 DiscoveryReply DecodeDiscoveryReply(std::span<const std::uint8_t> bytes);
-
-class CDeviceSearch {
-public:
-    struct Hooks {
-        std::function<void()> dropTcpLink;                   // the General page's disconnect
-        std::function<void(const std::string&)> showNotice;  // modal notice
-    };
-    struct Ids {
-        int ipList = 0;       // "Matrix  IP" drop-down list
-        int receivedLog = 0;  // received-frames log
-    };
-
-    CDeviceSearch(AppState& state, Network& network, Window& page, Ids ids, WindowId mainWindow,
-                  Hooks hooks);
-
-    // The "Search" button, and the re-discovery after a network configuration.
-    void Search();
-    // WM_DISCOVERY_READ: acts on read events only.
-    void OnDiscoveryRead(LPARAM event);
-
-    static constexpr std::size_t kBufferSize = 1024;
-    // Bytes collected so far (kept between notifications), readable for tests.
-    std::size_t Collected() const { return fill_; }
-
-private:
-    void Collect(std::span<const std::uint8_t> bytes);
-    void DecodeCollected();
-
-    AppState& state_;
-    Network& network_;
-    Window& page_;
-    Ids ids_;
-    WindowId mainWindow_;
-    Hooks hooks_;
-    // Kept apart from the page's TCP receive buffer, so that half a TCP frame can never
-    // spoil the first answer of a search (Search drops the TCP link anyway).
-    std::array<std::uint8_t, kBufferSize> buffer_{};
-    std::size_t fill_ = 0;
-};
 
 }  // namespace mc

@@ -2,11 +2,11 @@
 // The Matrix page (template 144). For now only what the main window relies on: its serial
 // channel, its TCP connect and the busy flag that holds the page in front.
 
-#include "app/linked_page.h"
+#include "app/device_page.h"
 
 namespace mc {
 
-class CMatrixPage : public LinkedPage {
+class CMatrixPage : public DevicePage {
 public:
     static const DialogTemplate& MatrixTemplate();
 
@@ -19,6 +19,10 @@ public:
 
     int matrixBusy = 0;         // a switch or read-back waits for its reply
     bool tcpRxEnabled = false;  // TCP data is decoded only while set
+
+private:
+    // Replies are not decoded yet.
+    void OnReply(const Reply&) override {}
 };
 
 }  // namespace mc

@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <set>
 
-namespace mc::sim {
+#include "link/command_set.h"
 
-// A command as group and command byte (bytes 2 and 3 of its frame).
-struct CommandKey {
-    std::uint8_t group = 0;
-    std::uint8_t command = 0;
-    friend constexpr auto operator<=>(const CommandKey&, const CommandKey&) = default;
-};
+namespace mc::sim {
 
 struct DeviceFaults {
     int replyLatencyMs = 0;                 // every reply leaves this much later

@@ -19,7 +19,7 @@ std::vector<std::uint8_t> BuildDiscoveryReply(const DeviceState& state) {
 }
 
 bool IsDiscoveryRequest(const std::vector<std::uint8_t>& datagram) {
-    return datagram.size() == 1 && datagram[0] == 'a';
+    return datagram.size() == 1 && datagram[0] == kDiscoveryRequestByte;
 }
 
 }  // namespace mc::sim

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "link/app_state.h"
+#include "link/discovery.h"
 #include "sim/device_state.h"
 
 namespace mc::sim {
 
-inline constexpr std::uint16_t kDiscoveryPort = 30600;
 // At least 49 bytes are needed; 64 let the search decode each device's answer on its own
 // (it waits for 50 bytes), so two simulated switchers are both listed.
 inline constexpr std::size_t kDiscoveryReplySize = 64;

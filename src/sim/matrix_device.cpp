@@ -2,10 +2,6 @@
 
 namespace mc::sim {
 
-namespace {
-CommandKey KeyOf(const CommandFrame& f) { return {f[kFrameGroup], f[kFrameCommand]}; }
-}  // namespace
-
 std::vector<DeviceReply> MatrixDevice::Receive(std::span<const std::uint8_t> bytes) {
     std::vector<DeviceReply> replies;
     for (std::uint8_t b : bytes) {
@@ -37,7 +33,7 @@ std::vector<std::uint8_t> MatrixDevice::Answer(const CommandFrame& frame) {
     }
     if (faults_.silentAfterFrames >= 0 && framesReceived_ > faults_.silentAfterFrames) return {};
     if (faults_.silentFor.count(key)) return {};
-    if (state_.standby || faults_.standbyFor.count(key)) return Finish(key, BuildFrame(kGroupStandby, kCommandStandby));
+    if (state_.standby || faults_.standbyFor.count(key)) return Finish(key, BuildFrame(command::kStandbyReport));
 
     const CommandRow* row = FindCommand(key);
     CommandOutcome outcome = row ? row->handler(state_, faults_, frame) : CommandOutcome{UnknownCommandReply(frame)};

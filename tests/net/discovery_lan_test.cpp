@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "link/app_state.h"
-#include "link/discovery.h"
+#include "general/device_search.h"
 #include "link/messages.h"
 #include "platform/posix_network.h"
 #include "platform/virtual_event_loop.h"

@@ -79,10 +79,10 @@ int Serve(const SimOptions& options) {
     UdpResponder netConfig(loop, log, "config", [&](std::span<const std::uint8_t> datagram) {
         return sim::AnswerNetConfig(device.State(), datagram);
     });
-    if (!search.Bind(options.udpBind, sim::kDiscoveryPort, error)) return Fail(error);
+    if (!search.Bind(options.udpBind, kDiscoveryPort, error)) return Fail(error);
     if (!netConfig.Bind(options.udpBind, sim::kNetConfigPort, error)) return Fail(error);
     ::inet_ntop(AF_INET, &options.udpBind, address, sizeof address);
-    std::printf("matrix-sim: UDP on %s:%u and %u\n", address, sim::kDiscoveryPort, sim::kNetConfigPort);
+    std::printf("matrix-sim: UDP on %s:%u and %u\n", address, kDiscoveryPort, sim::kNetConfigPort);
 
     PtyLink serial(loop, host, log, options.lineRate);
     ComPortEntry comEntry;

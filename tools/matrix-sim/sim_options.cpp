@@ -76,9 +76,9 @@ std::string Endpoint(SimOptions& o, std::string_view v) {
 }
 
 // "GG:CC" in hexadecimal: a command by its group and command bytes.
-std::string AddCommand(std::set<sim::CommandKey>& keys, std::string_view v) {
+std::string AddCommand(std::set<CommandKey>& keys, std::string_view v) {
     std::vector<std::string_view> parts = Split(v, ':');
-    sim::CommandKey key;
+    CommandKey key;
     if (parts.size() != 2 || !ToByte(parts[0], 0, 255, key.group, 16) || !ToByte(parts[1], 0, 255, key.command, 16))
         return "expected a command as GROUP:COMMAND in hexadecimal, e.g. 02:03";
     keys.insert(key);

@@ -9,7 +9,6 @@
 namespace mc::simprog {
 namespace {
 
-constexpr std::uint8_t kGroupFirmware = 0x20;
 // Both transfers carry one leading byte (zero, or the block's checksum) before the data.
 constexpr std::size_t kDataOffset = 1;
 constexpr std::size_t kDataSize = 256;
@@ -28,8 +27,8 @@ std::string WriteData(const std::string& path, const char* mode, std::span<const
 
 std::string TransferStore::Keep(const CommandFrame& command, std::span<const std::uint8_t> raw,
                                 const CommandFrame& answer) {
-    if (command[kFrameGroup] == kGroupEdid) return KeepEdid(raw, answer);
-    if (command[kFrameGroup] == kGroupFirmware) return KeepFirmware(command, raw, answer);
+    if (command[kFrameGroup] == command::kEdidGroup) return KeepEdid(raw, answer);
+    if (command[kFrameGroup] == command::kFirmwareGroup) return KeepFirmware(command, raw, answer);
     return "";
 }
 

@@ -1,0 +1,106 @@
+#include "app/device_page.h"
+
+#include "app/dialog_boxes.h"
+#include "app/page_busy.h"
+#include "app/wait_frames.h"
+#include "link/app_state.h"
+#include "link/messages.h"
+#include "link/send_frame.h"
+#include "platform/serial.h"
+
+namespace mc {
+
+namespace {
+constexpr int kWaitFrameMs = 500;
+}  // namespace
+
+DevicePage::DevicePage(AppContext& ctx, MessageId socketMessage, Logs logs, int noticeCloseTimer)
+    : Page(ctx.loop),
+      ctx_(ctx),
+      state_(ctx.state),
+      boxes_(ctx.boxes),
+      serialChannel(ctx.serialPorts.CreateChannel()),
+      sentLog_(*this, logs.sent),
+      assembler_(*this, logs.received, ctx.state,
+                 [this](const CommandFrame& frame, std::int32_t rxSum) { OnReply({frame, Path::Serial, rxSum}); }),
+      socketMessage_(socketMessage),
+      receivedLog_(logs.received),
+      noticeCloseTimer_(noticeCloseTimer) {}
+
+DevicePage::~DevicePage() { StopSerial(); }
+
+void DevicePage::StopSerial() {
+    if (serialChannel) serialChannel->StopReader();
+}
+
+void DevicePage::ConnectTcp() { ConnectDevice(state_, ctx_.network, *this, socketMessage_); }
+
+void DevicePage::Send(std::span<const std::uint8_t> bytes) { SendFrame(state_, sentLog_, serialChannel.get(), bytes); }
+
+void DevicePage::OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SERIAL_RXCHAR) {
+        assembler_.OnSerialByte(wParam, lParam);
+    } else if (msg == socketMessage_) {
+        if (HandleSocketEvent(state_, wParam, lParam) && state_.tcpSocket) OnTcpReadable();
+    }
+}
+
+void DevicePage::OnTcpReadable() {
+    const std::optional<CommandFrame> frame = tcpRx_.Receive(*state_.tcpSocket);
+    if (!frame || !TakesTcpReplies()) return;
+    if (HasFrameStart(*frame)) OnReply({*frame, Path::Tcp, 0});
+    std::string text;
+    for (std::uint8_t b : *frame) text += HexByteText(b);
+    AppendLogText(*this, receivedLog_, text + "\r\n");
+}
+
+// --- the exchange pattern -----------------------------------------------------------------------
+
+void DevicePage::Ask(const CommandFrame& frame, const Exchange& exchange) {
+    Send(frame);
+    SetTimer(exchange.retryTimer, exchange.retryAfterMs);
+}
+
+ExchangeStep DevicePage::OnExchangeTimer(int timerId, const CommandFrame& frame,
+                                                     const Exchange& exchange) {
+    KillTimer(timerId);
+    if (timerId != exchange.retryTimer) return ExchangeStep::GaveUp;
+    Send(frame);
+    SetTimer(exchange.giveUpTimer, exchange.giveUpAfterMs);
+    return ExchangeStep::Resent;
+}
+
+void DevicePage::StopAsking(const Exchange& exchange) {
+    KillTimer(exchange.retryTimer);
+    KillTimer(exchange.giveUpTimer);
+}
+
+void DevicePage::StartWaitAnimation(const WaitAnimation& animation) {
+    state_.waitText = FullWaitText(animation.verb);
+    SetTimer(animation.timerId, kWaitFrameMs);
+}
+
+void DevicePage::NextWaitFrame(const WaitAnimation& animation) {
+    boxes_.SetWaitText(NextWaitText(state_, animation.verb));
+}
+
+void DevicePage::EndWait(const WaitAnimation& animation) {
+    KillTimer(animation.timerId);
+    boxes_.CloseWait();
+}
+
+void DevicePage::ShowTimedNotice(const std::string& text, int closeAfterMs) {
+    ArmNoticeClose(closeAfterMs);
+    boxes_.ShowNotice(text);
+}
+
+void DevicePage::ArmNoticeClose(int closeAfterMs) { SetTimer(noticeCloseTimer_, closeAfterMs); }
+
+void DevicePage::CloseTimedNotice(int timerId) {
+    KillTimer(timerId);
+    boxes_.CloseNotice();
+}
+
+void DevicePage::PostBusy(WPARAM value) { PostPageBusy(ctx_, value); }
+
+}  // namespace mc

@@ -1,0 +1,124 @@
+#pragma once
+// The base of every page that talks to the device. Each such page owns its serial channel,
+// its sent log, the serial reply assembly and a TCP frame buffer, and answers its own socket
+// message; complete replies of either link reach the page's table of reply rows. The
+// exchange pattern the pages share (send, resend once, give up; the animated wait box; a
+// notice closed by a timer; the busy message) lives here too, with the timers as arguments,
+// so each page's timer table stays visible in the page.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/exchange.h"
+#include "app/page.h"
+#include "link/command_frame.h"
+#include "link/connect_device.h"
+#include "link/hex_log.h"
+#include "link/reply_assembler.h"
+
+namespace mc {
+
+class DialogBoxes;
+class SerialChannel;
+
+class DevicePage : public Page {
+public:
+    ~DevicePage() override;
+
+    void StopSerial() override;
+    void ConnectTcp() override;
+
+protected:
+    enum class Path { Serial, Tcp };
+
+    // One complete reply as the page's decoder sees it.
+    struct Reply {
+        const CommandFrame& frame;
+        Path path;
+        std::int32_t rxSum;  // serial: the sum of the 13 bytes taken as signed; TCP: 0
+        std::uint8_t operator[](std::size_t i) const { return frame[i]; }
+    };
+
+    // A row of a page's reply table: the reply's group and command, and what the page does.
+    template <class PageType>
+    struct ReplyRow {
+        CommandKey key;
+        void (PageType::*action)(const Reply& reply);
+    };
+
+    // Controls of the page's byte logs; 0 for a log the page does not write.
+    struct Logs {
+        int received = 0;
+        int sent = 0;
+    };
+
+    DevicePage(AppContext& ctx, MessageId socketMessage, Logs logs, int noticeCloseTimer);
+
+    // --- the link -------------------------------------------------------------------------
+    // Echoes the bytes into the sent log, then sends them by link mode.
+    void Send(std::span<const std::uint8_t> bytes);
+    // Serial bytes and the page's socket message; a page with more messages handles those
+    // and hands the rest here.
+    void OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) override;
+    // Every complete reply, from either link.
+    virtual void OnReply(const Reply& reply) = 0;
+    // Readable TCP data: the first 13 bytes of what the reads brought are one reply, which
+    // goes to OnReply when TakesTcpReplies and begins A5 5B, and then to the received log.
+    virtual void OnTcpReadable();
+    virtual bool TakesTcpReplies() const { return true; }
+
+    // Runs the row of `rows` that matches the reply's group and command, if any.
+    template <class PageType, std::size_t N>
+    static void Dispatch(PageType& page, const ReplyRow<PageType> (&rows)[N], const Reply& reply) {
+        const CommandKey key = KeyOf(reply.frame);
+        for (const ReplyRow<PageType>& row : rows)
+            if (row.key == key) {
+                (page.*row.action)(reply);
+                return;
+            }
+    }
+
+    // --- the exchange pattern ---------------------------------------------------------------
+    // Sends `frame` and arms the exchange's retry timer.
+    void Ask(const CommandFrame& frame, const Exchange& exchange);
+    // One of the exchange's timers fired (it is stopped): on the retry the frame goes out
+    // once more and the give-up timer is armed; on the give-up the page ends it its own way.
+    ExchangeStep OnExchangeTimer(int timerId, const CommandFrame& frame, const Exchange& exchange);
+    // The reply came: both timers stop.
+    void StopAsking(const Exchange& exchange);
+
+    // Stores the animation's first frame as the wait text (the caller opens the box) and
+    // starts its timer.
+    void StartWaitAnimation(const WaitAnimation& animation);
+    // The animation timer's tick.
+    void NextWaitFrame(const WaitAnimation& animation);
+    // Stops the animation and closes the wait box.
+    void EndWait(const WaitAnimation& animation);
+
+    // A notice that the page's notice timer closes after `closeAfterMs`; ArmNoticeClose
+    // alone for a notice the caller opens (or finds open) itself.
+    void ShowTimedNotice(const std::string& text, int closeAfterMs);
+    void ArmNoticeClose(int closeAfterMs);
+    void CloseTimedNotice(int timerId);
+
+    // WM_PAGE_BUSY to the main window: 1 a long operation starts, 0 it has ended.
+    void PostBusy(WPARAM value);
+
+    AppContext& ctx_;
+    AppState& state_;
+    DialogBoxes& boxes_;
+    std::unique_ptr<SerialChannel> serialChannel;
+    SentLog sentLog_;
+    ReplyAssembler assembler_;
+    TcpFrameBuffer tcpRx_;
+
+private:
+    MessageId socketMessage_;
+    int receivedLog_;
+    int noticeCloseTimer_;
+};
+
+}  // namespace mc
