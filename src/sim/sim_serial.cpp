@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "link/messages.h"
@@ -21,8 +22,13 @@ struct ChannelState {
     bool open = false;
     bool readerAlive = false;
     int session = 0;  // a new open or a close cuts off everything still in flight
-    std::optional<Bytes> pendingWrite;
-    bool takeScheduled = false;
+    // The one write slot: the latest bytes handed over, until the reader takes them. The
+    // reader cannot while it is not running or is waiting on the owner to handle a byte.
+    std::optional<Bytes> handedOver;
+    bool delivering = false;  // the owner is handling a byte of this session
+    Bytes received;           // arrived meanwhile, not yet read; a write purges them
+    std::optional<Bytes> lineWait;  // taken by the reader, waiting for the line to be free
+    bool sendScheduled = false;
 };
 
 }  // namespace
@@ -42,36 +48,58 @@ struct SimSerialPorts::Core {
         auto it = ports.find(ch->port);
         return ch->open && it != ports.end() && it->second.holder.lock() == ch;
     }
+    bool Receiving(const std::shared_ptr<ChannelState>& ch, int session) const {
+        return ch->session == session && ch->readerAlive && Holds(ch) && ports.at(ch->port).device != nullptr;
+    }
 
-    void Write(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
+    void HandOver(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
+    void TakeWrite(const std::shared_ptr<ChannelState>& ch);
+    void SendWhenLineFree(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
     void Transmit(const std::shared_ptr<ChannelState>& ch, const Bytes& bytes);
     void Reply(const std::weak_ptr<ChannelState>& weak, int session, const DeviceReply& reply);
+    void Arrive(const std::shared_ptr<ChannelState>& ch, std::uint8_t byte);
+    void Deliver(const std::shared_ptr<ChannelState>& ch, Bytes batch);
 
     EventLoop& loop;
     LinkClock clock;
     std::map<int, Port> ports;
 };
 
-void SimSerialPorts::Core::Write(const std::shared_ptr<ChannelState>& ch, Bytes bytes) {
-    if (!ch->readerAlive || !Holds(ch)) return;
+// Like the real channel, the write waits in its slot for a reader that is free to take it.
+void SimSerialPorts::Core::HandOver(const std::shared_ptr<ChannelState>& ch, Bytes bytes) {
+    if (!Holds(ch)) return;
+    ch->handedOver = std::move(bytes);
+    TakeWrite(ch);
+}
+
+// Taking a write empties the port's queues first, so bytes that arrived but were not read
+// yet are lost; bytes still on their way arrive afterwards as usual.
+void SimSerialPorts::Core::TakeWrite(const std::shared_ptr<ChannelState>& ch) {
+    if (!ch->readerAlive || ch->delivering || !ch->handedOver) return;
+    Bytes bytes = std::move(*ch->handedOver);
+    ch->handedOver.reset();
+    ch->received.clear();
+    SendWhenLineFree(ch, std::move(bytes));
+}
+
+void SimSerialPorts::Core::SendWhenLineFree(const std::shared_ptr<ChannelState>& ch, Bytes bytes) {
     Port& port = ports[ch->port];
     if (port.toDeviceFreeUs <= NowUs()) {
         Transmit(ch, bytes);
         return;
     }
-    ch->pendingWrite = std::move(bytes);
-    if (ch->takeScheduled) return;
-    ch->takeScheduled = true;
+    ch->lineWait = std::move(bytes);
+    if (ch->sendScheduled) return;
+    ch->sendScheduled = true;
     std::weak_ptr<ChannelState> weak = ch;
-    const int session = ch->session;
-    clock.At(UsToMsCeil(port.toDeviceFreeUs), [this, weak, session] {
+    clock.At(UsToMsCeil(port.toDeviceFreeUs), [this, weak] {
         auto ch = weak.lock();
         if (!ch) return;
-        ch->takeScheduled = false;
-        if (ch->session != session || !ch->pendingWrite) return;
-        Bytes next = std::move(*ch->pendingWrite);
-        ch->pendingWrite.reset();
-        Write(ch, std::move(next));
+        ch->sendScheduled = false;
+        if (!ch->lineWait) return;  // stopped since
+        Bytes next = std::move(*ch->lineWait);
+        ch->lineWait.reset();
+        SendWhenLineFree(ch, std::move(next));
     });
 }
 
@@ -101,11 +129,35 @@ void SimSerialPorts::Core::Reply(const std::weak_ptr<ChannelState>& weak, int se
         const std::int64_t atMs = UsToMsCeil(startUs + static_cast<std::int64_t>(i + 1) * ch->byteUs);
         clock.At(atMs, [this, weak, session, reply, i] {
             auto ch = weak.lock();
-            if (!ch || ch->session != session || !ch->readerAlive || !Holds(ch)) return;
-            if (!ports[ch->port].device) return;
+            if (!ch || !Receiving(ch, session)) return;
             if (i == 0) clock.TraceBytes(TraceKind::FromDevice, reply.bytes);
-            loop.SendMessage(ch->owner, WM_SERIAL_RXCHAR, reply.bytes[i], ch->port);
+            Arrive(ch, reply.bytes[i]);
         });
+    }
+}
+
+// The reader reads a byte only once the owner has handled the one before: what arrives
+// meanwhile waits in the port's queue.
+void SimSerialPorts::Core::Arrive(const std::shared_ptr<ChannelState>& ch, std::uint8_t byte) {
+    if (ch->delivering) {
+        ch->received.push_back(byte);
+        return;
+    }
+    Deliver(ch, {byte});
+}
+
+// Hands the owner each byte of what the reader read in one go; a write handed over
+// meanwhile is taken after them, then the queue is read again.
+void SimSerialPorts::Core::Deliver(const std::shared_ptr<ChannelState>& ch, Bytes batch) {
+    const int session = ch->session;
+    while (!batch.empty()) {
+        ch->delivering = true;
+        for (std::size_t i = 0; i < batch.size() && Receiving(ch, session); ++i)
+            loop.SendMessage(ch->owner, WM_SERIAL_RXCHAR, batch[i], ch->port);
+        if (ch->session != session) return;  // a handler stopped or re-opened the channel
+        ch->delivering = false;
+        TakeWrite(ch);
+        batch = std::exchange(ch->received, {});
     }
 }
 
@@ -114,6 +166,7 @@ namespace {
 class SimSerialChannel : public SerialChannel {
 public:
     explicit SimSerialChannel(std::weak_ptr<SimSerialPorts::Core> core) : core_(std::move(core)) {}
+    ~SimSerialChannel() override { StopReader(); }
 
     bool OpenPort(Window& owner, int portNumber, int baud, char, int, int, int, int) override {
         StopReader();
@@ -133,15 +186,19 @@ public:
     bool StartReader() override {
         if (!state_->open) return false;
         state_->readerAlive = true;
+        if (auto core = core_.lock()) core->TakeWrite(state_);
         return true;
     }
     void WriteBytes(std::span<const std::uint8_t> bytes) override {
-        if (auto core = core_.lock()) core->Write(state_, Bytes(bytes.begin(), bytes.end()));
+        if (auto core = core_.lock()) core->HandOver(state_, Bytes(bytes.begin(), bytes.end()));
     }
     void StopReader() override {
         state_->open = false;
         state_->readerAlive = false;
-        state_->pendingWrite.reset();
+        state_->handedOver.reset();
+        state_->delivering = false;
+        state_->received.clear();
+        state_->lineWait.reset();
         ++state_->session;
     }
     bool IsOpen() const override { return state_->open; }

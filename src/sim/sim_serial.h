@@ -2,9 +2,13 @@
 // Simulated COM ports with switchers attached, for virtual-time tests. A port with a device
 // opens, for one channel at a time. Bytes travel at the line rate (10 bits per byte at the
 // opened baud); the device's replies leave after its own delay and reach the owner one at a
-// time as WM_SERIAL_RXCHAR, sent on the loop's thread. A write made while the line is still
-// busy waits, and a later write replaces it, as the real channel's single pending write does.
-// Writes while the reader is not running are lost. Devices must outlive the ports.
+// time as WM_SERIAL_RXCHAR, sent on the loop's thread; what arrives while the owner is still
+// handling a byte waits, as in a real port's queue. Like the real channel, a channel has one
+// write slot, and a later write replaces what waits there: a write made before the reader
+// starts goes out when it starts, one made while the owner handles a byte goes out once the
+// handler returns, and one made while the line is still busy goes out when it is free.
+// Taking a write empties the port's queue, so bytes that arrived but were not handed to the
+// owner yet are lost. Closing the port loses the write. Devices must outlive the ports.
 
 #include <map>
 #include <memory>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "link/messages.h"
 #include "platform/trace.h"
 #include "platform/virtual_event_loop.h"
@@ -11,6 +13,7 @@ namespace mc::sim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::Received;
 using test::RecordingWindow;
 
 constexpr int kCom = 3;
@@ -106,20 +109,119 @@ TEST_F(SimSerialTest, WriteWhileTheLineIsBusyWaitsAndIsReplaced) {
     EXPECT_EQ(page.got.size(), 2 * kFrameSize);
 }
 
-TEST_F(SimSerialTest, NothingMovesWithoutARunningReader) {
+// The channel has one write slot: a write handed over before the reader runs waits there,
+// replaced by any later one, and the reader takes it as it starts.
+TEST_F(SimSerialTest, WriteBeforeTheReaderStartsGoesOutWhenItStarts) {
     auto ch = ports.CreateChannel();
     ASSERT_TRUE(ch->OpenPort(page, kCom, 19200, 'N', 8, 1, 3, 512));
-    ch->WriteBytes(query);  // reader not started
+    ch->WriteBytes(BuildFrame(0x02, 0x01, 2));
+    ch->WriteBytes(query);
     loop.RunFor(100);
-    EXPECT_EQ(device.FramesReceived(), 0);
+    EXPECT_TRUE(trace.Of(TraceKind::ToDevice).empty());
 
-    ch->StartReader();
+    ASSERT_TRUE(ch->StartReader());
+    loop.RunFor(100);
+
+    const auto sent = trace.Of(TraceKind::ToDevice);
+    ASSERT_EQ(sent.size(), 1u) << trace.Dump();
+    EXPECT_EQ(sent[0].timeMs, 100);
+    EXPECT_EQ(sent[0].bytes, Of(query));
+    EXPECT_EQ(page.BytesOf(WM_SERIAL_RXCHAR), reply);
+}
+
+// A closed channel takes no write, and closing or re-opening the port empties the slot.
+TEST_F(SimSerialTest, WriteIsLostWhenThePortClosesBeforeTheReaderRuns) {
+    struct Case {
+        const char* name;
+        std::function<void(SerialChannel&)> writeThenOpen;
+    };
+    auto open = [this](SerialChannel& ch) { ASSERT_TRUE(ch.OpenPort(page, kCom, 19200, 'N', 8, 1, 3, 512)); };
+    const std::vector<Case> cases = {
+        {"written before the open", [&](SerialChannel& ch) { ch.WriteBytes(query); open(ch); }},
+        {"port re-opened", [&](SerialChannel& ch) { open(ch); ch.WriteBytes(query); open(ch); }},
+        {"reader stopped", [&](SerialChannel& ch) { open(ch); ch.WriteBytes(query); ch.StopReader(); open(ch); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.Clear();
+        auto ch = ports.CreateChannel();
+        c.writeThenOpen(*ch);
+        ASSERT_TRUE(ch->StartReader());
+        loop.RunFor(100);
+        EXPECT_TRUE(trace.Of(TraceKind::ToDevice).empty()) << trace.Dump();
+    }
+}
+
+TEST_F(SimSerialTest, StoppingTheReaderSilencesTheReplyOnItsWay) {
+    auto ch = OpenChannel(page);
     ch->WriteBytes(query);
     loop.RunFor(7);  // the device has the frame, its reply is on the way
     ch->StopReader();
     loop.RunFor(100);
     EXPECT_EQ(device.FramesReceived(), 1);
     EXPECT_TRUE(page.got.empty());
+}
+
+// An owner that stays 3 ms in its handler of the first byte, as a modal box would keep it,
+// writing the next query as that handler starts or not at all.
+class BusyOwner : public RecordingWindow {
+public:
+    BusyOwner(VirtualEventLoop& loop, std::function<void()> write) : RecordingWindow(loop), loop_(loop), write_(std::move(write)) {}
+
+protected:
+    void OnMessage(MessageId msg, WPARAM w, LPARAM l) override {
+        RecordingWindow::OnMessage(msg, w, l);
+        if (got.size() != 1) return;
+        if (write_) write_();
+        loop_.RunFor(3);
+    }
+
+private:
+    VirtualEventLoop& loop_;
+    std::function<void()> write_;
+};
+
+// The reader reads the next byte only once the owner has handled the last one, and takes a
+// write only then. Taking it empties the port's queue: the bytes that arrived while the
+// owner was busy are lost, those still on the wire come as usual.
+TEST_F(SimSerialTest, BytesArrivingWhileTheOwnerIsBusyWaitAndAWritePurgesThem) {
+    // The reply's bytes arrive at 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14 ms.
+    const CommandFrame next = BuildFrame(0x02, 0x01, 2);
+    const Bytes nextReply = Of(BuildFrame(0x02, 0x01, 2, 0, 2));
+    struct Case {
+        const char* name;
+        bool writes;
+        Bytes expected;
+        std::vector<std::int64_t> times;
+        std::vector<std::int64_t> sentAt;
+    };
+    Bytes purged{reply.front()};
+    purged.insert(purged.end(), reply.begin() + 7, reply.end());
+    purged.insert(purged.end(), nextReply.begin(), nextReply.end());
+    const std::vector<Case> cases = {
+        {"no write", false, reply, {8, 11, 11, 11, 11, 11, 11, 12, 12, 13, 13, 14, 14}, {0}},
+        {"write", true, purged, {8, 12, 12, 13, 13, 14, 14, 19, 20, 20, 21, 21, 22, 22, 23, 23, 24, 24, 25, 25}, {0, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SerialChannel> ch;
+        BusyOwner owner(loop, [&] {
+            if (c.writes) ch->WriteBytes(next);
+        });
+        trace.Clear();
+        const std::int64_t start = loop.NowMs();
+        ch = OpenChannel(owner);
+        ch->WriteBytes(query);
+        loop.RunFor(100);
+
+        EXPECT_EQ(owner.BytesOf(WM_SERIAL_RXCHAR), c.expected);
+        std::vector<std::int64_t> times;
+        for (const Received& r : owner.got) times.push_back(r.timeMs - start);
+        EXPECT_EQ(times, c.times);
+        std::vector<std::int64_t> sentAt;
+        for (const TraceEvent& e : trace.Of(TraceKind::ToDevice)) sentAt.push_back(e.timeMs - start);
+        EXPECT_EQ(sentAt, c.sentAt);
+    }
 }
 
 TEST_F(SimSerialTest, UnpluggingTellsTheFailureTargetAndSilencesThePort) {
