@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include "qt/accessibility.h"
+#include "qt/icon_captions.h"
 #include "qt/icon_painter.h"
 #include "qt/view_units.h"
 
@@ -21,6 +23,43 @@ namespace mc {
 namespace {
 
 bool Has(const Control& c, ControlFlag flag) { return (c.flags & flag) != 0; }
+
+// The model unchecks the rest of the group, so Qt must not do it on its own; Qt then takes
+// the button for a check box, and the face says what it is.
+class CModelRadioButton : public QRadioButton, public CAccessibleFace {
+public:
+    CModelRadioButton(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {
+        setAutoExclusive(false);
+        TakeOverInterface(*this);
+    }
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::RadioButton; }
+    QString AccessibleName() const override { return text(); }
+    void AddAccessibleState(QAccessible::State& state) const override {
+        state.checkable = true;
+        state.checked = isChecked();
+    }
+    bool Pressable() const override { return true; }
+    void Press() override { click(); }
+};
+
+// A static picture: its words are its tooltip and its name.
+class CIconLabel : public QLabel, public CAccessibleFace {
+public:
+    explicit CIconLabel(QWidget* parent) : QLabel(parent) {
+        setAlignment(Qt::AlignCenter);
+        TakeOverInterface(*this);
+    }
+
+    void ShowIcon(int icon) {
+        setPixmap(IconPixmap(icon, size()));
+        setToolTip(IconCaption(icon));
+        AnnounceChanges(*this);
+    }
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Graphic; }
+    QString AccessibleName() const override { return toolTip(); }
+};
 
 QWidget* NewWidget(const Control& c, QWidget* parent) {
     const QString caption = ControlText(c.text);
@@ -34,12 +73,8 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
         }
         case ControlKind::CheckBox:
             return new QCheckBox(caption, parent);
-        case ControlKind::RadioButton: {
-            // The model unchecks the rest of the group; Qt must not do it on its own.
-            auto* radio = new QRadioButton(caption, parent);
-            radio->setAutoExclusive(false);
-            return radio;
-        }
+        case ControlKind::RadioButton:
+            return new CModelRadioButton(caption, parent);
         case ControlKind::GroupBox:
             return new QGroupBox(caption, parent);
         case ControlKind::Label: {
@@ -49,11 +84,8 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
             if (Has(c, CtlBorder)) label->setFrameShape(QFrame::Box);
             return label;
         }
-        case ControlKind::Icon: {
-            auto* label = new QLabel(parent);
-            label->setAlignment(Qt::AlignCenter);
-            return label;
-        }
+        case ControlKind::Icon:
+            return new CIconLabel(parent);
         case ControlKind::Frame: {
             auto* frame = new QFrame(parent);
             frame->setFrameShape(QFrame::Box);
@@ -193,8 +225,7 @@ void ApplyControlState(QWidget& widget, const Control& c, ControlChange change) 
             ApplyColors(widget, c.textColor, c.backColor);
             break;
         case ControlChange::Icon:
-            if (auto* label = qobject_cast<QLabel*>(&widget); label && c.kind == ControlKind::Icon)
-                label->setPixmap(IconPixmap(c.icon, label->size()));
+            if (auto* icon = dynamic_cast<CIconLabel*>(&widget)) icon->ShowIcon(c.icon);
             break;
     }
 }

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/dialog_boxes.h"
 #include "app/icons.h"
@@ -22,14 +23,27 @@
 namespace mc {
 namespace {
 
-// A tab label with the separator lines the main window draws at its right edge.
-class TabLabel : public QLabel {
+// A tab label with the separator lines the main window draws at its right edge; a page tab
+// to screen readers, selected while its page is shown, and pressed as a click selects it.
+class TabLabel : public QLabel, public CAccessibleFace {
 public:
-    TabLabel(const Control& control, QWidget* parent) : QLabel(ControlText(control.text), parent), id_(control.id) {
+    TabLabel(const Control& control, CMainDlg& dlg, QWidget* parent)
+        : QLabel(ControlText(control.text), parent), dlg_(dlg), id_(control.id) {
         setGeometry(UnitsToPixels(control.rect));
         setAlignment(Qt::AlignCenter);
         setCursor(Qt::PointingHandCursor);
+        TakeOverInterface(*this);
     }
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::PageTab; }
+    QString AccessibleName() const override { return text(); }
+    void AddAccessibleState(QAccessible::State& state) const override {
+        const auto& ids = CMainDlg::kTabLabelIds;
+        state.selectable = true;
+        state.selected = dlg_.tabSelected[std::find(ids.begin(), ids.end(), id_) - ids.begin()] != 0;
+    }
+    bool Pressable() const override { return true; }
+    void Press() override { dlg_.MouseDown(id_); }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -44,12 +58,9 @@ protected:
     }
 
 private:
+    CMainDlg& dlg_;
     int id_;
 };
-
-QWidget* MainWindowWidget(const Control& control, QWidget* parent) {
-    return CMainDlg::IsTabLabel(control.id) ? new TabLabel(control, parent) : nullptr;
-}
 
 QFont CaptionFont() {
     const FontSpec& caption = CMainDlg::kCaptionFont;
@@ -77,7 +88,12 @@ WindowView* ModalDialogView(Window& window, QWidget* owner) {
 }  // namespace
 
 MainWindowView::MainWindowView(CMainDlg& dlg, DialogBoxes& boxes, const AppState& state)
-    : WindowView(dlg, nullptr, MainWindowWidget), dlg_(dlg), systemMenu_(this) {
+    : WindowView(dlg, nullptr,
+                 [&dlg](const Control& control, QWidget* parent) -> QWidget* {
+                     return CMainDlg::IsTabLabel(control.id) ? new TabLabel(control, dlg, parent) : nullptr;
+                 }),
+      dlg_(dlg),
+      systemMenu_(this) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QString::fromUtf8(CMainDlg::kCaption));
     setWindowIcon(IconFor(kIconProgram));
@@ -91,11 +107,13 @@ MainWindowView::MainWindowView(CMainDlg& dlg, DialogBoxes& boxes, const AppState
 
     const QPoint pageOrigin = UnitsToPixels(CMainDlg::kPageArea).topLeft();
     for (int tab = kTabGeneral; tab <= kTabFirmware; ++tab) {
-        pages_[tab] = std::make_unique<ViewOnFirstShow>(dlg.PageAt(TabIndex(tab)), [this, pageOrigin](Window& page) {
+        auto build = [this, pageOrigin, tab](Window& page) {
             auto* view = new WindowView(page, this);
             view->move(pageOrigin);
+            view->setAccessibleName(ControlText(dlg_.ItemText(CMainDlg::kTabLabelIds[tab])));
             return view;
-        });
+        };
+        pages_[tab] = std::make_unique<ViewOnFirstShow>(dlg.PageAt(TabIndex(tab)), build);
     }
     about_ = std::make_unique<ViewOnFirstShow>(dlg.About(), [this](Window& w) { return ModalDialogView(w, this); });
     auto boxView = [this, &state](CBoxDlg& box) {
@@ -107,6 +125,13 @@ MainWindowView::MainWindowView(CMainDlg& dlg, DialogBoxes& boxes, const AppState
 }
 
 MainWindowView::~MainWindowView() { dlg_.SetHost(nullptr); }
+
+// The model shows which tab is selected by its label's colours alone.
+void MainWindowView::ControlChanged(Window& window, int controlId, ControlChange change) {
+    WindowView::ControlChanged(window, controlId, change);
+    if (change != ControlChange::Colors || !CMainDlg::IsTabLabel(controlId)) return;
+    if (auto* tab = dynamic_cast<TabLabel*>(ControlWidget(controlId))) tab->AnnounceChanges(*tab);
+}
 
 void MainWindowView::UseCaptionFont() {
     const QFont captionFont = CaptionFont();

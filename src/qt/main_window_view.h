@@ -2,7 +2,8 @@
 // The main window: frameless, its own blue title bar with the program icon, caption and
 // skinned minimize/close buttons, the four tab labels, and the page views below them. The
 // window is dragged with the mouse anywhere but on a tab; the program icon opens the small
-// system menu with the About entry.
+// system menu with the About entry. Screen readers see the tab labels as page tabs and each
+// page named after its tab.
 
 #include <QMenu>
 #include <QPoint>
@@ -33,6 +34,8 @@ public:
     WindowView* WaitView() const { return wait_->View(); }
     WindowView* ConfigView() const { return config_->View(); }
     QMenu& SystemMenu() { return systemMenu_; }
+
+    void ControlChanged(Window& window, int controlId, ControlChange change) override;
 
     // MainWindowHost
     void BeginWindowDrag() override;

@@ -59,10 +59,18 @@ unsigned SegmentsOf(char c) {
 }  // namespace
 
 SegmentDisplayWidget::SegmentDisplayWidget(CSegmentDisplay& model, QWidget* parent) : QWidget(parent), model_(model) {
-    model_.SetRepaintHandler([this] { update(); });
+    model_.SetRepaintHandler([this] { ModelChanged(); });
+    TakeOverInterface(*this);
 }
 
 SegmentDisplayWidget::~SegmentDisplayWidget() { model_.SetRepaintHandler({}); }
+
+QString SegmentDisplayWidget::AccessibleName() const { return ToQString(model_.Text()); }
+
+void SegmentDisplayWidget::ModelChanged() {
+    AnnounceChanges(*this);
+    update();
+}
 
 void SegmentDisplayWidget::paintEvent(QPaintEvent*) {
     ++paints_;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "qt/icon_captions.h"
 #include "qt/icon_painter.h"
 #include "qt/view_units.h"
 
@@ -11,6 +12,7 @@ SkinButtonWidget::SkinButtonWidget(CSkinButton& model, QWidget* parent) : QAbstr
     setAttribute(Qt::WA_Hover);
     model_.SetRepaintHandler([this] { ModelChanged(); });
     ModelChanged();
+    TakeOverInterface(*this);
 }
 
 SkinButtonWidget::~SkinButtonWidget() { model_.SetRepaintHandler({}); }
@@ -20,10 +22,14 @@ SkinState SkinButtonWidget::State() const {
     return hasFocus() ? SkinState::Focused : SkinState::Normal;
 }
 
+QString SkinButtonWidget::AccessibleName() const { return text().isEmpty() ? toolTip() : text(); }
+
 void SkinButtonWidget::ModelChanged() {
-    setToolTip(ToQString(model_.Tooltip()));
+    const std::string& tooltip = model_.Tooltip();
+    setToolTip(tooltip.empty() ? IconCaption(model_.FirstIcon()) : ToQString(tooltip));
     if (model_.Cursor() != 0) setCursor(Qt::PointingHandCursor);
     else unsetCursor();
+    AnnounceChanges(*this);
     update();
 }
 

@@ -6,10 +6,12 @@
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include "qt/control_labels.h"
 #include "qt/control_widgets.h"
 #include "qt/key_filter.h"
 #include "qt/segment_display_widget.h"
@@ -30,6 +32,7 @@ WindowView::WindowView(Window& window, QWidget* parent, WidgetFactory factory)
     keys_->Watch(*this);
     BuildControls(factory);
     window_.SetObserver(this);
+    TakeOverInterface(*this);
 }
 
 WindowView::~WindowView() {
@@ -54,6 +57,22 @@ void WindowView::BuildControls(const WidgetFactory& factory) {
         keys_->Watch(*widget);
         widgets_[t.id] = widget;
     }
+    for (const ControlTemplate& t : window_.Template().controls) {
+        if (const int namingId = NamingControl(window_.Template(), t.id)) {
+            namedBy_[t.id] = namingId;
+            NameAfterNeighbour(t.id, namingId);
+        }
+    }
+}
+
+void WindowView::NameAfterNeighbour(int id, int namingId) {
+    QWidget* widget = ControlWidget(id);
+    const QString name = ControlText(window_.ItemText(namingId));
+    widget->setAccessibleName(name);
+    // Some platforms name a drop-down list after its shown entry; there the label is read
+    // as its description.
+    if (qobject_cast<QComboBox*>(widget)) widget->setAccessibleDescription(name);
+    if (auto* label = qobject_cast<QLabel*>(ControlWidget(namingId))) label->setBuddy(widget);
 }
 
 QWidget* WindowView::CreateSkinnedWidget(const Control& control) {
@@ -92,7 +111,17 @@ void WindowView::OnClicked(int id) {
 
 void WindowView::ControlChanged(Window& window, int controlId, ControlChange change) {
     if (QWidget* widget = ControlWidget(controlId)) ApplyControlState(*widget, window.Item(controlId), change);
+    if (change != ControlChange::Text) return;
+    for (const auto& [id, namingId] : namedBy_)
+        if (namingId == controlId) NameAfterNeighbour(id, namingId);
 }
+
+QAccessible::Role WindowView::AccessibleRole() const {
+    if (!isWindow()) return QAccessible::PropertyPage;
+    return windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
+}
+
+QString WindowView::AccessibleName() const { return isWindow() ? windowTitle() : QString(); }
 
 // A dialog of its own (the About box) opens centred over the window that owns it, as a
 // dialog does wherever the window manager does not place it.

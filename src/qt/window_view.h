@@ -1,7 +1,9 @@
 #pragma once
 // WindowView: the Qt face of one core Window. One widget per control of the window's
 // template, kept in step with the model through WindowObserver; clicks, list selections,
-// typed text and the filtered keys go back to the model.
+// typed text and the filtered keys go back to the model. To screen readers a view is a
+// window (its caption its name) or, inside another view, a page; a text box or list without
+// a caption is named after the static text or group box that labels it.
 
 #include <QPointer>
 #include <QWidget>
@@ -9,12 +11,13 @@
 #include <map>
 
 #include "platform/window.h"
+#include "qt/accessibility.h"
 
 namespace mc {
 
 class KeyFilter;
 
-class WindowView : public QWidget, public WindowObserver {
+class WindowView : public QWidget, public WindowObserver, public CAccessibleFace {
 public:
     // Makes the widget for a control when the default one will not do; null for the default.
     using WidgetFactory = std::function<QWidget*(const Control& control, QWidget* parent)>;
@@ -30,6 +33,9 @@ public:
 
     void ControlChanged(Window& window, int controlId, ControlChange change) override;
     void WindowShown(Window& window, bool visible) override;
+
+    QAccessible::Role AccessibleRole() const override;
+    QString AccessibleName() const override;
 
     // The command id of a dialog's OK button.
     static constexpr int kOkId = 1;
@@ -50,11 +56,13 @@ private:
     // The face of a control that a skinned-control model has taken over, or null.
     QWidget* CreateSkinnedWidget(const Control& control);
     void ConnectInput(QWidget& widget, const Control& control);
+    void NameAfterNeighbour(int id, int namingId);
     void OnClicked(int id);
 
     Window& window_;
     KeyFilter* keys_;
     std::map<int, QPointer<QWidget>> widgets_;
+    std::map<int, int> namedBy_;  // control id -> id of the static text or group box naming it
 };
 
 }  // namespace mc
