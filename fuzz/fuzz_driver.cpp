@@ -12,16 +12,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/hex_text.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
@@ -74,47 +76,13 @@ void WatchForCrashes() {
 #endif
 }
 
-std::string Hex(const Bytes& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 0xF];
-        text += (i + 1) % 32 == 0 ? '\n' : ' ';
-    }
-    return text;
-}
-
 void Run(const std::string& what, const Bytes& input) {
     gRunning = "\n*** crashed on " + what + " (" + std::to_string(input.size()) + " bytes):\n" +
-               Hex(input) + "\n";
+               mc::test::HexText(input, 32) + "\n";
     LLVMFuzzerTestOneInput(input.data(), input.size());
 }
 
 // --- seeds ---------------------------------------------------------------------------------
-
-bool ParseHex(const std::string& text, Bytes& out) {
-    int high = -1;
-    bool comment = false;
-    for (char c : text) {
-        if (c == '\n') comment = false;
-        if (comment || std::isspace(static_cast<unsigned char>(c))) continue;
-        if (c == '#') {
-            comment = true;
-            continue;
-        }
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        const int digit =
-            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
-        if (high < 0) {
-            high = digit;
-        } else {
-            out.push_back(static_cast<std::uint8_t>(high << 4 | digit));
-            high = -1;
-        }
-    }
-    return high < 0;
-}
 
 bool LoadSeed(const fs::path& path, std::vector<Seed>& seeds) {
     std::ifstream file(path, std::ios::binary);
@@ -122,10 +90,12 @@ bool LoadSeed(const fs::path& path, std::vector<Seed>& seeds) {
                            std::istreambuf_iterator<char>());
     Seed seed{path.filename().string(), {}};
     if (path.extension() == ".hex") {
-        if (!ParseHex(text, seed.bytes)) {
+        std::optional<Bytes> bytes = mc::test::ParseHexText(text);
+        if (!bytes) {
             std::fprintf(stderr, "%s: not hex byte pairs\n", path.c_str());
             return false;
         }
+        seed.bytes = std::move(*bytes);
     } else if (path.extension() == ".txt") {
         seed.bytes.assign(text.begin(), text.end());
         if (!seed.bytes.empty() && seed.bytes.back() == '\n') seed.bytes.pop_back();

@@ -12,18 +12,13 @@
 #include <span>
 #include <vector>
 
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "general/general_ids.h"
-#include "general/general_page.h"
-#include "link/app_state.h"
 #include "link/command_frame.h"
-#include "platform/virtual_event_loop.h"
 #include "scripted_network.h"
-#include "sim/matrix_device.h"
 #include "sim/sim_serial.h"
+#include "support/general_page_harness.h"
 
 namespace mc::fuzz {
 
@@ -31,17 +26,19 @@ namespace mc::fuzz {
 // the page only while its reader runs.
 class WatchedSerialPorts : public SerialPorts {
 public:
-    explicit WatchedSerialPorts(EventLoop& loop) : ports(loop) {}
+    explicit WatchedSerialPorts(EventLoop& loop) : ports_(loop) {}
+
+    void Attach(int comPort, sim::MatrixDevice& device) { ports_.Attach(comPort, device); }
+    void Unplug(int comPort) { ports_.Unplug(comPort); }
 
     std::unique_ptr<SerialChannel> CreateChannel() override {
-        auto channel = std::make_unique<Watched>(ports.CreateChannel());
+        auto channel = std::make_unique<Watched>(ports_.CreateChannel());
         last_ = channel.get();
         return channel;
     }
+    bool PortPresent(int comPort) const override { return ports_.PortPresent(comPort); }
     // The newest channel's reader runs; channels live as long as their page.
     bool ReaderRunning() const { return last_ && last_->ReaderAlive(); }
-
-    sim::SimSerialPorts ports;
 
 private:
     class Watched : public SerialChannel {
@@ -62,12 +59,14 @@ private:
         std::unique_ptr<SerialChannel> inner_;
     };
 
+    sim::SimSerialPorts ports_;
     Watched* last_ = nullptr;
 };
 
-class GeneralPageRig {
+// The target opens the page with the harness's ConnectSerial or ChooseTcp, then runs its
+// script.
+class GeneralPageRig : public test::GeneralPageHarness<ScriptedNetwork, WatchedSerialPorts> {
 public:
-    static constexpr int kDevicePortNumber = 3;
     static constexpr std::int64_t kQuietMs = 60'000;
 
     // What the target does with bytes from the device, and with the link-event op.
@@ -76,13 +75,6 @@ public:
         std::function<void(GeneralPageRig&)> event;
         int connectButton;
     };
-
-    GeneralPageRig() {
-        serial.ports.Attach(kDevicePortNumber, device);
-        page = std::make_unique<CGeneralPage>(ctx);
-        page->Create(page->PageTemplate());
-        page->Show();
-    }
 
     // The script, one op byte (taken modulo 8) at a time:
     //   0-2 n bytes   the next 1 + n % 32 bytes arrive from the device
@@ -127,15 +119,6 @@ public:
         loop.RunFor(at - loop.NowMs() + kQuietMs);
         FUZZ_CHECK(loop.StuckModals() == 0 && !state.noticeShown && !state.waitShown);
     }
-
-    VirtualEventLoop loop;
-    ScriptedNetwork network{loop};
-    sim::MatrixDevice device;
-    WatchedSerialPorts serial{loop};
-    AppState state;
-    DialogBoxes boxes{loop, state};
-    AppContext ctx{loop, state, network, serial, boxes};
-    std::unique_ptr<CGeneralPage> page;
 
 private:
     void At(std::int64_t atMs, std::function<void()> action) {

@@ -19,9 +19,7 @@ void PeerClose(GeneralPageRig& rig) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     GeneralPageRig rig;
-    rig.page->Click(mc::general::kTcpModeRadio);
-    rig.page->ListAdd(mc::general::kIpList, "192.168.0.100");
-    rig.page->SelectItem(mc::general::kIpList, 0);
+    rig.ChooseTcp();
     rig.page->Click(mc::general::kTcpConnect);
     rig.loop.RunFor(200);
     mc::fuzz::FuzzInput input(data, size);

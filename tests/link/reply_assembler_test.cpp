@@ -7,14 +7,14 @@
 
 #include "link/app_state.h"
 #include "link/messages.h"
-#include "log_window.h"
 #include "platform/virtual_event_loop.h"
+#include "support/recording_window.h"
 
 namespace mc {
 namespace {
 
 using test::kRxLogId;
-using test::LogWindow;
+using test::RecordingWindow;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kInput1Reply = {0xA5, 0x5B, 0x01, 0x04, 0x01, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFB};
@@ -33,7 +33,7 @@ protected:
     std::string Log() const { return window.ItemText(kRxLogId); }
 
     VirtualEventLoop loop;
-    LogWindow window{loop};
+    RecordingWindow window{loop, test::ByteLogs()};
     AppState state;
     std::vector<Decoded> decoded;
     ReplyAssembler assembler{window, kRxLogId, state, [this](const CommandFrame& f, std::int32_t sum) {
@@ -109,7 +109,7 @@ TEST_F(ReplyAssemblerTest, LinkModeAndPortNumberGateEveryByte) {
     };
     for (const IgnoredCase& c : cases) {
         SCOPED_TRACE(c.name);
-        LogWindow w{loop};
+        RecordingWindow w{loop, test::ByteLogs()};
         state.linkMode = c.mode;
         std::size_t frames = 0;
         ReplyAssembler a{w, kRxLogId, state, [&](const CommandFrame&, std::int32_t) { ++frames; }};

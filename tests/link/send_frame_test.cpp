@@ -7,7 +7,7 @@
 #include "link/app_state.h"
 #include "link/command_frame.h"
 #include "link/hex_log.h"
-#include "log_window.h"
+#include "support/recording_window.h"
 #include "platform/serial.h"
 #include "platform/virtual_event_loop.h"
 
@@ -15,7 +15,7 @@ namespace mc {
 namespace {
 
 using test::kTxLogId;
-using test::LogWindow;
+using test::RecordingWindow;
 using Bytes = std::vector<std::uint8_t>;
 
 struct RecordingTcp : TcpSocket {
@@ -45,7 +45,7 @@ struct RecordingSerial : SerialChannel {
 class SendFrameTest : public ::testing::Test {
 protected:
     VirtualEventLoop loop;
-    LogWindow window{loop};
+    RecordingWindow window{loop, test::ByteLogs()};
     SentLog log{window, kTxLogId};
     AppState state;
     RecordingSerial serial;

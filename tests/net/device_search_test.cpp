@@ -11,7 +11,8 @@
 #include "general/device_search.h"
 #include "link/messages.h"
 #include "platform/virtual_event_loop.h"
-#include "test_windows.h"
+#include "support/hex_text.h"
+#include "support/recording_window.h"
 
 namespace mc {
 namespace {
@@ -20,16 +21,6 @@ using test::kIpListId;
 using test::kReceivedLogId;
 using test::RecordingWindow;
 using Bytes = std::vector<std::uint8_t>;
-
-std::string Hex(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    char b[4];
-    for (std::uint8_t v : bytes) {
-        std::snprintf(b, sizeof b, text.empty() ? "%02X" : " %02X", v);
-        text += b;
-    }
-    return text;
-}
 
 // A UDP endpoint that logs what is done to it and hands out the datagrams a test delivers,
 // each announced to the owner as FD_READ, the way the real one is.
@@ -57,7 +48,7 @@ public:
     }
     int SendTo(const std::string& ip, std::uint16_t port,
                std::span<const std::uint8_t> bytes) override {
-        calls_.push_back("send " + ip + ":" + std::to_string(port) + " " + Hex(bytes));
+        calls_.push_back("send " + ip + ":" + std::to_string(port) + " " + test::HexText(bytes));
         return static_cast<int>(bytes.size());
     }
     int Receive(std::span<std::uint8_t> bytes) override {
@@ -138,8 +129,8 @@ const std::array<std::uint8_t, 6> kMac2 = {0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0xFF};
 class DeviceSearchTest : public ::testing::Test {
 protected:
     DeviceSearchTest() {
-        page.onMessage = [this](MessageId msg, WPARAM, LPARAM lParam) {
-            if (msg == WM_DISCOVERY_READ) search.OnDiscoveryRead(lParam);
+        page.onMessage = [this](const test::Received& r) {
+            if (r.msg == WM_DISCOVERY_READ) search.OnDiscoveryRead(r.lParam);
         };
     }
 
@@ -157,7 +148,7 @@ protected:
     VirtualEventLoop loop;
     AppState state;
     FakeNetwork network{loop};
-    RecordingWindow page{loop};
+    RecordingWindow page{loop, test::IpListAndReceivedLog()};
     RecordingWindow mainWindow{loop};
     std::vector<std::string> notices;
     CDeviceSearch search{state,
@@ -252,9 +243,9 @@ TEST_F(DeviceSearchTest, RepliesAreCollectedAndDecodedByTheFiftyByteRule) {
         EXPECT_EQ(state.deviceIp, c.ips.empty() ? "" : c.ips[0]);
         EXPECT_EQ(state.deviceMac, c.macs.empty() ? "" : c.macs[0]);
         EXPECT_EQ(mainWindow.Count(WM_NETCONFIG_NOTIFY), static_cast<int>(c.ips.size()));
-        for (const test::Received& r : mainWindow.messages) EXPECT_EQ(r.wParam, 2u);
+        for (const test::Received& r : mainWindow.got) EXPECT_EQ(r.wParam, 2u);
 
-        mainWindow.messages.clear();
+        mainWindow.got.clear();
         state.deviceIp.clear();
         state.deviceMac.clear();
     }

@@ -16,7 +16,7 @@
 #include "platform/posix_network.h"
 #include "platform/virtual_event_loop.h"
 #include "private_lan.h"
-#include "test_windows.h"
+#include "support/recording_window.h"
 
 namespace mc {
 namespace {
@@ -71,7 +71,7 @@ std::string SearchAmong(const std::vector<std::uint8_t>& devices) {
     VirtualEventLoop loop;
     PosixNetwork network{loop};
     AppState state;
-    RecordingWindow page{loop};
+    RecordingWindow page{loop, test::IpListAndReceivedLog()};
     RecordingWindow mainWindow{loop};
     std::string notice;
     CDeviceSearch search{state,
@@ -80,8 +80,8 @@ std::string SearchAmong(const std::vector<std::uint8_t>& devices) {
                          {kIpListId, kReceivedLogId},
                          mainWindow.Handle(),
                          {[] {}, [&](const std::string& text) { notice = text; }}};
-    page.onMessage = [&](MessageId msg, WPARAM, LPARAM lParam) {
-        if (msg == WM_DISCOVERY_READ) search.OnDiscoveryRead(lParam);
+    page.onMessage = [&](const test::Received& r) {
+        if (r.msg == WM_DISCOVERY_READ) search.OnDiscoveryRead(r.lParam);
     };
     std::vector<std::unique_ptr<AnsweringDevice>> answering;
     for (std::uint8_t octet : devices)

@@ -11,7 +11,7 @@
 #include "loopback_peer.h"
 #include "platform/posix_network.h"
 #include "platform/virtual_event_loop.h"
-#include "test_windows.h"
+#include "support/recording_window.h"
 
 namespace mc {
 namespace {
@@ -26,8 +26,8 @@ constexpr int kWaitMs = 2000;
 class TcpLinkTest : public ::testing::Test {
 protected:
     TcpLinkTest() {
-        page.onMessage = [this](MessageId msg, WPARAM wParam, LPARAM lParam) {
-            if (msg != WM_SOCKET_GENERAL || !HandleSocketEvent(state, wParam, lParam)) return;
+        page.onMessage = [this](const test::Received& r) {
+            if (r.msg != WM_SOCKET_GENERAL || !HandleSocketEvent(state, r.wParam, r.lParam)) return;
             if (auto frame = rx.Receive(*state.tcpSocket)) frames.push_back(*frame);
         };
     }
@@ -38,11 +38,11 @@ protected:
     bool Wait(const std::function<bool()>& done) { return loop.WaitForIo(done, kWaitMs); }
     std::vector<int> Events() const {
         std::vector<int> events;
-        for (const test::Received& r : page.messages) events.push_back(LowWord(r.lParam));
+        for (const test::Received& r : page.got) events.push_back(LowWord(r.lParam));
         return events;
     }
     std::optional<test::Received> ConnectEvent() const {
-        for (const test::Received& r : page.messages)
+        for (const test::Received& r : page.got)
             if (LowWord(r.lParam) == FD_CONNECT) return r;
         return std::nullopt;
     }
@@ -56,7 +56,7 @@ protected:
     VirtualEventLoop loop;
     PosixNetwork network{loop};
     AppState state;
-    RecordingWindow page{loop};
+    RecordingWindow page{loop, test::IpListAndReceivedLog()};
     TcpFrameBuffer rx;
     std::vector<CommandFrame> frames;
     const std::string ip = test::OwnLoopbackAddress();
@@ -72,7 +72,7 @@ TEST_F(TcpLinkTest, ConnectReachesTheListenerAndReportsFromTheLoop) {
     Connect(ip);
     EXPECT_EQ(state.deviceIp, ip);
     EXPECT_EQ(state.tcpConnected, 0);
-    EXPECT_TRUE(page.messages.empty()) << "the outcome must not be handled inside the connect";
+    EXPECT_TRUE(page.got.empty()) << "the outcome must not be handled inside the connect";
 
     ASSERT_TRUE(Wait([this] { return state.tcpConnected == 1; }));
     ASSERT_TRUE(peer.Accept());
@@ -95,9 +95,9 @@ TEST_F(TcpLinkTest, RefusedConnectLeavesTcpConnectedAtZero) {
 TEST_F(TcpLinkTest, TextThatIsNoAddressFailsWithoutConnecting) {
     for (const char* text : {"", "192.168.0", "matrix", "127.0.0.1 "}) {
         SCOPED_TRACE(text);
-        page.messages.clear();
+        page.got.clear();
         Connect(text);
-        EXPECT_TRUE(page.messages.empty());
+        EXPECT_TRUE(page.got.empty());
         ASSERT_TRUE(Wait([this] { return ConnectEvent().has_value(); }));
         EXPECT_NE(HighWord(ConnectEvent()->lParam), 0);
         EXPECT_EQ(state.tcpConnected, 0);
@@ -189,11 +189,11 @@ TEST_F(TcpLinkTest, UnreadBytesAreNotifiedOnceUntilTheOwnerReads) {
     auto socket = network.CreateTcp();
     ASSERT_TRUE(socket->AsyncSelect(owner, WM_SOCKET_MATRIX, kTcpEventMask));
     socket->Connect(ip, 8000);
-    ASSERT_TRUE(Wait([&] { return owner.messages.size() == 2; }));  // connect, write
+    ASSERT_TRUE(Wait([&] { return owner.got.size() == 2; }));  // connect, write
     ASSERT_TRUE(peer.Accept());
     auto reads = [&] {
         int n = 0;
-        for (const test::Received& r : owner.messages) n += LowWord(r.lParam) == FD_READ;
+        for (const test::Received& r : owner.got) n += LowWord(r.lParam) == FD_READ;
         return n;
     };
     const std::uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -209,9 +209,9 @@ TEST_F(TcpLinkTest, UnreadBytesAreNotifiedOnceUntilTheOwnerReads) {
     ASSERT_TRUE(Wait([&] { return reads() == 2; }));
     std::uint8_t rest[16];
     ASSERT_EQ(socket->Receive(rest), 6);
-    ASSERT_TRUE(Wait([&] { return LowWord(owner.messages.back().lParam) == FD_CLOSE; }));
+    ASSERT_TRUE(Wait([&] { return LowWord(owner.got.back().lParam) == FD_CLOSE; }));
     EXPECT_EQ(reads(), 2) << "the close is not offered as a read";
-    EXPECT_EQ(owner.messages.back().wParam, socket->Handle());
+    EXPECT_EQ(owner.got.back().wParam, socket->Handle());
 }
 
 }  // namespace

@@ -19,41 +19,19 @@
 #include "platform/real_event_loop.h"
 #include "platform/window.h"
 #include "pty_peer.h"
+#include "support/recording_window.h"
 
 namespace mc {
 namespace {
 
-struct Delivery {
-    MessageId msg;
-    WPARAM wParam;
-    LPARAM lParam;
-    std::thread::id thread;
-};
+using test::RecordingWindow;
+using test::Received;
 
-class RecordingWindow : public Window {
-public:
-    using Window::Window;
-    std::vector<Delivery> deliveries;
-    std::function<void(const Delivery&)> onDelivery;
-
-    std::string Bytes() const {
-        std::string bytes;
-        for (const Delivery& d : deliveries)
-            if (d.msg == WM_SERIAL_RXCHAR) bytes += static_cast<char>(d.wParam);
-        return bytes;
-    }
-    int Count(MessageId msg) const {
-        int count = 0;
-        for (const Delivery& d : deliveries) count += d.msg == msg ? 1 : 0;
-        return count;
-    }
-
-protected:
-    void OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) override {
-        deliveries.push_back({msg, wParam, lParam, std::this_thread::get_id()});
-        if (onDelivery) onDelivery(deliveries.back());
-    }
-};
+// The serial bytes a window got, as text.
+std::string Bytes(const RecordingWindow& window) {
+    const std::vector<std::uint8_t> bytes = window.BytesOf(WM_SERIAL_RXCHAR);
+    return {bytes.begin(), bytes.end()};
+}
 
 // A modal box that runs the test's action when it gets any message.
 class ActionDialog : public Window {
@@ -209,14 +187,14 @@ TEST_F(SerialChannelTest, PeerBytesReachTheOwnerInOrderOnItsThread) {
     const std::string bytes("\xA5[q\x00\xFFq\x05\x13", 8);  // the event character is a byte like any other
     for (int mask : {EV_RXCHAR, kMask}) {
         SCOPED_TRACE(mask);
-        owner.deliveries.clear();
+        owner.got.clear();
         StartReading(mask);
         ASSERT_TRUE(peer.Write(bytes));
-        ASSERT_TRUE(WaitFor([&] { return owner.Bytes() == bytes && (mask == EV_RXCHAR || owner.deliveries.back().msg == WM_SERIAL_EVENTCHAR); }))
-            << owner.Bytes().size();
+        ASSERT_TRUE(WaitFor([&] { return Bytes(owner) == bytes && (mask == EV_RXCHAR || owner.got.back().msg == WM_SERIAL_EVENTCHAR); }))
+            << Bytes(owner).size();
 
         bool afterByte = false;
-        for (const Delivery& d : owner.deliveries) {
+        for (const Received& d : owner.got) {
             EXPECT_EQ(d.thread, std::this_thread::get_id());
             EXPECT_EQ(d.lParam, kPort);
             if (d.msg == WM_SERIAL_EVENTCHAR) {
@@ -241,7 +219,7 @@ TEST_F(SerialChannelTest, OpenPortStopsARunningReaderAndStopReaderClosesThePort)
 
     StartReader();
     ASSERT_TRUE(peer.Write("y"));
-    ASSERT_TRUE(WaitFor([&] { return owner.Bytes() == "y"; }));
+    ASSERT_TRUE(WaitFor([&] { return Bytes(owner) == "y"; }));
 
     channel->StopReader();
     ASSERT_TRUE(WaitFor([&] { return !channel->ReaderAlive(); }));
@@ -252,9 +230,9 @@ TEST_F(SerialChannelTest, OpenPortStopsARunningReaderAndStopReaderClosesThePort)
 TEST_F(SerialChannelTest, DestructorServesADeliveryThatIsWaiting) {
     StartReading();
     ASSERT_TRUE(peer.Write("abc"));
-    ASSERT_TRUE(WaitFor([&] { return !owner.Bytes().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Bytes(owner).empty(); }));
     channel.reset();  // the reader is blocked handing over the next byte
-    EXPECT_TRUE(EndsWith("abc", owner.Bytes()) || std::string("abc").starts_with(owner.Bytes()));
+    EXPECT_TRUE(EndsWith("abc", Bytes(owner)) || std::string("abc").starts_with(Bytes(owner)));
     EXPECT_TRUE(Open(*ports.CreateChannel()));
 }
 
@@ -267,8 +245,8 @@ protected:
             insideBox();
             dialog.EndDialog();
         };
-        owner.onDelivery = [this](const Delivery& d) {
-            if (d.msg != WM_SERIAL_RXCHAR || owner.Bytes().size() != 1) return;
+        owner.onMessage = [this](const Received& d) {
+            if (d.msg != WM_SERIAL_RXCHAR || Bytes(owner).size() != 1) return;
             dialog.PostMessage(WM_USER + 0x100);
             dialog.DoModal();
             handlerReturned = true;
@@ -291,13 +269,13 @@ TEST_F(NestedModalTest, OpenPortInsideTheDeliveryReturns) {
 
     StartReader();
     ASSERT_TRUE(peer.Write("z"));
-    ASSERT_TRUE(WaitFor([&] { return EndsWith(owner.Bytes(), "z"); }));
-    EXPECT_EQ(owner.Bytes(), "az") << "the old reader delivered nothing after its shutdown";
+    ASSERT_TRUE(WaitFor([&] { return EndsWith(Bytes(owner), "z"); }));
+    EXPECT_EQ(Bytes(owner), "az") << "the old reader delivered nothing after its shutdown";
 }
 
 TEST_F(NestedModalTest, DestructorInsideTheDeliveryReturnsAndFreesThePort) {
     RunBoxOnFirstByte([&] { channel.reset(); });
-    EXPECT_EQ(owner.Bytes(), "a");
+    EXPECT_EQ(Bytes(owner), "a");
     EXPECT_TRUE(Open(*ports.CreateChannel()));
 }
 
@@ -312,7 +290,7 @@ TEST_F(NestedModalTest, StopReaderInsideTheDeliveryGivesThePortUpAtOnce) {
     EXPECT_EQ(takenOver, true);
     EXPECT_FALSE(channel->IsOpen());
     ASSERT_TRUE(WaitFor([&] { return !channel->ReaderAlive(); }));
-    EXPECT_EQ(owner.Bytes(), "a");
+    EXPECT_EQ(Bytes(owner), "a");
 }
 
 // Another page takes the port over from inside a delivery while this channel still had a
@@ -323,15 +301,15 @@ TEST_F(NestedModalTest, WritePendingWhenADeliveryStopsTheReaderIsDropped) {
     ASSERT_TRUE(otherPeer.Ready());
     auto next = ports.CreateChannel();
     StartReading();
-    owner.onDelivery = [&](const Delivery& d) {
+    owner.onMessage = [&](const Received& d) {
         if (d.msg != WM_SERIAL_RXCHAR) return;
-        if (owner.Bytes() == "a") {
+        if (Bytes(owner) == "a") {
             // The reader waits on this delivery; when it looks again it finds the write
             // and the next byte together.
             WriteFromChannel("STALE!!!");
             ASSERT_TRUE(peer.Write("b"));
             usleep(20'000);  // lets the pty carry "b" across before the reader looks
-        } else if (owner.Bytes() == "ab") {
+        } else if (Bytes(owner) == "ab") {
             channel->StopReader();
             ASSERT_TRUE(next->OpenPort(owner, 4, 19200, 'N', 8, 2, kMask, 512));
             ASSERT_TRUE(next->StartReader());
@@ -347,7 +325,7 @@ TEST_F(NestedModalTest, WritePendingWhenADeliveryStopsTheReaderIsDropped) {
     ASSERT_TRUE(WaitFor([&] { return (atOther += otherPeer.ReadAvailable()).ends_with("ping"); }));
     EXPECT_EQ(atOther.find("STALE"), std::string::npos);
     ASSERT_TRUE(otherPeer.Write("z"));
-    ASSERT_TRUE(WaitFor([&] { return owner.Bytes() == "abz"; }));
+    ASSERT_TRUE(WaitFor([&] { return Bytes(owner) == "abz"; }));
     loop.UnwatchFd(peerWatch);  // COM3's far side now only reports its hang-up
     const double cpuBefore = ProcessCpuMs();
     loop.RunUntil([] { return false; }, 200);
@@ -384,7 +362,7 @@ TEST_F(SerialChannelTest, HangUpIsReportedOnceAndTheReaderWaitsForShutdown) {
     loop.UnwatchFd(peerWatch);
     peer.HangUp();
     ASSERT_TRUE(WaitFor([&] { return mainWindow.Count(WM_MAIN_REQUEST) == 1; }));
-    const Delivery report = mainWindow.deliveries.back();
+    const Received report = mainWindow.got.back();
     EXPECT_EQ(report.wParam, kRequestSerialFailed);
     EXPECT_EQ(report.lParam, 0);
 

@@ -8,7 +8,7 @@
 #include "link/messages.h"
 #include "platform/trace.h"
 #include "platform/virtual_event_loop.h"
-#include "recording_window.h"
+#include "support/recording_window.h"
 #include "sim/discovery_reply.h"
 
 namespace mc::sim {

@@ -7,7 +7,7 @@
 #include "link/messages.h"
 #include "platform/trace.h"
 #include "platform/virtual_event_loop.h"
-#include "recording_window.h"
+#include "support/recording_window.h"
 
 namespace mc::sim {
 namespace {

@@ -14,6 +14,7 @@
 #include "../net/private_lan.h"
 #include "netconfig_request.h"
 #include "sim_process.h"
+#include "support/hex_text.h"
 
 namespace mc::test {
 namespace {
@@ -52,16 +53,9 @@ private:
     int fd_ = -1;
 };
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-    std::ostringstream text;
-    for (std::uint8_t b : bytes) text << std::hex << (b < 16 ? "0" : "") << int(b);
-    return text.str();
-}
-
-std::vector<std::uint8_t> FromHex(const std::string& text) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) bytes.push_back(std::stoi(text.substr(i, 2), nullptr, 16));
-    return bytes;
+// One answer line back as bytes; nothing for a line that is not hex, such as a failure.
+std::vector<std::uint8_t> FromHex(const std::string& line) {
+    return ParseHexText(line).value_or(std::vector<std::uint8_t>{});
 }
 
 // Inside the namespace: search, configure, search again; the three answers in hex, a line each.
@@ -73,9 +67,9 @@ std::string SearchConfigureSearch() {
                    portMap.Path()))
         return "!matrix-sim did not start: " + sim.Output();
     UdpEnd search(30600), config(30601);
-    std::string answers = Hex(search.Ask({'a'})) + "\n";
-    answers += Hex(config.Ask(NetConfigRequest(kSimMac, &kNewIp, kNewMac))) + "\n";
-    answers += Hex(search.Ask({'a'})) + "\n";
+    std::string answers = HexText(search.Ask({'a'})) + "\n";
+    answers += HexText(config.Ask(NetConfigRequest(kSimMac, &kNewIp, kNewMac))) + "\n";
+    answers += HexText(search.Ask({'a'})) + "\n";
     return answers;
 }
 
