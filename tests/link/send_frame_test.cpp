@@ -7,9 +7,9 @@
 #include "link/app_state.h"
 #include "link/command_frame.h"
 #include "link/hex_log.h"
-#include "support/recording_window.h"
 #include "platform/serial.h"
 #include "platform/virtual_event_loop.h"
+#include "support/recording_window.h"
 
 namespace mc {
 namespace {
