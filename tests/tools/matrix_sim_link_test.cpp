@@ -232,6 +232,25 @@ TEST_F(MatrixSimLinks, LogShowsFramesAndRawTransfersBothWays) {
     EXPECT_NE(text.find("rx raw: 11 11"), std::string::npos) << text;
 }
 
+// The routing on start and after every switch, on the terminal and in the log, so that a
+// person can follow what a program switches.
+TEST_F(MatrixSimLinks, ShowsTheRoutingAndEverySwitch) {
+    TempDir dir;
+    const fs::path log = fs::path(dir.Path()) / "sim.log";
+    StartSim({"--routing", "2143", "--log", log.string()});
+    EXPECT_NE(sim.Output().find("matrix-sim: routing A2 B1 C4 D3\n"), std::string::npos) << sim.Output();
+    Peer tcp = Peer::Tcp(sim.TcpPort());
+    tcp.Write(BuildFrame(0x02, 0x03, 3, 0, 2));
+    ASSERT_TRUE(tcp.ReadFrame());
+    tcp.Write(BuildFrame(0x02, 0x03, 9, 0, 2));
+    ASSERT_TRUE(tcp.ReadFrame());
+    sim.Terminate();
+
+    const std::string text = FileText(log);
+    EXPECT_NE(text.find("tcp    switch input 3 to output B: routing A2 B3 C4 D3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("tcp    switch refused: input 9, output 2\n"), std::string::npos) << text;
+}
+
 TEST_F(MatrixSimLinks, SavesTheEdidPacketAndFirmwareBlocksReceived) {
     TempDir dir;
     const fs::path edid = fs::path(dir.Path()) / "edid", firmware = fs::path(dir.Path()) / "fw";

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "routing_report.h"
+
 namespace mc::simprog {
 
 std::vector<sim::DeviceReply> DeviceHost::Feed(std::int64_t nowUs, std::string_view link,
@@ -25,6 +27,11 @@ void DeviceHost::Received(std::int64_t nowUs, std::string_view link, std::uint8_
             CommandFrame frame{};
             FrameFromBytes(chunk->bytes, frame);
             log_.Bytes(nowUs, link, ChecksumValid(frame) ? "rx frame" : "rx frame, bad checksum", chunk->bytes);
+            if (std::string report = SwitchReport(frame, device_.State()); !report.empty()) {
+                std::printf("matrix-sim: %s\n", report.c_str());
+                std::fflush(stdout);
+                log_.Event(nowUs, link, report);
+            }
         }
         return;
     }

@@ -15,6 +15,7 @@
 #include "device_host.h"
 #include "poll_loop.h"
 #include "pty_link.h"
+#include "routing_report.h"
 #include "sim/discovery_reply.h"
 #include "sim/matrix_device.h"
 #include "sim/netconfig_reply.h"
@@ -91,6 +92,7 @@ int Serve(const SimOptions& options) {
         std::printf("matrix-sim: COM%d is %s (%s)\n", options.comPort, serial.SlavePath().c_str(),
                     comEntry.EntryPath().c_str());
     }
+    std::printf("matrix-sim: routing %s\n", RoutingText(device.State()).c_str());
     std::printf("matrix-sim: ready\n");
     std::fflush(stdout);
     return loop.Run();

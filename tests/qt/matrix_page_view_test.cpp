@@ -1,0 +1,90 @@
+// The Matrix page as the operator sees it: four output groups with inputs 1-4, green digits
+// on black, the checked input drawn pressed, and the triangle buttons with their names.
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <gtest/gtest.h>
+
+#include "matrix/matrix_fixture.h"
+#include "qt/window_view.h"
+#include "view_test_support.h"
+
+namespace mc::test {
+namespace {
+
+class MatrixPageViewTest : public MatrixPageTest {};
+
+bool Shown(const WindowView& view, int id) { return !view.ControlWidget(id)->isHidden(); }
+
+TEST_F(MatrixPageViewTest, ShowsFourGroupsOfFourInputs) {
+    OpenPage();
+    WindowView view(*page);
+    for (const OutputRow& out : kOutputs) {
+        SCOPED_TRACE(out.caption);
+        const bool shownOutput = out.number <= kShownPorts;
+        auto* group = qobject_cast<QGroupBox*>(view.ControlWidget(out.groupBox));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->title().toStdString(), out.caption);
+        EXPECT_EQ(Shown(view, out.groupBox), shownOutput);
+        EXPECT_EQ(Shown(view, out.display), shownOutput);
+        EXPECT_EQ(Shown(view, out.previous), shownOutput);
+        for (int n = 1; n <= kInputCount; ++n) {
+            auto* button = qobject_cast<QAbstractButton*>(view.ControlWidget(out.inputs[n - 1]));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text().toStdString(), std::to_string(n));
+            EXPECT_EQ(!button->isHidden(), shownOutput && n <= kShownPorts);
+        }
+        if (!shownOutput) continue;
+        // The pair sits below inputs 1-4, where inputs 6 and 7 would be.
+        const QRect input2 = view.ControlWidget(out.inputs[1])->geometry();
+        EXPECT_GT(view.ControlWidget(out.previous)->geometry().top(), input2.bottom());
+        EXPECT_EQ(view.ControlWidget(out.previous)->geometry(), view.ControlWidget(out.inputs[5])->geometry());
+        EXPECT_EQ(view.ControlWidget(out.next)->geometry(), view.ControlWidget(out.inputs[6])->geometry());
+    }
+    EXPECT_FALSE(Shown(view, kReceivedLog));
+    EXPECT_FALSE(Shown(view, kSentLog));
+    EXPECT_EQ(view.ControlWidget(Out('A').previous)->toolTip().toStdString(), "Previous input");
+    EXPECT_EQ(view.ControlWidget(Out('A').next)->toolTip().toStdString(), "Next input");
+}
+
+TEST_F(MatrixPageViewTest, GreenDigitsOnBlackAndTheCheckedInputPressed) {
+    device.State().routing = {3, 3, 3, 3, 1, 1, 1, 1};
+    ShowOnSerial();
+    WindowView view(*page);
+    view.show();
+    const QImage image = Grab(view);
+
+    for (const OutputRow& out : {Out('A'), Out('D')}) {
+        SCOPED_TRACE(out.caption);
+        const QRect display = view.ControlWidget(out.display)->geometry();
+        EXPECT_EQ(ColourAt(image, display.topLeft() + QPoint(1, 1)), "0,0,0");
+        EXPECT_TRUE(HasPixelNear(image, display, QColor(0, 255, 0), 30)) << "lit segments";
+
+        auto* checked = qobject_cast<QAbstractButton*>(view.ControlWidget(out.inputs[2]));
+        auto* unchecked = qobject_cast<QAbstractButton*>(view.ControlWidget(out.inputs[0]));
+        EXPECT_TRUE(checked->isChecked());
+        EXPECT_FALSE(unchecked->isChecked());
+        const QRect c = checked->geometry(), u = unchecked->geometry();
+        const QPoint face(4, c.height() / 2 + 4);  // beside the caption, inside the frame
+        EXPECT_NE(ColourAt(image, c.topLeft() + face), ColourAt(image, u.topLeft() + face))
+            << "the checked input is drawn pressed";
+    }
+    // The triangle of a previous/next button differs from its face at the centre.
+    const QRect next = view.ControlWidget(Out('A').next)->geometry();
+    EXPECT_NE(ColourAt(image, next.center()), ColourAt(image, next.topLeft() + QPoint(1, 1)));
+}
+
+// A click in the view reaches the page; the button shows what the device confirmed.
+TEST_F(MatrixPageViewTest, ClickOnAnInputSwitchesThroughTheView) {
+    ShowOnSerial();
+    WindowView view(*page);
+    auto* button = qobject_cast<QAbstractButton*>(view.ControlWidget(Out('B').inputs[3]));
+    button->click();
+    EXPECT_FALSE(button->isChecked()) << "not before the acknowledgement";
+    loop.RunFor(100);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(device.State().routing[1], 4);
+}
+
+}  // namespace
+}  // namespace mc::test
