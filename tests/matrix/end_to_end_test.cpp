@@ -1,5 +1,6 @@
-// The page over real TCP on loopback against matrix-sim as a separate process: shown, it
-// reads the routing back; one switch is acknowledged and changes the simulator's routing.
+// The page over real links against matrix-sim as a separate process: shown, it reads the
+// routing back; one switch is acknowledged and changes the simulator's routing. Over TCP on
+// loopback, and over the serial line the General page opened and the main window hands over.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,11 @@
 #include "../tools/sim_process.h"
 #include "app/app_context.h"
 #include "app/dialog_boxes.h"
+#include "app/main_dlg.h"
+#include "edid/edid_page.h"
+#include "firmware/firmware_page.h"
+#include "general/general_ids.h"
+#include "general/general_page.h"
 #include "link/app_state.h"
 #include "link/posix_serial_ports.h"
 #include "matrix/matrix_page.h"
@@ -74,6 +80,54 @@ TEST(MatrixPageEndToEnd, ReadsBackAndSwitchesOverTcpAgainstMatrixSim) {
     sim.Terminate();
     const std::string text = FileText(log);
     EXPECT_NE(text.find("switch input 2 to output C: routing A4 B3 C2 D1"), std::string::npos) << text;
+}
+
+// As a person does it with run.sh: connect COM1 on the General page, choose the Matrix tab.
+TEST(MatrixPageEndToEnd, ReadsBackAndSwitchesOverTheSerialLineHandedOver) {
+    TempDir dir;
+    const std::filesystem::path log = std::filesystem::path(dir.Path()) / "sim.log";
+    const std::string ip = OwnLoopbackAddress();
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--routing", "2222", "--log",
+                           log.string()},
+                          dir.Path()))
+        << sim.Output();
+    ::setenv("MATRIX_PORT_MAP", dir.Path().c_str(), 1);
+
+    RealEventLoop loop;
+    AppState state;
+    PosixNetwork network(loop);
+    PosixSerialPorts ports;
+    DialogBoxes boxes(loop, state);
+    AppContext ctx{loop, state, network, ports, boxes};
+    {
+        CGeneralPage general(ctx);
+        CEdidPage edid(ctx);
+        CMatrixPage page(ctx);
+        CFirmwarePage firmware(ctx);
+        CMainDlg main(ctx, general, edid, page, firmware);
+        main.Open();
+        ASSERT_EQ(general.ListText(general::kPortList), "COM1");
+        general.Click(general::kSerialConnect);
+        ASSERT_EQ(state.comOpen, 1);
+
+        main.MouseDown(CMainDlg::kTabLabelIds[kTabMatrix]);
+        ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 1; }, kWaitMs)) << "the read-back starts";
+        ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+        EXPECT_EQ(state.serialStopBits, 2);
+        for (int k = 1; k <= kShownPorts; ++k) EXPECT_EQ(page.Display(k).Text(), "2") << k;
+
+        page.Click(kOutputs[0].inputs[3]);  // input 4 to output A
+        ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+        EXPECT_EQ(page.Display(1).Text(), "4");
+        EXPECT_TRUE(page.IsChecked(kOutputs[0].inputs[3]));
+        EXPECT_EQ(state.noticeShown, 0);
+        main.Close();
+    }
+    ::unsetenv("MATRIX_PORT_MAP");
+    sim.Terminate();
+    EXPECT_NE(FileText(log).find("switch input 4 to output A: routing A4 B2 C2 D2"), std::string::npos)
+        << FileText(log);
 }
 
 }  // namespace
