@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "link/app_state.h"
 #include "platform/window.h"
 #include "sim/discovery_reply.h"
 #include "sim/link_clock.h"
+#include "sim/netconfig_reply.h"
 
 namespace mc::sim {
 namespace {
@@ -161,13 +163,24 @@ int SimNetwork::Core::SendTo(const std::shared_ptr<UdpState>& from, const std::s
     }
     for (MatrixDevice* d : devices) {
         if (!broadcast && IpText(d->State().ip) != ip) continue;
-        // Only the search is answered here; the reply goes back to the sender's port.
-        if (port != kDiscoveryPort || !IsDiscoveryRequest(bytes)) continue;
+        // The search and the network configuration are answered, to the sender alone.
         std::weak_ptr<UdpState> sender = from;
-        clock.After(2 * kLatencyMs, [this, sender, reply = BuildDiscoveryReply(d->State())] {
-            clock.TraceBytes(TraceKind::FromDevice, reply);
-            Deliver(sender, reply);
-        });
+        if (port == kDiscoveryPort && IsDiscoveryRequest(bytes)) {
+            clock.After(2 * kLatencyMs, [this, sender, reply = BuildDiscoveryReply(d->State())] {
+                clock.TraceBytes(TraceKind::FromDevice, reply);
+                Deliver(sender, reply);
+            });
+        } else if (port == kNetConfigPort) {
+            // The device takes the settings when the request reaches it.
+            clock.After(kLatencyMs, [this, sender, d, bytes] {
+                std::optional<Bytes> answer = AnswerNetConfig(d->State(), bytes);
+                if (!answer) return;
+                clock.After(kLatencyMs, [this, sender, reply = std::move(*answer)] {
+                    clock.TraceBytes(TraceKind::FromDevice, reply);
+                    Deliver(sender, reply);
+                });
+            });
+        }
     }
     return static_cast<int>(bytes.size());
 }

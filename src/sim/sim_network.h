@@ -2,7 +2,8 @@
 // A simulated LAN for virtual-time tests: TCP sockets that reach the switchers registered
 // here on port 8000 (at the address each device's state names), and UDP endpoints with
 // broadcast among the endpoints and devices, where a device answers the search on port
-// 30600. As on a real LAN the sender of a broadcast receives it too. Every packet takes
+// 30600 and a network configuration addressed to its MAC on port 30601 (taking the new
+// address and MAC at once). As on a real LAN the sender of a broadcast receives it too. Every packet takes
 // kLatencyMs; socket events reach the owner as its message, lParam MakeLParam(event, error),
 // errors as errno values. Devices must outlive the network; sockets may outlive it.
 
