@@ -2,6 +2,7 @@
 // on black, the checked input drawn pressed, and the triangle buttons with their names.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QGroupBox>
 #include <gtest/gtest.h>
 
@@ -84,6 +85,35 @@ TEST_F(MatrixPageViewTest, ClickOnAnInputSwitchesThroughTheView) {
     loop.RunFor(100);
     EXPECT_TRUE(button->isChecked());
     EXPECT_EQ(device.State().routing[1], 4);
+}
+
+// To a screen reader every shown control of a group has its role and its caption; the
+// display reads as the input it shows, and a checked input says so.
+TEST_F(MatrixPageViewTest, EveryShownControlHasItsRoleAndName) {
+    device.State().routing = {2, 2, 2, 2, 1, 1, 1, 1};
+    ShowOnSerial();
+    WindowView view(*page);
+    const OutputRow& a = Out('A');
+    struct Expected {
+        int id;
+        QAccessible::Role role;
+        const char* name;
+    };
+    const Expected controls[] = {
+        {a.groupBox, QAccessible::Grouping, "OUTPUT A"}, {a.display, QAccessible::StaticText, "2"},
+        // Push-like check buttons are toggles: Qt reports them as check boxes.
+        {a.inputs[0], QAccessible::CheckBox, "1"},       {a.inputs[1], QAccessible::CheckBox, "2"},
+        {a.previous, QAccessible::Button, "Previous input"}, {a.next, QAccessible::Button, "Next input"},
+    };
+    for (const Expected& c : controls) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view.ControlWidget(c.id));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), c.role);
+        EXPECT_EQ(node->text(QAccessible::Name).toStdString(), c.name);
+    }
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(view.ControlWidget(a.inputs[1]))->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(view.ControlWidget(a.inputs[0]))->state().checked);
 }
 
 }  // namespace
