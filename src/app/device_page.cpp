@@ -12,6 +12,7 @@ namespace mc {
 
 namespace {
 constexpr int kWaitFrameMs = 500;
+constexpr int kSerialWriteBufferSize = 512;
 }  // namespace
 
 DevicePage::DevicePage(AppContext& ctx, MessageId socketMessage, Logs logs, int noticeCloseTimer)
@@ -56,9 +57,10 @@ void DevicePage::OnTcpReadable() {
 
 // --- the exchange pattern -----------------------------------------------------------------------
 
-void DevicePage::Ask(const CommandFrame& frame, const Exchange& exchange) {
-    Send(frame);
-    SetTimer(exchange.retryTimer, exchange.retryAfterMs);
+void DevicePage::Ask(std::span<const std::uint8_t> bytes, const Exchange& exchange) {
+    Send(bytes);
+    if (exchange.retryTimer != 0) SetTimer(exchange.retryTimer, exchange.retryAfterMs);
+    else SetTimer(exchange.giveUpTimer, exchange.giveUpAfterMs);
 }
 
 ExchangeStep DevicePage::OnExchangeTimer(int timerId, const CommandFrame& frame,
@@ -99,6 +101,15 @@ void DevicePage::ArmNoticeClose(int closeAfterMs) { SetTimer(noticeCloseTimer_, 
 void DevicePage::CloseTimedNotice(int timerId) {
     KillTimer(timerId);
     boxes_.CloseNotice();
+}
+
+bool DevicePage::OpenSharedSerial() {
+    if (!serialChannel || !serialChannel->OpenPort(*this, state_.comPort, state_.serialBaud, state_.serialParity,
+                                                   state_.serialDataBits, state_.serialStopBits,
+                                                   state_.serialEventMask, kSerialWriteBufferSize))
+        return false;
+    serialChannel->StartReader();
+    return true;
 }
 
 void DevicePage::PostBusy(WPARAM value) { PostPageBusy(ctx_, value); }

@@ -82,8 +82,9 @@ protected:
     }
 
     // --- the exchange pattern ---------------------------------------------------------------
-    // Sends `frame` and arms the exchange's retry timer.
-    void Ask(const CommandFrame& frame, const Exchange& exchange);
+    // Sends `bytes` and arms the exchange's retry timer, or its give-up timer when it has no
+    // retry (retryTimer 0).
+    void Ask(std::span<const std::uint8_t> bytes, const Exchange& exchange);
     // One of the exchange's timers fired (it is stopped): on the retry the frame goes out
     // once more and the give-up timer is armed; on the give-up the page ends it its own way.
     ExchangeStep OnExchangeTimer(int timerId, const CommandFrame& frame, const Exchange& exchange);
@@ -103,6 +104,10 @@ protected:
     void ShowTimedNotice(const std::string& text, int closeAfterMs);
     void ArmNoticeClose(int closeAfterMs);
     void CloseTimedNotice(int timerId);
+
+    // Opens the page's serial channel on the shared COM port and settings, this page receiving
+    // the bytes, and starts its reader; false when the port cannot be opened.
+    bool OpenSharedSerial();
 
     // WM_PAGE_BUSY to the main window: 1 a long operation starts, 0 it has ended.
     void PostBusy(WPARAM value);

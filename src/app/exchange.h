@@ -7,7 +7,7 @@
 namespace mc {
 
 // A request that waits for its reply: sent, sent once more when the retry timer fires,
-// abandoned when the give-up timer fires.
+// abandoned when the give-up timer fires. A request sent only once has retry timer 0.
 struct Exchange {
     int retryTimer;
     int giveUpTimer;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace mc::sim {
 namespace {
@@ -114,15 +115,28 @@ CommandOutcome CopyOne(DeviceState& s, const DeviceFaults&, const CommandFrame& 
 }
 
 // Download (03 06 all inputs, 03 07 one input): a request (byte 5 F0) is answered "ready"
-// (AA, byte 7 0); the data header (56, byte 7 1) is answered only after its packet, with the
-// result in byte 4 and 1 in byte 7.
+// (AA, byte 7 0) and names the target; the data header (56, byte 7 1) is answered only after
+// its packet, with the result in byte 4 and 1 in byte 7. The packet's bytes 1..256 are the
+// EDID; the target's inputs take it and report it as downloaded.
 constexpr std::uint8_t kDownloadReady = 0xAA;
 constexpr std::uint8_t kDownloadHeader = 0x56;
-CommandFrame EdidPacketNotSupported(DeviceState&, const CommandFrame& header, std::span<const std::uint8_t>) {
-    return BuildFrame(Group(header), Command(header), kEdidNotSupported, 0, 0, 1);
+constexpr std::size_t kPacketEdidOffset = 1;
+CommandFrame EdidPacket(DeviceState& s, const CommandFrame& header, std::span<const std::uint8_t> raw) {
+    const std::uint8_t target = std::exchange(s.edidDownloadTarget, 0);
+    const auto reply = [&](std::uint8_t result) { return BuildFrame(Group(header), Command(header), result, 0, 0, 1); };
+    if (target == 0 || raw.size() < kPacketEdidOffset + kEdidSize) return reply(kEdidNotSupported);
+    for (std::uint8_t input = 1; input <= kMaxPorts; ++input) {
+        if (target != kEdidAllInputs && target != input) continue;
+        std::copy_n(raw.begin() + kPacketEdidOffset, kEdidSize, s.downloadedEdid[input - 1u].begin());
+        s.edidCode[input - 1u] = kEdidDownloadedCode;
+    }
+    return reply(kResultOk);
 }
-CommandOutcome EdidDownload(DeviceState&, const DeviceFaults&, const CommandFrame& f) {
-    if (P1(f) == kDownloadHeader && f[7] == 1) return {std::nullopt, kEdidPacketSize, EdidPacketNotSupported};
+CommandOutcome EdidDownload(DeviceState& s, const DeviceFaults&, const CommandFrame& f) {
+    if (P1(f) == kDownloadHeader && f[7] == 1) return {std::nullopt, kEdidPacketSize, EdidPacket};
+    const bool all = Command(f) == command::kEdidDownloadAll.command;
+    if (all ? P1(f) != kEdidAllInputs : !IsPort(P1(f))) return Answer(f, kResultFailed);
+    s.edidDownloadTarget = P1(f);
     return Answer(f, kDownloadReady);
 }
 
@@ -136,38 +150,7 @@ CommandOutcome SetFlag(bool& flag, const CommandFrame& f) {
 CommandOutcome SetIr(DeviceState& s, const DeviceFaults&, const CommandFrame& f) { return SetFlag(s.irControl, f); }
 CommandOutcome SetBeep(DeviceState& s, const DeviceFaults&, const CommandFrame& f) { return SetFlag(s.keyBeep, f); }
 
-// --- firmware upgrade (group 20) --------------------------------------------------------------
-//
-// The command byte names the part (01, 02, 03, 04), except that part 3 starts with 20 02 03
-// and is accepted as 20 02 FE. Byte 4: 01/03 start, 80/10 prepare (part 1), AA data block,
-// 56 last block; both block commands are followed by a 257-byte block.
-
-constexpr std::uint8_t kStartAccepted = 0xAA;
-constexpr std::uint8_t kPart3Accepted = 0xFE;
-
-int StartedPart(const CommandFrame& f) {
-    if (P1(f) == 0x01 && Command(f) == 0x01) return 1;
-    if (P1(f) == 0x01 && Command(f) == 0x02) return 2;
-    if (P1(f) == 0x03 && Command(f) == 0x02) return 3;
-    if (P1(f) == 0x01 && Command(f) == 0x04) return 4;
-    return 0;
-}
-CommandFrame BlockNotSupported(DeviceState&, const CommandFrame& command, std::span<const std::uint8_t>) {
-    return BuildFrame(Group(command), Command(command), kFirmwareRefused);
-}
-CommandOutcome Firmware(DeviceState&, const DeviceFaults& faults, const CommandFrame& f) {
-    if (int part = StartedPart(f)) {
-        if (part == faults.refuseUpgradePart) return Answer(f, kFirmwareRefused);
-        return Answer(f, part == 3 ? kPart3Accepted : kStartAccepted);
-    }
-    switch (P1(f)) {
-        case 0x80:
-        case 0x10: return Answer(f);  // prepared
-        case 0xAA:
-        case 0x56: return {std::nullopt, kFirmwareBlockSize, BlockNotSupported};
-        default: return {UnknownCommandReply(f), 0, nullptr};
-    }
-}
+// The firmware group (20) is the firmware receiver's (firmware_receiver.h).
 
 using namespace command;
 
@@ -195,10 +178,6 @@ constexpr std::array kCommands{
     CommandRow{kEdidSettingCheck, EdidSettingCheck},
     CommandRow{kSetIr, SetIr},
     CommandRow{kSetBeep, SetBeep},
-    CommandRow{kFirmwarePart1, Firmware},
-    CommandRow{kFirmwarePart2, Firmware},
-    CommandRow{kFirmwarePart3, Firmware},
-    CommandRow{kFirmwarePart4, Firmware},
 };
 
 }  // namespace

@@ -16,8 +16,9 @@ namespace mc::sim {
 // Result bytes the model puts where the program reads one.
 inline constexpr std::uint8_t kResultOk = 0x00;
 inline constexpr std::uint8_t kResultFailed = 0xFF;
-// Answer to a raw transfer the model does not take yet (EDID packet, firmware block):
-// EDID "download failed", firmware "part refused". Never a success it did not earn.
+// Answer to a raw transfer the model does not take: an EDID packet that no download request
+// was answered ready for ("download failed"), or a firmware block, which the model does not
+// take yet ("part refused"). Never a success it did not earn.
 inline constexpr std::uint8_t kEdidNotSupported = kResultFailed;
 inline constexpr std::uint8_t kFirmwareRefused = 0x44;
 

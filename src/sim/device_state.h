@@ -3,6 +3,7 @@
 // Ports are numbered 1..8 on the wire; index 0 of each array is port 1.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace mc::sim {
@@ -13,6 +14,11 @@ inline constexpr int kMaxPorts = 8;
 inline constexpr std::uint8_t kEdidCopiedFromOutputA = 15;
 // The model's choice for what the default EDID reads back as: "1080p,Stereo Audio 2.0".
 inline constexpr std::uint8_t kDefaultEdidCode = 3;
+// The model's code for an EDID downloaded by the program: one the program names "User define".
+inline constexpr std::uint8_t kEdidDownloadedCode = 0x20;
+inline constexpr std::size_t kEdidSize = 256;
+// The download target meaning every input.
+inline constexpr std::uint8_t kEdidAllInputs = 0xFE;
 
 struct DeviceState {
     // Identity.
@@ -32,6 +38,11 @@ struct DeviceState {
     // The EDID switch on the device's panel is not at its "software" position: the device
     // refuses EDID changes from the program.
     bool edidSwitchLocked = false;
+    // The input (1..8, or kEdidAllInputs) the last download request was answered ready for;
+    // 0: none, so a packet is refused.
+    std::uint8_t edidDownloadTarget = 0;
+    // The EDID each input was last given by a download.
+    std::array<std::array<std::uint8_t, kEdidSize>, kMaxPorts> downloadedEdid{};
 
     // Settings.
     bool keyBeep = true;

@@ -134,6 +134,30 @@ TEST(MatrixDevice, RawTransfersAreAnsweredNotSupported) {
     EXPECT_EQ(Ask(device, BuildFrame(0x01, 0x02)).size(), kFrameSize);  // framing intact
 }
 
+// After a ready answer the packet is taken: the target inputs keep its EDID and report it as
+// downloaded; the next packet, with no request before it, is refused.
+TEST(MatrixDevice, EdidPacketAfterTheReadyAnswerIsTaken) {
+    MatrixDevice device;
+    EXPECT_EQ(Ask(device, BuildFrame(0x03, 0x07, 2, 0xF0))[4], 0xAA);
+    EXPECT_TRUE(device.Receive(ToBytes(BuildFrame(0x03, 0x07, 0x56, 0, 0, 0x01))).empty());
+    Bytes packet(kEdidPacketSize, 0);
+    for (std::size_t i = 0; i < kEdidSize; ++i) packet[1 + i] = static_cast<std::uint8_t>(i);
+    auto replies = device.Receive(packet);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(Bytes(replies[0].bytes.begin() + 2, replies[0].bytes.begin() + 8), (Bytes{0x03, 0x07, 0x00, 0, 0, 0x01}));
+    EXPECT_TRUE(std::equal(packet.begin() + 1, packet.begin() + 257, device.State().downloadedEdid[1].begin()));
+    EXPECT_EQ(Ask(device, BuildFrame(0x01, 0x0C, 2))[6], kEdidDownloadedCode);
+    EXPECT_EQ(Ask(device, BuildFrame(0x01, 0x0C, 1))[6], kDefaultEdidCode);
+
+    EXPECT_EQ(Ask(device, BuildFrame(0x03, 0x06, 0xFE, 0xF0))[4], 0xAA);
+    device.Receive(ToBytes(BuildFrame(0x03, 0x06, 0x56, 0, 0, 0x01)));
+    EXPECT_EQ(device.Receive(packet).at(0).bytes[4], kResultOk);
+    for (std::uint8_t code : device.State().edidCode) EXPECT_EQ(code, kEdidDownloadedCode);
+
+    device.Receive(ToBytes(BuildFrame(0x03, 0x06, 0x56, 0, 0, 0x01)));
+    EXPECT_EQ(device.Receive(packet).at(0).bytes[4], kEdidNotSupported);
+}
+
 TEST(MatrixDevice, FaultTable) {
     const CommandFrame query = BuildFrame(0x01, 0x04, 1);
     const CommandFrame other = BuildFrame(0x01, 0x05, 1);

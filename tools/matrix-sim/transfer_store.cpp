@@ -38,7 +38,7 @@ std::string TransferStore::KeepEdid(std::span<const std::uint8_t> raw, const Com
     if (std::string failure = WriteData(path, "wb", raw); !failure.empty()) return failure;
     if (answer[kFrameP1] == sim::kEdidNotSupported && !edidRefusalTold_) {
         edidRefusalTold_ = true;
-        return "the device model does not take EDID packets yet and answered failure; kept " + path;
+        return "EDID packet refused: no download request was answered ready before it; kept " + path;
     }
     return "";
 }

@@ -1,0 +1,49 @@
+#pragma once
+// The EDID file the Download row takes and the raw packet that carries it to the device.
+// Pure rules over bytes: the page reads the file and shows the outcome.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mc::edid {
+
+inline constexpr std::size_t kBlockSize = 128;
+inline constexpr std::size_t kImageSize = 2 * kBlockSize;
+inline constexpr std::size_t kUploadPacketSize = 290;
+inline constexpr std::size_t kExtensionCountOffset = 126;
+
+// The last EDID taken from a file; a 128-byte file replaces only the lower half.
+using EdidImage = std::array<std::uint8_t, kImageSize>;
+// 00, the 256 bytes of the image, 33 zeros: no length, no checksum of its own.
+using EdidUploadPacket = std::array<std::uint8_t, kUploadPacketSize>;
+
+enum class FileVerdict {
+    Accepted,
+    Rejected,  // wrong length, header or block sum: the operator is told
+    Ignored,   // more than one extension block: silently not taken
+};
+
+struct FileCheck {
+    FileVerdict verdict = FileVerdict::Rejected;
+    EdidImage candidate{};     // the image as it becomes when accepted
+    std::size_t edidSize = 0;  // bytes of the accepted EDID: 128 or 256
+};
+
+// The rules a file's whole content must pass to become the image.
+FileCheck CheckEdidFile(std::span<const std::uint8_t> content, const EdidImage& current);
+
+EdidUploadPacket BuildUploadPacket(const EdidImage& image);
+
+// Reading the file from disk. A wrong length is found before the contents are read.
+enum class ReadOutcome { Read, WrongLength, Unreadable };
+struct FileRead {
+    ReadOutcome outcome = ReadOutcome::Unreadable;
+    std::vector<std::uint8_t> content;
+};
+FileRead ReadEdidFile(const std::string& path);
+
+}  // namespace mc::edid

@@ -1,0 +1,165 @@
+// The three operations: starting one, the device steps in their order, the silent device's
+// two endings, the download packet and the status queries.
+
+#include "app/dialog_boxes.h"
+#include "edid/edid_ids.h"
+#include "edid/edid_modes.h"
+#include "edid/edid_page.h"
+#include "link/app_state.h"
+
+namespace mc {
+
+using namespace edid;
+
+namespace {
+
+constexpr int kNoticeMs = 1500;
+constexpr int kPacketDelayMs = 200;
+constexpr std::uint8_t kAllInputsByte = 0xFE;
+constexpr std::uint8_t kRequestByte = 0xF0;
+constexpr const char* kPleaseWait = "Please wait...";
+constexpr const char* kTimeOut = "Time out!";
+constexpr const char* kConnectFailed = "Connect to Matrix failed!";
+
+WaitAnimation WaitOf(EdidOp op) {
+    switch (op) {
+        case EdidOp::Copy: return {kWaitAnimTimer, "Copying"};
+        case EdidOp::Download: return {kWaitAnimTimer, "Downloading"};
+        default: return {kWaitAnimTimer, "Setting"};
+    }
+}
+
+}  // namespace
+
+void CEdidPage::StartOperation(EdidOp op) {
+    replySuppressed = false;
+    if (busy) return ShowTimedNotice(kPleaseWait, kNoticeMs);
+    edidOp = op;
+    if (!LinkReady()) return;
+    if (op == EdidOp::Download && ItemText(kPathEdit).empty()) return ShowTimedNotice("Select the file!", kNoticeMs);
+    if (state_.TcpMode()) AskFirstDeviceStep();
+    else AskStep(Step::SettingCheck, BuildFrame(command::kEdidSettingCheck));
+    StartWaitAnimation(WaitOf(op));
+    // Copy's first step, the output check, runs with busy clear.
+    busy = op != EdidOp::Copy;
+    boxes_.ShowWait();
+}
+
+bool CEdidPage::LinkReady() {
+    if (state_.TcpMode() ? state_.tcpConnected != 0 : serialChannel && serialChannel->IsOpen()) return true;
+    ShowTimedNotice(state_.TcpMode() ? kConnectFailed : "Open COM failed!", kNoticeMs);
+    return false;
+}
+
+// The first step after the link (and on serial the device's EDID switch) is known good.
+void CEdidPage::AskFirstDeviceStep() {
+    if (edidOp == EdidOp::Copy) AskStep(Step::OutputCheck, BuildFrame(command::kOutputConnection, WireNumber(copyOutput)));
+    else if (edidOp == EdidOp::Set || edidOp == EdidOp::Download) AskPrepare();
+}
+
+void CEdidPage::AskPrepare() { AskStep(Step::Prepare, BuildFrame(command::kEdidPrepare, kRequestByte)); }
+
+void CEdidPage::AskStep(Step step, const CommandFrame& frame) {
+    askedFrames[static_cast<std::size_t>(step)] = frame;
+    Ask(frame, RowOf(step).exchange);
+}
+
+// After Prepare: the command of the running operation for the selected input(s).
+void CEdidPage::AskOperationStep() {
+    using namespace command;
+    const auto one = [](std::uint8_t selection, std::uint8_t count) { return selection < count; };
+    switch (edidOp) {
+        case EdidOp::Set:
+            if (modeIndex == kDefaultModeIndex) {
+                if (one(setInput, inputCount)) AskStep(Step::DefaultOne, BuildFrame(kEdidDefaultOne, WireNumber(setInput)));
+                else AskStep(Step::DefaultAll, BuildFrame(kEdidDefaultAll, kAllInputsByte));
+            } else if (one(setInput, inputCount)) {
+                AskStep(Step::SetModeOne, BuildFrame(kEdidSetModeOne, ModeByte(modeIndex), kRequestByte, WireNumber(setInput)));
+            } else {
+                AskStep(Step::SetModeAll, BuildFrame(kEdidSetModeAll, ModeByte(modeIndex), kRequestByte));
+            }
+            break;
+        case EdidOp::Copy:
+            if (one(copyInput, inputCount)) AskStep(Step::CopyOne, BuildFrame(kEdidCopyOne, WireNumber(copyOutput), 0, WireNumber(copyInput)));
+            else AskStep(Step::CopyAll, BuildFrame(kEdidCopyAll, WireNumber(copyOutput)));
+            break;
+        case EdidOp::Download:
+            if (one(downloadInput, inputCount)) AskStep(Step::DownloadOne, BuildFrame(kEdidDownloadOne, WireNumber(downloadInput), kRequestByte));
+            else AskStep(Step::DownloadAll, BuildFrame(kEdidDownloadAll, kAllInputsByte, kRequestByte));
+            break;
+        default: return;
+    }
+    busy = true;
+}
+
+// Status queries go out without timers: a refresh that gets no answer just stops.
+void CEdidPage::QueryStatus(int input) { Send(BuildFrame(command::kEdidStatus, static_cast<std::uint8_t>(input))); }
+
+void CEdidPage::EndWaitBox() { EndWait(WaitOf(edidOp)); }
+
+void CEdidPage::ClosePleaseWait() {
+    if (boxes_.NoticeShows(kPleaseWait)) boxes_.CloseNotice();
+}
+
+// --- the download packet --------------------------------------------------------------------------
+
+// The packet goes 200 ms after the data header, unframed, on whatever link is in use.
+void CEdidPage::SendPacket(int timerId) {
+    KillTimer(timerId);
+    if (state_.TcpMode() && state_.tcpConnected == 0) return FailB(kConnectFailed);
+    Ask(uploadPacket, RowOf(Step::Packet).exchange);
+}
+
+// --- a silent device ------------------------------------------------------------------------------
+
+void CEdidPage::OnStepTimer(int timerId) {
+    const StepRow& row = *StepOfTimer(timerId);
+    if (OnExchangeTimer(timerId, askedFrames[static_cast<std::size_t>(row.step)], row.exchange) == ExchangeStep::Resent)
+        return;
+    if (row.failure == Failure::B) FailB(kTimeOut);
+    else FailA(row.failure == Failure::A);
+}
+
+void CEdidPage::FailA(bool clearBusy) {
+    if (clearBusy) busy = false;
+    EndWaitBox();
+    ShowTimedNotice(kTimeOut, kNoticeMs);
+}
+
+// Under a "Please wait..." notice the operator already knows; only the busy message goes.
+void CEdidPage::FailB(const std::string& text) {
+    KillTimer(kWaitAnimTimer);
+    busy = false;
+    ArmNoticeClose(kNoticeMs);
+    boxes_.CloseWait();
+    if (boxes_.NoticeShows(kPleaseWait)) {
+        PostBusy(0);
+        boxes_.CloseNotice();
+        return;
+    }
+    boxes_.ShowNotice(text);
+    PostBusy(0);
+}
+
+void CEdidPage::OnWaitAnimation(int) {
+    if (edidOp != EdidOp::Refresh) NextWaitFrame(WaitOf(edidOp));
+}
+
+// --- the main window's call -------------------------------------------------------------------
+
+void CEdidPage::ResumeLink() {
+    if (state_.TcpMode()) {
+        if (state_.tcpConnected == 0) ShowTimedNotice(kConnectFailed, kNoticeMs);
+        edidOp = EdidOp::Refresh;
+        QueryStatus(1);
+        replySuppressed = false;
+        return;
+    }
+    if (state_.comOpen == 0) return ShowTimedNotice("Open COM failed!", kNoticeMs);
+    state_.serialStopBits = 2;
+    if (!OpenSharedSerial()) ShowTimedNotice("Open COM failed!", kNoticeMs);
+    edidOp = EdidOp::Refresh;
+    QueryStatus(1);
+}
+
+}  // namespace mc

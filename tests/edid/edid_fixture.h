@@ -1,0 +1,122 @@
+#pragma once
+// The EDID page on the virtual clock in the page harness, with the simulated switcher on
+// COM3 and on the simulated LAN, shown the way the main window shows it, and a scripted
+// file chooser. EDID files are made by the test in a folder of its own.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "edid/edid_ids.h"
+#include "edid/edid_page.h"
+#include "platform/scripted_dialogs.h"
+#include "support/page_harness.h"
+
+namespace mc::test {
+
+using namespace mc::edid;
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr int kDeviceCom = 3;
+inline constexpr const char* kDeviceIp = "192.168.0.100";
+
+// A valid EDID: header, a manufacturer, a 1920x1080 60 Hz preferred timing, a monitor name,
+// `extensions` in byte 126, and sums that make each block add up to 0.
+inline Bytes MakeEdid(std::uint8_t extensions = 0, std::uint8_t fill = 0x11) {
+    Bytes e(extensions == 1 ? 256 : 128, 0);
+    const std::uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    std::copy(std::begin(header), std::end(header), e.begin());
+    e[8] = 0x04, e[9] = 0x43;  // "ABC"
+    e[10] = fill;
+    const std::uint8_t timing[18] = {0x02, 0x3A, 0x80, 0x18, 0x71, 0x38, 0x2D, 0x40,
+                                     0x58, 0x2C, 0x45, 0x00, 0, 0, 0, 0, 0, 0x1E};
+    std::copy(std::begin(timing), std::end(timing), e.begin() + 54);
+    const std::uint8_t name[18] = {0, 0, 0, 0xFC, 0, 'T', 'E', 'S', 'T', ' ', 'T', 'V', 0x0A, ' ', ' ', ' ', ' ', ' '};
+    std::copy(std::begin(name), std::end(name), e.begin() + 72);
+    e[126] = extensions;
+    auto seal = [&](std::size_t from) {
+        std::uint8_t sum = 0;
+        for (std::size_t i = from; i < from + 127; ++i) sum = static_cast<std::uint8_t>(sum + e[i]);
+        e[from + 127] = static_cast<std::uint8_t>(-sum);
+    };
+    if (extensions == 1) {
+        e[128] = 0x02, e[129] = 0x03, e[130] = fill;
+        seal(128);
+    }
+    seal(0);
+    return e;
+}
+
+class EdidPageTest : public ::testing::Test, public PageHarness<CEdidPage> {
+protected:
+    EdidPageTest() { ctx.systemDialogs = &dialogs; }
+    ~EdidPageTest() override {
+        EXPECT_EQ(loop.StuckModals(), 0) << trace.Dump();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // The General page has opened COM3; the EDID page is shown and has refreshed.
+    CEdidPage& ShowOnSerial() {
+        ports.Attach(kDeviceCom, device);
+        state.comPort = kDeviceCom;
+        state.comOpen = 1;
+        return ShowPage();
+    }
+
+    // The General page has confirmed the TCP link; the EDID page is shown and has refreshed.
+    CEdidPage& ShowOnTcp() {
+        state.linkMode = LinkMode::Tcp;
+        state.deviceIp = kDeviceIp;
+        state.tcpLinkUp = 1;
+        return ShowPage();
+    }
+
+    // As the main window does it: the page's flags, the page shown, its TCP connect, and
+    // 150 ms later its resume-link; then the refresh runs to its end.
+    CEdidPage& ShowPage() {
+        if (!page) OpenPage();
+        page->PrepareShow();
+        page->Show();
+        if (state.TcpMode()) page->ConnectTcp();
+        loop.RunFor(150);
+        page->ResumeLink();
+        loop.RunFor(200);
+        return *page;
+    }
+
+    void Select(int listId, int index) { page->SelectItem(listId, index); }
+
+    // A file of the test's folder holding `bytes`; its path.
+    std::string WriteFile(const std::string& name, const Bytes& bytes) {
+        std::filesystem::create_directories(dir_);
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    // "Open" with the chooser answering `path`.
+    void OpenFile(const std::string& path) {
+        dialogs.AnswerWithFile(path);
+        page->Click(kOpenButton);
+    }
+
+    // The bytes after the first frame of the given command that are not a frame: the packet.
+    Bytes SentPacket() const {
+        for (const TraceEvent& e : trace.Of(TraceKind::ToDevice))
+            if (e.bytes.size() == kUploadPacketSize) return e.bytes;
+        return {};
+    }
+
+    ScriptedDialogs dialogs{loop};
+
+private:
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                                 ("edid-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+}  // namespace mc::test
