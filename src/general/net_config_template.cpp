@@ -11,8 +11,10 @@ namespace {
 using K = ControlKind;
 using D = CNetConfigDlg;
 
-constexpr int kIpRowTop = 70, kMacRowTop = 102, kRowHeight = 12;
+constexpr int kIpRowTop = 66, kMacRowTop = 96, kRowHeight = 12;
 
+// Each row's label stands at its left; the separators follow the edits in template order,
+// so that no separator is taken for the name of an edit.
 DialogTemplate BuildTemplate() {
     DialogTemplate t;
     t.resourceId = D::kResourceId;
@@ -24,24 +26,26 @@ DialogTemplate BuildTemplate() {
         {D::kTitleStrip, K::Label, D::kTitle, {0, 0, 174, 14}},
         {D::kCloseButton, K::PushButton, "Close", {174, 0, 188, 14}},
         {D::kInfoGroup, K::GroupBox, "Device Information", {8, 20, 180, 130}},
-        {D::kAutoIpRadio, K::RadioButton, "Auto IP", {20, 36, 80, 48}, CtlGroupStart},
-        {D::kStaticIpRadio, K::RadioButton, "Static IP", {100, 36, 160, 48}},
-        {D::kIpLabel, K::Label, "IP Address", {20, 58, 100, 68}},
-        {D::kMacLabel, K::Label, "MAC", {20, 90, 100, 100}},
+        {D::kAutoIpRadio, K::RadioButton, "Auto IP", {20, 38, 80, 50}, CtlGroupStart},
+        {D::kStaticIpRadio, K::RadioButton, "Static IP", {100, 38, 160, 50}},
+        {D::kIpLabel, K::Label, "IP Address", {16, kIpRowTop + 2, 62, kIpRowTop + kRowHeight}},
     };
     for (int i = 0; i < 4; ++i) {
-        const int left = 20 + 38 * i;
-        c.push_back({D::kIpEdits[i], K::Edit, "", {left, kIpRowTop, left + 28, kIpRowTop + kRowHeight}});
-        if (i < 3)
-            c.push_back({D::kIpDots[i], K::Label, ".", {left + 30, kIpRowTop, left + 36, kIpRowTop + kRowHeight},
-                         CtlCentered});
+        const int left = 64 + 28 * i;
+        c.push_back({D::kIpEdits[i], K::Edit, "", {left, kIpRowTop, left + 22, kIpRowTop + kRowHeight}});
     }
+    for (int i = 0; i < 3; ++i) {
+        const int left = 64 + 28 * i + 22;
+        c.push_back({D::kIpDots[i], K::Label, ".", {left, kIpRowTop, left + 6, kIpRowTop + kRowHeight}, CtlCentered});
+    }
+    c.push_back({D::kMacLabel, K::Label, "MAC", {16, kMacRowTop + 2, 40, kMacRowTop + kRowHeight}});
     for (int i = 0; i < 6; ++i) {
-        const int left = 20 + 25 * i;
-        c.push_back({D::kMacEdits[i], K::Edit, "", {left, kMacRowTop, left + 18, kMacRowTop + kRowHeight}});
-        if (i < 5)
-            c.push_back({D::kMacDashes[i], K::Label, "-",
-                         {left + 19, kMacRowTop, left + 24, kMacRowTop + kRowHeight}, CtlCentered});
+        const int left = 44 + 22 * i;
+        c.push_back({D::kMacEdits[i], K::Edit, "", {left, kMacRowTop, left + 16, kMacRowTop + kRowHeight}});
+    }
+    for (int i = 0; i < 5; ++i) {
+        const int left = 44 + 22 * i + 16;
+        c.push_back({D::kMacDashes[i], K::Label, "-", {left, kMacRowTop, left + 6, kMacRowTop + kRowHeight}, CtlCentered});
     }
     c.push_back({D::kOk, K::PushButton, "OK", {40, 142, 84, 156}});
     c.push_back({D::kCancel, K::PushButton, "Cancel", {104, 142, 148, 156}});

@@ -9,11 +9,13 @@
 #include "edid/edid_page.h"
 #include "firmware/firmware_page.h"
 #include "general/general_page.h"
+#include "general/net_config_dlg.h"
 #include "link/app_state.h"
 #include "link/posix_serial_ports.h"
 #include "matrix/matrix_page.h"
 #include "platform/posix_network.h"
 #include "qt/main_window_view.h"
+#include "qt/net_config_view.h"
 #include "qt/qt_event_loop.h"
 
 namespace {
@@ -48,8 +50,8 @@ int main(int argc, char** argv) {
     mc::CEdidPage edid(ctx);
     mc::CMatrixPage matrix(ctx);
     mc::CFirmwarePage firmware(ctx);
-    // The network configuration dialog plugs in here once it exists:
-    // general.SetConfigHandler(...) opening it modelessly, with a ViewOnFirstShow for its view.
+    mc::CNetConfigDlg netConfig(ctx);
+    general.SetConfigHandler([&netConfig] { netConfig.Open(); });
 
     mc::CMatrixApp app(ctx, general, edid, matrix, firmware);
     if (!app.InitInstance()) {
@@ -57,5 +59,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     mc::MainWindowView view(*app.MainWindow(), boxes, state);
+    mc::ViewOnFirstShow netConfigView(netConfig, [&](mc::Window&) { return new mc::NetConfigView(netConfig, &view); });
     return app.Run();
 }
