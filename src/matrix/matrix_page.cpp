@@ -17,7 +17,6 @@ namespace {
 
 constexpr Color kSegmentGreen = Rgb(0, 255, 0);
 constexpr Color kDisplayBlack = Rgb(0, 0, 0);
-constexpr int kWriteBufferSize = 512;
 constexpr int kNoticeMs = 1500;
 
 CommandFrame SwitchFrame(int input, int output) {
@@ -52,10 +51,7 @@ void CMatrixPage::OnCreate() {
         displays_[i].SetColors(kSegmentGreen, kDisplayBlack);
         displays_[i].SetText("1");
     }
-    if (state_.TcpMode() || state_.comPort == 0 || !serialChannel) return;
-    if (serialChannel->OpenPort(*this, state_.comPort, state_.serialBaud, state_.serialParity, state_.serialDataBits,
-                                state_.serialStopBits, state_.serialEventMask, kWriteBufferSize))
-        serialChannel->StartReader();
+    if (!state_.TcpMode() && state_.comPort != 0) OpenSharedSerial();
 }
 
 // --- commands ---------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
 #include "matrix/page_texts.h"
-#include "platform/serial.h"
 
 namespace mc {
 
@@ -14,7 +13,6 @@ using namespace matrix;
 
 namespace {
 constexpr int kReadbackStopBits = 2;
-constexpr int kWriteBufferSize = 512;
 constexpr int kNoticeMs = 1500;
 }  // namespace
 
@@ -27,11 +25,7 @@ void CMatrixPage::StartReadback() {
     } else {
         if (state_.comOpen == 0) return ShowTimedNotice(kOpenComFailed, kNoticeMs);
         state_.serialStopBits = kReadbackStopBits;
-        if (!serialChannel || !serialChannel->OpenPort(*this, state_.comPort, state_.serialBaud, state_.serialParity,
-                                     state_.serialDataBits, kReadbackStopBits, state_.serialEventMask,
-                                     kWriteBufferSize))
-            return ShowTimedNotice(kOpenComFailed, kNoticeMs);
-        serialChannel->StartReader();
+        if (!OpenSharedSerial()) return ShowTimedNotice(kOpenComFailed, kNoticeMs);
     }
     AskQuery(1);
     matrixBusy = 1;

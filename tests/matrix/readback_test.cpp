@@ -36,7 +36,9 @@ TEST_P(ReadbackTest, ReadsOutputsOneToFourAndShowsWhatEachCarries) {
     const std::vector<std::int64_t> busy = GetParam() == Link::Tcp ? std::vector<std::int64_t>{1, 1, 1} : std::vector<std::int64_t>{};
     EXPECT_EQ(BusyValues(), busy);
     EXPECT_TRUE(Notices().empty());
-    if (GetParam() == Link::Serial) EXPECT_EQ(state.serialStopBits, 2);
+    if (GetParam() == Link::Serial) {
+        EXPECT_EQ(state.serialStopBits, 2);
+    }
 }
 
 // An input of 0: serial shows it and keeps the rest; TCP takes it as the step's origin too,
