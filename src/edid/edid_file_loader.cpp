@@ -42,6 +42,7 @@ void CEdidPage::TakeFile(const std::string& path) {
     SetItemText(kPathEdit, filePath);
     // What the file describes, so the operator can tell one file from another.
     fileDescription = DescribeEdid(ReadEdidInfo(taken));
+    SetItemTooltip(kPathEdit, fileDescription);
     if (!fileDescription.empty()) AppendLogText(*this, kSentLog, fileDescription + "\r\n");
 }
 

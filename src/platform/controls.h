@@ -70,9 +70,10 @@ struct Control {
     int rangeMin = 0, rangeMax = 100, position = 0;
     std::optional<Color> textColor, backColor;
     int icon = 0;  // image number, 0 none
+    std::string tooltip;  // shown on hover, and read by screen readers as the description
 };
 
 // What changed in a control, for the view.
-enum class ControlChange { Text, Check, Enabled, Visible, Items, Selection, Progress, Colors, Icon };
+enum class ControlChange { Text, Check, Enabled, Visible, Items, Selection, Progress, Colors, Icon, Tooltip };
 
 }  // namespace mc

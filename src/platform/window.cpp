@@ -121,6 +121,13 @@ void Window::SetItemIcon(int id, int icon) {
     Changed(id, ControlChange::Icon);
 }
 
+void Window::SetItemTooltip(int id, std::string_view text) {
+    Control& c = MutableItem(id);
+    if (c.tooltip == text) return;
+    c.tooltip = text;
+    Changed(id, ControlChange::Tooltip);
+}
+
 void Window::ListReset(int id) {
     Control& c = MutableItem(id);
     c.items.clear();

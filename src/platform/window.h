@@ -79,6 +79,7 @@ public:
     void ShowItem(int id, bool visible);
     void SetItemColors(int id, std::optional<Color> text, std::optional<Color> back);
     void SetItemIcon(int id, int icon);
+    void SetItemTooltip(int id, std::string_view text);
     // Lists (drop-down and list box).
     void ListReset(int id);
     void ListAdd(int id, std::string_view text);

@@ -227,6 +227,10 @@ void ApplyControlState(QWidget& widget, const Control& c, ControlChange change) 
         case ControlChange::Icon:
             if (auto* icon = dynamic_cast<CIconLabel*>(&widget)) icon->ShowIcon(c.icon);
             break;
+        case ControlChange::Tooltip:
+            // Screen readers take the tooltip as the description where none is set.
+            widget.setToolTip(QString::fromStdString(c.tooltip));
+            break;
     }
 }
 
@@ -235,6 +239,8 @@ void ApplyAllControlState(QWidget& widget, const Control& control) {
                                  ControlChange::Items, ControlChange::Selection, ControlChange::Progress,
                                  ControlChange::Colors, ControlChange::Icon, ControlChange::Visible})
         ApplyControlState(widget, control, change);
+    // A skinned button brings its tooltip of its own; the model's is applied once it has one.
+    if (!control.tooltip.empty()) ApplyControlState(widget, control, ControlChange::Tooltip);
 }
 
 }  // namespace mc
