@@ -9,8 +9,7 @@ std::vector<DeviceReply> MatrixDevice::Receive(std::span<const std::uint8_t> byt
         if (!chunk) continue;
         std::vector<std::uint8_t> out;
         if (chunk->raw) {
-            if (rawHandler_) out = Finish(KeyOf(rawCommand_), rawHandler_(state_, rawCommand_, chunk->bytes));
-            rawHandler_ = nullptr;
+            out = TakeRaw(chunk->bytes);
         } else {
             CommandFrame frame;
             FrameFromBytes(chunk->bytes, frame);
@@ -35,6 +34,7 @@ std::vector<std::uint8_t> MatrixDevice::Answer(const CommandFrame& frame) {
     if (faults_.silentFor.count(key)) return {};
     if (state_.standby || faults_.standbyFor.count(key)) return Finish(key, BuildFrame(command::kStandbyReport));
 
+    if (key.group == command::kFirmwareGroup) return AnswerFirmware(frame);
     const CommandRow* row = FindCommand(key);
     CommandOutcome outcome = row ? row->handler(state_, faults_, frame) : CommandOutcome{UnknownCommandReply(frame)};
     if (outcome.rawBytes > 0) {
@@ -44,6 +44,29 @@ std::vector<std::uint8_t> MatrixDevice::Answer(const CommandFrame& frame) {
         return {};
     }
     return Finish(key, *outcome.reply);
+}
+
+// The firmware group is answered by the receiver, which keeps what the upgrade sent.
+std::vector<std::uint8_t> MatrixDevice::AnswerFirmware(const CommandFrame& frame) {
+    FirmwareReceiver::CommandAnswer answer = firmware_.Command(frame, faults_);
+    if (answer.reply) return Finish(KeyOf(frame), *answer.reply);
+    stream_.ExpectRaw(kFirmwareBlockSize);
+    rawCommand_ = frame;
+    rawHandler_ = nullptr;
+    return {};
+}
+
+std::vector<std::uint8_t> MatrixDevice::TakeRaw(std::span<const std::uint8_t> raw) {
+    const CommandKey key = KeyOf(rawCommand_);
+    if (key.group == command::kFirmwareGroup) {
+        FirmwareReceiver::BlockAnswer answer = firmware_.Block(rawCommand_, raw);
+        if (answer.partWritten) Reboot();
+        return Finish(key, answer.reply);
+    }
+    std::vector<std::uint8_t> out;
+    if (rawHandler_) out = Finish(key, rawHandler_(state_, rawCommand_, raw));
+    rawHandler_ = nullptr;
+    return out;
 }
 
 std::vector<std::uint8_t> MatrixDevice::Finish(CommandKey key, CommandFrame reply) const {

@@ -12,6 +12,7 @@
 #include "sim/device_commands.h"
 #include "sim/device_faults.h"
 #include "sim/device_state.h"
+#include "sim/firmware_receiver.h"
 
 namespace mc::sim {
 
@@ -22,7 +23,7 @@ struct DeviceReply {
 
 class MatrixDevice {
 public:
-    // Device-type queries left unanswered while the device restarts.
+    // Frames (the program's device-type queries) left unanswered while the device restarts.
     static constexpr int kRebootSilentQueries = 2;
 
     explicit MatrixDevice(DeviceState initial = {}) : state_(initial) {}
@@ -34,7 +35,9 @@ public:
 
     // Restart: the device stays silent for kRebootSilentQueries frames, then answers again
     // (never, with the neverBackFromReboot fault).
-    void Reboot() { rebootFramesLeft_ = kRebootSilentQueries; }
+    void Reboot() { rebootFramesLeft_ = rebootSilentFrames_; }
+    // How long a restart takes, in frames left unanswered; the page queries every 3 s.
+    void SetRebootSilentFrames(int frames) { rebootSilentFrames_ = frames; }
     bool Rebooting() const { return rebootFramesLeft_ > 0; }
 
     // TCP: a new connection starts afresh, with its own frame count for dropTcpAfterFrames
@@ -51,11 +54,16 @@ public:
     // Well-formed command frames received so far.
     int FramesReceived() const { return framesReceived_; }
 
+    // The firmware received by part, as the upgrade placed it.
+    const FirmwareReceiver& Firmware() const { return firmware_; }
+
     // The command whose raw transfer (EDID packet, firmware block) is being received, if any.
     const CommandFrame* RawTransferCommand() const { return stream_.InRawTransfer() ? &rawCommand_ : nullptr; }
 
 private:
     std::vector<std::uint8_t> Answer(const CommandFrame& frame);
+    std::vector<std::uint8_t> AnswerFirmware(const CommandFrame& frame);
+    std::vector<std::uint8_t> TakeRaw(std::span<const std::uint8_t> raw);
     std::vector<std::uint8_t> Finish(CommandKey key, CommandFrame reply) const;
 
     DeviceState state_;
@@ -63,9 +71,11 @@ private:
     CommandStream stream_;
     CommandFrame rawCommand_{};  // the command whose raw transfer is being received
     RawHandler rawHandler_ = nullptr;
+    FirmwareReceiver firmware_;
     int framesReceived_ = 0;
     int framesThisConnection_ = 0;
     int rebootFramesLeft_ = 0;
+    int rebootSilentFrames_ = kRebootSilentQueries;
 };
 
 }  // namespace mc::sim
