@@ -1,7 +1,7 @@
 #pragma once
 // What every window of the program is handed at construction: the loop, the shared state,
-// the ways to the device and the shared dialog boxes. No globals: tests build one of these
-// with a VirtualEventLoop and simulated links.
+// the ways to the device, the shared dialog boxes and the desktop's file chooser and message
+// box. No globals: tests build one of these with a VirtualEventLoop and simulated links.
 
 #include "platform/event_loop.h"
 #include "platform/serial.h"
@@ -11,6 +11,7 @@ namespace mc {
 
 struct AppState;
 class DialogBoxes;
+class SystemDialogs;
 
 struct AppContext {
     EventLoop& loop;
@@ -19,6 +20,8 @@ struct AppContext {
     SerialPorts& serialPorts;
     DialogBoxes& boxes;
     WindowId mainWindow = 0;  // set once the main window exists
+    // Set by the program and by the tests of pages that choose files; left null elsewhere.
+    SystemDialogs* systemDialogs = nullptr;
 };
 
 }  // namespace mc

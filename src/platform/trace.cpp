@@ -19,6 +19,11 @@ const char* TraceKindName(TraceKind kind) {
         case TraceKind::ConfigText: return "ConfigText";
         case TraceKind::ConfigClosed: return "ConfigClosed";
         case TraceKind::PageBusy: return "PageBusy";
+        case TraceKind::FileChooserOpened: return "FileChooserOpened";
+        case TraceKind::FileChosen: return "FileChosen";
+        case TraceKind::FileChooserCancelled: return "FileChooserCancelled";
+        case TraceKind::MessageBoxOpened: return "MessageBoxOpened";
+        case TraceKind::MessageBoxClosed: return "MessageBoxClosed";
         case TraceKind::Note: return "Note";
     }
     return "?";
@@ -26,6 +31,10 @@ const char* TraceKindName(TraceKind kind) {
 
 void Trace::Record(TraceKind kind, std::string text, std::span<const std::uint8_t> bytes, std::int64_t value) {
     events_.push_back(TraceEvent{loop_.NowMs(), kind, std::move(text), {bytes.begin(), bytes.end()}, value});
+}
+
+void Trace::RecordDetailed(TraceKind kind, std::string text, std::string detail) {
+    events_.push_back(TraceEvent{loop_.NowMs(), kind, std::move(text), {}, 0, std::move(detail)});
 }
 
 std::vector<TraceEvent> Trace::Of(TraceKind kind) const {
@@ -46,6 +55,7 @@ std::string Trace::Dump() const {
             out += buf;
         }
         if (!e.text.empty()) out += " \"" + e.text + "\"";
+        if (!e.detail.empty()) out += " \"" + e.detail + "\"";
         if (e.kind == TraceKind::PageBusy) out += " " + std::to_string(e.value);
         out += '\n';
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A record of what a test run did, in virtual time: bytes on the wire, notices and wait
-// texts opened, changed and closed, and WM_PAGE_BUSY posts. Tests assert on it.
+// texts opened, changed and closed, WM_PAGE_BUSY posts, and the file chooser's and message
+// box's questions and answers. Tests assert on it.
 
 #include <cstdint>
 #include <span>
@@ -23,6 +24,11 @@ enum class TraceKind {
     ConfigText,    // text
     ConfigClosed,
     PageBusy,      // value = wParam
+    FileChooserOpened,  // text = title, detail = filter
+    FileChosen,         // text = path
+    FileChooserCancelled,
+    MessageBoxOpened,   // text
+    MessageBoxClosed,
     Note,          // free text from a test or a fake
 };
 
@@ -32,6 +38,7 @@ struct TraceEvent {
     std::string text;
     std::vector<std::uint8_t> bytes;
     std::int64_t value = 0;
+    std::string detail;  // a second text, where the kind names one
 };
 
 class Trace {
@@ -40,6 +47,7 @@ public:
 
     void Record(TraceKind kind, std::string text = {}, std::span<const std::uint8_t> bytes = {},
                 std::int64_t value = 0);
+    void RecordDetailed(TraceKind kind, std::string text, std::string detail);
     const std::vector<TraceEvent>& Events() const { return events_; }
     std::vector<TraceEvent> Of(TraceKind kind) const;
     void Clear() { events_.clear(); }

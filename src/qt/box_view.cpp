@@ -31,6 +31,9 @@ BoxView::BoxView(CBoxDlg& box, const AppState& state, QWidget* mainView)
     colours.setColor(QPalette::WindowText, ToQColor(kBoxTextColor));
     setPalette(colours);
     setAutoFillBackground(true);
+    QFont textFont = font();
+    textFont.setStretch(kTextStretch);
+    setFont(textFont);
     if (auto* text = qobject_cast<QLabel*>(ControlWidget(CBoxDlg::kTextId))) {
         text->setGeometry(UnitsToPixels(look_.textRect));
         text->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,9 @@
 #pragma once
 // The notice, the wait box and the configuring dialog: a frameless black box with one line
 // of white centred text, rounded corners, the box's alpha, placed over the main window.
+// The text is narrower than the view's other text: the boxes' fields were laid out for a
+// narrow dialog font, and their longest texts ("Getting status . . .", the configuring
+// success line) would otherwise be cut at both ends.
 
 #include "app/box_dlg.h"
 #include "qt/window_view.h"
@@ -11,6 +14,9 @@ struct AppState;
 
 class BoxView : public WindowView {
 public:
+    // Percent of the normal width; the pixel size is the view's.
+    static constexpr int kTextStretch = 80;
+
     // `mainView` is the main window's widget (owner and reference for placement).
     BoxView(CBoxDlg& box, const AppState& state, QWidget* mainView);
 

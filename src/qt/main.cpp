@@ -17,6 +17,7 @@
 #include "qt/main_window_view.h"
 #include "qt/net_config_view.h"
 #include "qt/qt_event_loop.h"
+#include "qt/qt_system_dialogs.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ int main(int argc, char** argv) {
     mc::PosixNetwork network(loop);
     mc::PosixSerialPorts serialPorts;
     mc::DialogBoxes boxes(loop, state);
+    mc::QtSystemDialogs systemDialogs;
     mc::AppContext ctx{loop, state, network, serialPorts, boxes};
+    ctx.systemDialogs = &systemDialogs;
 
     mc::CGeneralPage general(ctx);
     mc::CEdidPage edid(ctx);
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     mc::MainWindowView view(*app.MainWindow(), boxes, state);
+    systemDialogs.SetOwner(&view);
     mc::ViewOnFirstShow netConfigView(netConfig, [&](mc::Window&) { return new mc::NetConfigView(netConfig, &view); });
     return app.Run();
 }
