@@ -47,8 +47,9 @@ void CDeviceSearch::Search() {
     UdpSocket& endpoint = *state_.discoverySocket;
     endpoint.EnableBroadcast();
     if (!endpoint.AsyncSelect(page_, WM_DISCOVERY_READ, FD_READ)) return;
+    // One request on every LAN the machine is on; a device reached twice answers twice.
     const std::uint8_t request[] = {kDiscoveryRequestByte};
-    endpoint.SendTo("255.255.255.255", kDiscoveryPort, request);
+    for (const std::string& address : network_.BroadcastAddresses()) endpoint.SendTo(address, kDiscoveryPort, request);
 }
 
 void CDeviceSearch::OnDiscoveryRead(LPARAM event) {
@@ -73,6 +74,14 @@ void CDeviceSearch::Collect(std::span<const std::uint8_t> bytes) {
     AppendLogText(page_, ids_.receivedLog, log);
 }
 
+// A device heard on two LANs, or by two broadcasts, is listed once.
+bool CDeviceSearch::Listed(const DiscoveryReply& reply) const {
+    const Control& list = page_.Item(ids_.ipList);
+    for (std::size_t i = 0; i < list.items.size() && i < state_.deviceTable.macs.size(); ++i)
+        if (list.items[i] == reply.ip && state_.deviceTable.macs[i] == reply.mac) return true;
+    return false;
+}
+
 void CDeviceSearch::DecodeCollected() {
     // The program hears its own broadcast, so its request bytes lead; the reply follows.
     // Only what was collected moves: the window never reaches past the fill position.
@@ -86,7 +95,7 @@ void CDeviceSearch::DecodeCollected() {
     }
 
     DiscoveryReply reply = DecodeDiscoveryReply(std::span(buffer_).first(held));
-    if (!reply.recognised) return;
+    if (!reply.recognised || Listed(reply)) return;
     page_.ListAdd(ids_.ipList, reply.ip);
     page_.ListSelect(ids_.ipList, 0);
     state_.deviceIp = page_.ListText(ids_.ipList);

@@ -1,7 +1,8 @@
 #pragma once
-// The device search of the General page: the broadcast of link/discovery.h, and the answers
-// collected into the page's "Matrix  IP" list in arrival order, their MACs into the
-// DeviceTable; the first device found stays the chosen one.
+// The device search of the General page: the request of link/discovery.h broadcast on every
+// LAN the machine is on, and the answers collected into the page's "Matrix  IP" list in
+// arrival order, each device once, their MACs into the DeviceTable; the first device found
+// stays the chosen one.
 
 #include <array>
 #include <cstddef>
@@ -48,6 +49,7 @@ public:
 private:
     void Collect(std::span<const std::uint8_t> bytes);
     void DecodeCollected();
+    bool Listed(const DiscoveryReply& reply) const;
 
     AppState& state_;
     Network& network_;

@@ -30,6 +30,11 @@ sockaddr_in MakeAddress(std::uint32_t hostOrder, std::uint16_t port) {
     return address;
 }
 
+const NetInterfaces& SystemInterfaces() {
+    static const SystemNetInterfaces system;
+    return system;
+}
+
 bool WouldBlock(int error) {
     return error == EAGAIN || error == EWOULDBLOCK;
 }
@@ -260,6 +265,13 @@ private:
 };
 
 }  // namespace
+
+PosixNetwork::PosixNetwork(EventLoop& loop, const NetInterfaces* interfaces)
+    : loop_(loop), interfaces_(interfaces ? *interfaces : SystemInterfaces()) {}
+
+std::vector<std::string> PosixNetwork::BroadcastAddresses() const {
+    return BroadcastTargets(interfaces_.Ipv4Interfaces());
+}
 
 std::unique_ptr<TcpSocket> PosixNetwork::CreateTcp() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -5,6 +5,7 @@
 // owner that leaves bytes unread is not flooded. The peer's close arrives as FD_CLOSE
 // once every byte before it has been read.
 
+#include "platform/net_interfaces.h"
 #include "platform/socket.h"
 
 namespace mc {
@@ -13,12 +14,17 @@ class EventLoop;
 
 class PosixNetwork : public Network {
 public:
-    explicit PosixNetwork(EventLoop& loop) : loop_(loop) {}
+    // `interfaces` (the system's when null) must outlive the network.
+    explicit PosixNetwork(EventLoop& loop, const NetInterfaces* interfaces = nullptr);
     std::unique_ptr<TcpSocket> CreateTcp() override;
     std::unique_ptr<UdpSocket> CreateUdp() override;
+    // 255.255.255.255 and the broadcast address of every interface that is up, asked anew
+    // each time: links come and go while the program runs.
+    std::vector<std::string> BroadcastAddresses() const override;
 
 private:
     EventLoop& loop_;
+    const NetInterfaces& interfaces_;
 };
 
 }  // namespace mc

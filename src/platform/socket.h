@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -55,12 +56,18 @@ public:
     virtual void Close() = 0;
 };
 
+// The limited broadcast: every host of the LAN behind one interface.
+inline constexpr char kLimitedBroadcast[] = "255.255.255.255";
+
 // Creates sockets; null when the system cannot create one.
 class Network {
 public:
     virtual ~Network() = default;
     virtual std::unique_ptr<TcpSocket> CreateTcp() = 0;
     virtual std::unique_ptr<UdpSocket> CreateUdp() = 0;
+    // Where a broadcast to every LAN goes: the limited broadcast alone, unless the network
+    // knows its interfaces.
+    virtual std::vector<std::string> BroadcastAddresses() const { return {kLimitedBroadcast}; }
 };
 
 // Strict dotted-quad parse ("192.168.0.100"); false for anything else, the empty text included.

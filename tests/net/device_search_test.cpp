@@ -81,6 +81,7 @@ class FakeNetwork : public Network {
 public:
     explicit FakeNetwork(EventLoop& loop) : loop_(loop) {}
     std::unique_ptr<TcpSocket> CreateTcp() override { return nullptr; }
+    std::vector<std::string> BroadcastAddresses() const override { return broadcasts; }
     std::unique_ptr<UdpSocket> CreateUdp() override {
         if (createFails) {
             calls.push_back("create failed");
@@ -93,6 +94,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    std::vector<std::string> broadcasts{kLimitedBroadcast};
     FakeUdp* last = nullptr;
     bool createFails = false, bindOk = true, selectOk = true;
 
@@ -326,6 +328,28 @@ TEST_F(DeviceSearchTest, OnlyReadEventsReceive) {
     EXPECT_EQ(search.Collected(), before);
     loop.RunUntilIdle();  // the real FD_READ that Deliver posted
     EXPECT_EQ(page.ListCount(kIpListId), 1);
+}
+
+// On a machine with two LANs the request goes to each, and a device heard on both (or by
+// both broadcasts) answers twice: it is listed once. Another device that shares its MAC but
+// not its address is still listed.
+TEST_F(DeviceSearchTest, EveryLanIsAskedAndEachDeviceListedOnce) {
+    network.broadcasts = {kLimitedBroadcast, "10.77.0.255", "192.168.5.255"};
+    search.Search();
+    EXPECT_EQ((std::vector<std::string>(network.calls.end() - 3, network.calls.end())),
+              (std::vector<std::string>{"send 255.255.255.255:30600 61", "send 10.77.0.255:30600 61",
+                                        "send 192.168.5.255:30600 61"}));
+    for (int i = 0; i < 3; ++i) Deliver(kRequest);
+    Deliver(Reply(kMac1, {10, 77, 0, 2}));
+    Deliver(Reply(kMac1, {10, 77, 0, 2}));
+    Deliver(Reply(kMac2, {192, 168, 5, 9}));
+    Deliver(Reply(kMac1, {192, 168, 5, 3}));
+
+    EXPECT_EQ(page.Item(kIpListId).items, (std::vector<std::string>{"10.77.0.2", "192.168.5.9", "192.168.5.3"}));
+    EXPECT_EQ(state.deviceTable.count, 3);
+    EXPECT_EQ(state.deviceTable.macs[1], "0C0D0E0F10FF");
+    EXPECT_EQ(state.deviceIp, "10.77.0.2");
+    EXPECT_EQ(mainWindow.Count(WM_NETCONFIG_NOTIFY), 3);
 }
 
 }  // namespace
