@@ -139,6 +139,7 @@ void CGeneralPage::ToggleTcp() {
         DropTcp();
         return;
     }
+    if (RefusesTypedAddress()) return;
     StartConnect();
     SetTimer(kConnectCheckTimer, 100);
 }
@@ -176,6 +177,34 @@ void CGeneralPage::SelectDevice() {
     const int index = ListSelection(kIpList);
     state_.deviceMac = index >= 0 && index < 256 ? state_.deviceTable.macs[static_cast<std::size_t>(index)] : "";
     DropTcp();
+}
+
+// An address typed into "Matrix  IP" instead of one found by Search: a switcher on another
+// subnet, which no broadcast reaches. It is the chosen device, without a MAC.
+void CGeneralPage::TypeDevice() {
+    state_.deviceIp = ListText(kIpList);
+    state_.deviceMac.clear();
+    DropTcp();
+}
+
+bool CGeneralPage::TypedDevice() const { return ListSelection(kIpList) < 0 && !ListText(kIpList).empty(); }
+
+// Typed text that is no dotted IPv4 address reaches no switcher: the operator is told, and
+// nothing is sent.
+bool CGeneralPage::RefusesTypedAddress() {
+    std::uint32_t address = 0;
+    if (!TypedDevice() || ParseIpv4(ListText(kIpList), address)) return false;
+    ShowTimedNotice("Not an IPv4 address!", 1500);
+    return true;
+}
+
+// The configuration request names the device by its MAC, which only a search answer gives.
+void CGeneralPage::OpenConfig() {
+    if (TypedDevice()) {
+        ShowTimedNotice("Search for this Matrix first!", 1500);
+        return;
+    }
+    if (configHandler_) configHandler_();
 }
 
 void CGeneralPage::ResumeLink() {

@@ -28,6 +28,7 @@ void CGeneralPage::StopQuery(const StatusQuery& query) { StopAsking(query.exchan
 void CGeneralPage::StartStatus() {
     ClearStatusLines();
     if (state_.TcpMode()) {
+        if (state_.tcpConnected == 0 && RefusesTypedAddress()) return;
         state_.tcpStatusIgnored = 0;
         if (state_.tcpConnected == 0) {
             state_.tcpStatusIgnored = 1;

@@ -69,6 +69,8 @@ void CGeneralPage::OnCommand(int controlId, int code) {
         {kSerialConnect, BN_CLICKED, &CGeneralPage::ToggleSerial},
         {kTcpConnect, BN_CLICKED, &CGeneralPage::ToggleTcp},
         {kIpList, CBN_SELCHANGE, &CGeneralPage::SelectDevice},
+        {kIpList, CBN_EDITCHANGE, &CGeneralPage::TypeDevice},
+        {kConfig, BN_CLICKED, &CGeneralPage::OpenConfig},
         {kSearch, BN_CLICKED, &CGeneralPage::SearchDevices},
         {kStatus, BN_CLICKED, &CGeneralPage::StartStatus},
         {kStatusHidden, BN_CLICKED, &CGeneralPage::StartStatus},
@@ -77,10 +79,6 @@ void CGeneralPage::OnCommand(int controlId, int code) {
         {kIrCheck, BN_CLICKED, &CGeneralPage::RequestIr},
         {kFactoryReset, BN_CLICKED, &CGeneralPage::StartFactoryReset},
     };
-    if (controlId == kConfig && code == BN_CLICKED) {
-        if (configHandler_) configHandler_();
-        return;
-    }
     for (const CommandRow& row : kCommands)
         if (row.id == controlId && row.code == code) (this->*row.handler)();
 }

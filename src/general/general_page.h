@@ -64,6 +64,10 @@ private:
     void StartConnect();
     void OnConnectCheck(int timerId);
     void SelectDevice();
+    void TypeDevice();
+    bool TypedDevice() const;
+    bool RefusesTypedAddress();
+    void OpenConfig();
     void DropTcp();
     void ShowTcpLink(bool up);
 

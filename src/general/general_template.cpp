@@ -31,7 +31,7 @@ DialogTemplate BuildTemplate() {
 
         {kTcpGroup, K::GroupBox, "TCP Control Mode", {6, 100, 186, 160}},
         {kIpLabel, K::Label, "Matrix  IP", {14, 116, 54, 126}},
-        {kIpList, K::DropList, "", {58, 114, 178, 184}},
+        {kIpList, K::DropList, "", {58, 114, 178, 184}, CtlEditable},
         {kSearch, K::PushButton, "Search", {14, 138, 58, 152}},
         {kConfig, K::PushButton, "Config...", {62, 138, 106, 152}},
         {kTcpConnect, K::PushButton, "Connect", {110, 138, 156, 152}},

@@ -35,6 +35,7 @@ enum ControlFlag : std::uint32_t {
     CtlReadOnly = 1u << 4,
     CtlCentered = 1u << 5,
     CtlBorder = 1u << 6,
+    CtlEditable = 1u << 7,  // drop-down list that also takes typed text
 };
 
 struct ControlTemplate {

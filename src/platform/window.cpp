@@ -132,6 +132,7 @@ void Window::ListReset(int id) {
     Control& c = MutableItem(id);
     c.items.clear();
     c.selection = -1;
+    if ((c.flags & CtlEditable) != 0) c.text.clear();
     Changed(id, ControlChange::Items);
 }
 
@@ -161,11 +162,16 @@ void Window::ListSelect(int id, int index) {
     if (c.selection == index) return;
     c.selection = index;
     Changed(id, ControlChange::Selection);
+    if ((c.flags & CtlEditable) != 0) {
+        c.text = index >= 0 ? c.items[index] : std::string();
+        Changed(id, ControlChange::Text);
+    }
 }
 
 std::string Window::ListText(int id) const {
     const Control& c = Item(id);
-    if (c.selection < 0 || c.selection >= static_cast<int>(c.items.size())) return {};
+    if (c.selection < 0 || c.selection >= static_cast<int>(c.items.size()))
+        return (c.flags & CtlEditable) != 0 ? c.text : std::string();
     return c.items[c.selection];
 }
 
@@ -220,6 +226,19 @@ void Window::SelectItem(int id, int index) {
     if (it == controls_.end() || !it->second.enabled) return;
     ListSelect(id, index);
     OnCommand(id, CBN_SELCHANGE);
+}
+
+void Window::TypeListText(int id, std::string_view text) {
+    auto it = controls_.find(id);
+    if (it == controls_.end() || !it->second.enabled || (it->second.flags & CtlEditable) == 0) return;
+    Control& c = it->second;
+    if (c.selection != -1) {
+        c.selection = -1;
+        Changed(id, ControlChange::Selection);
+    }
+    c.text = text;
+    Changed(id, ControlChange::Text);
+    OnCommand(id, CBN_EDITCHANGE);
 }
 
 }  // namespace mc

@@ -15,6 +15,7 @@ namespace mc {
 // Command notification codes (OnCommand's second argument).
 inline constexpr int BN_CLICKED = 0;
 inline constexpr int CBN_SELCHANGE = 1;
+inline constexpr int CBN_EDITCHANGE = 5;  // text typed into an editable drop-down list
 
 class Window;
 
@@ -88,7 +89,8 @@ public:
     void ListSelect(int id, int index);  // -1 clears; an index past the end clears too
     int ListCount(int id) const { return static_cast<int>(Item(id).items.size()); }
     int ListSelection(int id) const { return Item(id).selection; }
-    // The text shown by a drop-down list: its selected entry, or empty.
+    // The text shown by a drop-down list: its selected entry; without one, what was typed
+    // into an editable list, or empty.
     std::string ListText(int id) const;
     // Progress bars.
     void SetProgressRange(int id, int low, int high);
@@ -100,6 +102,8 @@ public:
     void Click(int id);
     // The user accepted entry `index` of a list.
     void SelectItem(int id, int index);
+    // The user typed `text` into an editable drop-down list: no entry is selected any more.
+    void TypeListText(int id, std::string_view text);
 
     void SetObserver(WindowObserver* observer) { observer_ = observer; }
     WindowObserver* Observer() const { return observer_; }

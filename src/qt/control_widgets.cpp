@@ -103,8 +103,14 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
                 edit->setReadOnly(Has(c, CtlReadOnly));
                 return edit;
             }
-        case ControlKind::DropList:
-            return new QComboBox(parent);
+        case ControlKind::DropList: {
+            auto* combo = new QComboBox(parent);
+            if (Has(c, CtlEditable)) {
+                combo->setEditable(true);
+                combo->setInsertPolicy(QComboBox::NoInsert);
+            }
+            return combo;
+        }
         case ControlKind::ListBox:
             return new QListWidget(parent);
         case ControlKind::Progress: {
@@ -124,6 +130,8 @@ void ApplyText(QWidget& w, const Control& c) {
         group->setTitle(text);
     } else if (auto* label = qobject_cast<QLabel*>(&w)) {
         if (c.kind != ControlKind::Icon) label->setText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(&w)) {
+        if (combo->isEditable() && combo->currentText() != text) combo->setEditText(text);
     } else if (auto* line = qobject_cast<QLineEdit*>(&w)) {
         if (line->text() != text) line->setText(text);
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(&w)) {
@@ -148,6 +156,7 @@ void ApplyItems(QWidget& w, const Control& c) {
         combo->clear();
         combo->addItems(items);
         combo->setCurrentIndex(c.selection);
+        if (combo->isEditable() && c.selection < 0) combo->setEditText(ControlText(c.text));
     } else if (auto* list = qobject_cast<QListWidget*>(&w)) {
         list->clear();
         list->addItems(items);
@@ -156,8 +165,19 @@ void ApplyItems(QWidget& w, const Control& c) {
 }
 
 void ApplySelection(QWidget& w, const Control& c) {
-    if (auto* combo = qobject_cast<QComboBox*>(&w)) combo->setCurrentIndex(c.selection);
-    else if (auto* list = qobject_cast<QListWidget*>(&w)) list->setCurrentRow(c.selection);
+    if (auto* combo = qobject_cast<QComboBox*>(&w)) {
+        QLineEdit* typed = combo->isEditable() && c.selection < 0 ? combo->lineEdit() : nullptr;
+        if (!typed) {
+            combo->setCurrentIndex(c.selection);
+            return;
+        }
+        // No entry chosen any more: what is being typed stays, the caret where it was.
+        const QString text = typed->text();
+        const int caret = typed->cursorPosition();
+        combo->setCurrentIndex(-1);
+        typed->setText(text);
+        typed->setCursorPosition(caret);
+    } else if (auto* list = qobject_cast<QListWidget*>(&w)) list->setCurrentRow(c.selection);
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ void WindowView::ConnectInput(QWidget& widget, const Control& control) {
         connect(button, &QAbstractButton::clicked, this, [this, id] { OnClicked(id); });
     } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
         connect(combo, &QComboBox::activated, this, [this, id](int index) { window_.SelectItem(id, index); });
+        if (combo->isEditable())
+            connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+                    [this, id](const QString& text) { window_.TypeListText(id, text.toStdString()); });
     } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
         connect(list, &QListWidget::currentRowChanged, this, [this, id](int row) { window_.SelectItem(id, row); });
     } else if (auto* line = qobject_cast<QLineEdit*>(&widget)) {

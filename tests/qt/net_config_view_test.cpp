@@ -96,13 +96,14 @@ TEST_F(NetConfigViewTest, ScreenReadersHearEveryControlByRoleAndName) {
               "TCP  Configuration");
 }
 
-TEST_F(NetConfigViewTest, RefusalNoticesFitTheNotice) {
+TEST_F(NetConfigViewTest, RefusalNoticesOfTheDialogAndTheAddressListFitTheNotice) {
     CNoticeDlg notice(loop);
     BoxView box(notice, state, nullptr);
     auto* label = qobject_cast<QLabel*>(box.ControlWidget(CBoxDlg::kTextId));
     ASSERT_NE(label, nullptr);
     const QFontMetrics metrics(label->font());
-    for (const char* text : {"IP field 4 must be 0-255!", "IP field 2 is empty!", "MAC field 6 needs 2 hex digits!"}) {
+    for (const char* text : {"IP field 4 must be 0-255!", "IP field 2 is empty!", "MAC field 6 needs 2 hex digits!",
+                             "Not an IPv4 address!", "Search for this Matrix first!"}) {
         const QString shown = QString::fromUtf8(text);
         EXPECT_LE(std::max(metrics.horizontalAdvance(shown), metrics.boundingRect(shown).width()),
                   label->contentsRect().width())
