@@ -1,18 +1,87 @@
 #include "firmware/firmware_page.h"
 
+#include "app/dialog_boxes.h"
+#include "app/icons.h"
+#include "firmware/firmware_ids.h"
+#include "firmware/firmware_template.h"
+#include "firmware/page_texts.h"
+#include "firmware/upgrade_timers.h"
+#include "link/app_state.h"
 #include "link/messages.h"
+#include "platform/serial.h"
+#include "platform/system_dialogs.h"
 
 namespace mc {
 
+using namespace firmware;
+
 namespace {
-constexpr int kNoticeCloseTimer = 55;
+constexpr int kActiveStopBits = 2;
+constexpr std::string_view kFwSuffix = ".fw";
+constexpr std::string_view kBinSuffix = ".BIN";
+
+// The page takes a name by its ending alone, exactly as written.
+bool IsFirmwarePath(std::string_view path) { return path.ends_with(kFwSuffix) || path.ends_with(kBinSuffix); }
 }  // namespace
 
-const DialogTemplate& CFirmwarePage::FirmwareTemplate() {
-    static const DialogTemplate t{143, "", 580, 261, {}};
-    return t;
+// The frames are not logged on this page: the sent log holds only the upgrade's separators
+// and "Send data:" lines, which the page writes itself.
+CFirmwarePage::CFirmwarePage(AppContext& ctx)
+    : DevicePage(ctx, WM_SOCKET_FIRMWARE, Logs{}, kNoticeCloseTimer), image_(std::make_unique<FirmwareImage>()) {}
+
+CFirmwarePage::~CFirmwarePage() = default;
+
+const DialogTemplate& CFirmwarePage::PageTemplate() const { return FirmwarePageTemplate(); }
+
+void CFirmwarePage::OnCreate() {
+    for (int id : {kReceivedGroup, kReceivedLog, kSentGroup, kSentLog, kLogsClear}) ShowItem(id, false);
+    openButton_.SubclassDlgItem(kOpenButton, *this);
+    openButton_.SetIcons(kIconOpenFile);
+    openButton_.SetTooltip(kOpenTooltip);
+    if (!state_.TcpMode() && state_.comPort != 0) OpenSharedSerial();
 }
 
-CFirmwarePage::CFirmwarePage(AppContext& ctx) : DevicePage(ctx, WM_SOCKET_FIRMWARE, {}, kNoticeCloseTimer) {}
+// --- commands ---------------------------------------------------------------------------------
+
+void CFirmwarePage::OnCommand(int controlId, int code) {
+    if (code != BN_CLICKED) return;
+    switch (controlId) {
+        case kOpenButton: return OpenFirmwareFile();
+        case kUpgradeButton: return StartUpgrade();
+        case kMessagesClear: return SetItemText(kMessages, "");
+        case kLogsClear: SetItemText(kReceivedLog, ""); [[fallthrough]];
+        case kSentClear: return SetItemText(kSentLog, "");
+        default: return;
+    }
+}
+
+void CFirmwarePage::OpenFirmwareFile() {
+    if (!ctx_.systemDialogs) return;
+    const std::optional<std::string> path = ctx_.systemDialogs->ChooseOpenFile({"", kFileFilter, kDefaultExtension});
+    if (!path || !IsFirmwarePath(*path)) return;
+    // A file the image cannot take leaves the image, and the path that names it, as they were.
+    switch (image_->LoadFile(*path)) {
+        case LoadResult::Loaded: return SetItemText(kFilePath, *path);
+        case LoadResult::TooLong: return ShowTimedNotice(kImageTooLong, kNoticeMs);
+        case LoadResult::Unreadable: return ShowTimedNotice(kImageUnreadable, kNoticeMs);
+    }
+}
+
+void CFirmwarePage::ActivatePage() {
+    if (state_.TcpMode()) {
+        if (state_.tcpConnected != 1) return ShowTimedNotice(kConnectFailed, kNoticeMs);
+    } else {
+        if (state_.comOpen == 1) state_.serialStopBits = kActiveStopBits;
+        if (state_.comOpen != 1 || !OpenSharedSerial()) return ShowTimedNotice(kOpenComFailed, kNoticeMs);
+    }
+    queryReady = 1;
+    SendDeviceTypeQuery();
+}
+
+bool CFirmwarePage::TakesTcpReplies() const { return state_.TcpMode(); }
+
+void CFirmwarePage::WriteMessage(const char* line) { AppendItemText(kMessages, line); }
+
+void CFirmwarePage::WriteSentLog(const char* text) { AppendItemText(kSentLog, text); }
 
 }  // namespace mc

@@ -1,34 +1,134 @@
 #pragma once
-// The FW Upgrade page (template 143). For now only what the main window relies on: its
-// serial channel, its TCP connect and the flags of a page change.
+// The FW Upgrade page (template 143): the firmware file, the upgrade that writes it into the
+// device part by part in acknowledged 257-byte blocks, the Messages box it reports in, and
+// a status line with the device's type, size and version. The upgrade is a state machine
+// driven by replies and by one-shot use of the page's timers (upgrade_timers.h).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "app/device_page.h"
+#include "app/skin_button.h"
+#include "firmware/firmware_image.h"
 
 namespace mc {
 
 class CFirmwarePage : public DevicePage {
 public:
-    static const DialogTemplate& FirmwareTemplate();
+    static constexpr std::size_t kDataBlockSize = 257;
+    using DataBlock = std::array<std::uint8_t, kDataBlockSize>;
 
     explicit CFirmwarePage(AppContext& ctx);
+    ~CFirmwarePage() override;
 
-    const DialogTemplate& PageTemplate() const override { return FirmwareTemplate(); }
+    // --- what the main window needs ---------------------------------------------------------
+    const DialogTemplate& PageTemplate() const override;
+    // Every page change; the shown page's flags follow in PrepareShow.
     void PageChangeStarted() override { deviceInfoMode = 1; }
     void PrepareShow() override {
         upgradeRequested = 0;
         queryReady = 0;
     }
-    void ResumeLink() override {}
+    // Run 150 ms after the page was shown.
+    void ResumeLink() override { ActivatePage(); }
     bool BlocksPageChange() const override { return upgradeRunning != 0; }
 
+    // --- operations ---------------------------------------------------------------------------
+    void OpenFirmwareFile();  // the open button
+    void StartUpgrade();      // "Upgrade"
+    // Takes over the link and asks the device for its type, size and version.
+    void ActivatePage();
+
+    // --- state, for the view and tests ------------------------------------------------------
+    std::uint8_t currentPart = 0;
+    std::array<std::uint64_t, 5> partEnd{};  // [1..4]
+    int blockNumber = 0;
+    int blockIndex = 0;
+    int prepareStage = 0;
+    int progressPos = 0;
     int upgradeRunning = 0;
     int deviceInfoMode = 0;
     int upgradeRequested = 0;
     int queryReady = 0;
 
+    const firmware::FirmwareImage& Image() const { return *image_; }
+    const DataBlock& Block() const { return dataBlock_; }
+    const std::string& DeviceDescription(bool tcp) const { return tcp ? tcpDescription_ : serialDescription_; }
+
+protected:
+    void OnCreate() override;
+    void OnCommand(int controlId, int code) override;
+    void OnTimer(int timerId) override;
+    bool TakesTcpReplies() const override;
+
 private:
-    // Replies are not decoded yet.
-    void OnReply(const Reply&) override {}
+    struct TimerRow;
+    struct DecoderRow;
+    enum class FailLine { None, WritePart1, UpgradingPart2, ByPart };
+
+    // upgrade.cpp: the frames, the blocks, the parts
+    void StartPart(std::uint8_t first, std::uint8_t second);
+    void SendUpgradeFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
+                          std::uint8_t p5, std::uint8_t p7);
+    void SendLastBlockFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
+                            std::uint8_t p5, std::uint8_t p7);
+    void PrepareBlock(int part, std::uint64_t offset, bool counted);
+    void SendDataBlock();
+    void SendDeviceTypeQuery();
+    void SendStartFrame(int part);
+    void SendPrepareFrame(std::uint8_t stage);
+    // The data command, or the last-block command when `last`, of `part` with blockNumber.
+    void SendBlockCommand(int part, bool last);
+    std::uint64_t LastBlockOf(int part) const;
+    void NextPart1Block();
+    void AfterLastBlock();
+
+    // upgrade.cpp: timer steps
+    void SendPrepare80WithSeparator();
+    void SendPrepare10();
+    void ResendStartFrame();
+    void ResendFirstBlock();
+    void ResendBlock();
+    void QueryRebootingDevice();
+
+    // upgrade.cpp: endings
+    void TimedOut(FailLine line);
+    void Succeeded();
+    void Refused(int part);
+    void EnterStandby();
+
+    // reply_decoder.cpp
+    void OnReply(const Reply& reply) override;
+    bool Applies(const DecoderRow& row, const Reply& reply, bool tcp) const;
+    void OnDeviceType(const Reply& reply);
+    void OnMatrixSize(const Reply& reply);
+    void OnVersion(const Reply& reply);
+    void OnIdentification(const Reply& reply);
+    void OnRebootDone(const Reply& reply);
+    void OnPart1StartAccepted(const Reply& reply);
+    void OnPart1Refused(const Reply& reply);
+    void OnPart1Prepared(const Reply& reply);
+    void OnPart1BlockStored(const Reply& reply);
+    void OnPart1Written(const Reply& reply);
+    void OnPart2StartAccepted(const Reply& reply);
+    void OnPart2Refused(const Reply& reply);
+    void OnPart2BlockStored(const Reply& reply);
+    void OnPart2Written(const Reply& reply);
+    void OnPart3StartAccepted(const Reply& reply);
+    void OnPart3BlockStored(const Reply& reply);
+    void OnStandby(const Reply& reply);
+
+    void WriteMessage(const char* line);
+    void WriteSentLog(const char* text);
+    std::string& Description(Path path) { return path == Path::Tcp ? tcpDescription_ : serialDescription_; }
+
+    std::unique_ptr<firmware::FirmwareImage> image_;
+    DataBlock dataBlock_{};
+    std::string serialDescription_;
+    std::string tcpDescription_;
+    CSkinButton openButton_;
 };
 
 }  // namespace mc

@@ -1,0 +1,278 @@
+// The page's reply decoder: one table, tested in its order. Serial replies are matched in
+// table order. Over TCP the standby report counts only once the page has sent its query,
+// the device-information rows come next, and the upgrade rows only after "Upgrade"; there the
+// reboot check needs no upgradeRequested, which always holds then.
+
+#include <algorithm>
+
+#include "firmware/firmware_ids.h"
+#include "firmware/firmware_page.h"
+#include "firmware/page_texts.h"
+#include "firmware/part_layout.h"
+#include "firmware/upgrade_timers.h"
+#include "link/app_state.h"
+
+namespace mc {
+
+using namespace firmware;
+
+namespace {
+
+// Reply byte positions: p1..p7 are bytes 4..10.
+enum : std::uint8_t { P1 = 4, P2 = 5, P3 = 6, P4 = 7, P5 = 8, P6 = 9, P7 = 10 };
+
+enum class RowKind { DeviceInfo, RebootDone, Upgrade, Standby };
+
+struct ByteIs {
+    std::uint8_t index;
+    std::uint8_t value;
+};
+
+constexpr std::uint8_t kAccepted = 0xAA;
+constexpr std::uint8_t kRefused = 0x44;
+constexpr std::uint8_t kPart3Accepted = 0xFE;
+constexpr std::uint8_t kWrittenMark = 0xFE;
+constexpr std::uint8_t kBoundaryAck = 0xB0;
+constexpr std::uint8_t kBlockAck = 0x40;
+constexpr int kBoundarySkipBytes = 15 * 256;  // the blocks of indexes 241..255
+constexpr int kBoundaryIndex = 255;
+
+constexpr std::size_t kMaxTests = 5;
+constexpr std::string_view kColumnGap = "          ";
+
+std::string DeviceName(std::uint8_t type) {
+    switch (type) {
+        case 1: return "HDMI MATRIX";
+        case 2: return "HDBT MATRIX";
+        case 3: return "HDMI+HDBT etc MATRIX";
+        default: return {};
+    }
+}
+
+std::string VersionText(std::uint8_t major, std::uint8_t minor) {
+    return std::string(kColumnGap) + "Version: " + std::to_string(major) + "." + std::to_string(minor);
+}
+
+}  // namespace
+
+struct CFirmwarePage::DecoderRow {
+    CommandKey key;
+    RowKind kind;
+    std::array<ByteIs, kMaxTests> tests;
+    std::size_t testCount;
+    void (CFirmwarePage::*action)(const Reply& reply);
+
+    bool BytesMatch(const Reply& reply) const {
+        return KeyOf(reply.frame) == key &&
+               std::all_of(tests.begin(), tests.begin() + static_cast<std::ptrdiff_t>(testCount),
+                           [&](const ByteIs& t) { return reply[t.index] == t.value; });
+    }
+};
+
+using namespace command;
+
+void CFirmwarePage::OnReply(const Reply& reply) {
+    using K = RowKind;
+    static constexpr DecoderRow kRows[] = {
+        {kDeviceType, K::DeviceInfo, {}, 0, &CFirmwarePage::OnDeviceType},
+        {kDeviceType, K::RebootDone, {{{P1, 0x01}, {P2, 0x00}}}, 2, &CFirmwarePage::OnRebootDone},
+        {kMatrixSize, K::DeviceInfo, {}, 0, &CFirmwarePage::OnMatrixSize},
+        {kVersion, K::DeviceInfo, {}, 0, &CFirmwarePage::OnVersion},
+        {kIdentification, K::DeviceInfo, {}, 0, &CFirmwarePage::OnIdentification},
+        {kFirmwarePart1, K::Upgrade, {{{P1, kAccepted}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5,
+         &CFirmwarePage::OnPart1StartAccepted},
+        {kFirmwarePart1, K::Upgrade, {{{P1, kRefused}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5,
+         &CFirmwarePage::OnPart1Refused},
+        {kFirmwarePart1, K::Upgrade, {{{P1, 0}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5,
+         &CFirmwarePage::OnPart1Prepared},
+        {kFirmwarePart1, K::Upgrade, {{{P1, 0}, {P4, 1}, {P5, 1}}}, 3, &CFirmwarePage::OnPart1BlockStored},
+        {kFirmwarePart1, K::Upgrade, {{{P1, 0}, {P3, kWrittenMark}, {P4, 0}, {P5, 1}}}, 4,
+         &CFirmwarePage::OnPart1Written},
+        {kFirmwarePart2, K::Upgrade, {{{P1, kAccepted}, {P4, 0}}}, 2, &CFirmwarePage::OnPart2StartAccepted},
+        {kFirmwarePart2, K::Upgrade, {{{P1, kRefused}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5,
+         &CFirmwarePage::OnPart2Refused},
+        {kFirmwarePart2, K::Upgrade, {{{P1, 0}, {P4, 1}, {P5, 1}}}, 3, &CFirmwarePage::OnPart2BlockStored},
+        {kFirmwarePart2, K::Upgrade, {{{P1, 0}, {P3, kWrittenMark}, {P4, 0}, {P5, 1}}}, 4,
+         &CFirmwarePage::OnPart2Written},
+        {kFirmwarePart2, K::Upgrade, {{{P1, kPart3Accepted}, {P4, 0}}}, 2, &CFirmwarePage::OnPart3StartAccepted},
+        {kFirmwarePart3, K::Upgrade, {{{P1, 0}, {P4, 1}, {P5, 1}}}, 3, &CFirmwarePage::OnPart3BlockStored},
+        {kStandbyReport, K::Standby, {}, 0, &CFirmwarePage::OnStandby},
+    };
+    const bool tcp = reply.path == Path::Tcp;
+    static constexpr RowKind kTcpPasses[] = {K::Standby, K::DeviceInfo, K::Upgrade};
+    if (!tcp) {
+        for (const DecoderRow& row : kRows)
+            if (Applies(row, reply, false)) return (this->*row.action)(reply);
+        return;
+    }
+    for (RowKind pass : kTcpPasses)
+        for (const DecoderRow& row : kRows) {
+            const RowKind kind = row.kind == K::RebootDone ? K::Upgrade : row.kind;
+            if (kind == pass && Applies(row, reply, true)) return (this->*row.action)(reply);
+        }
+}
+
+bool CFirmwarePage::Applies(const DecoderRow& row, const Reply& reply, bool tcp) const {
+    if (!row.BytesMatch(reply)) return false;
+    switch (row.kind) {
+        case RowKind::DeviceInfo: return upgradeRequested == 0;
+        case RowKind::RebootDone: return tcp ? deviceInfoMode == 0 : upgradeRequested == 1;
+        case RowKind::Upgrade: return !tcp || deviceInfoMode == 0;
+        case RowKind::Standby: return !tcp || queryReady == 1;
+    }
+    return false;
+}
+
+// --- device information -------------------------------------------------------------------
+
+void CFirmwarePage::OnDeviceType(const Reply& reply) {
+    if (std::string name = DeviceName(reply[P1]); !name.empty()) Description(reply.path) = std::move(name);
+    SendUpgradeFrame(kStatusGroup, kMatrixSize.command, 0, 0, 0, 0);
+}
+
+void CFirmwarePage::OnMatrixSize(const Reply& reply) {
+    std::string& d = Description(reply.path);
+    d = "Device: " + d + " " + std::to_string(reply[P1]) + "x" + std::to_string(reply[P3]);
+    SendUpgradeFrame(kStatusGroup, kVersion.command, 0, 0, 0, 0);
+}
+
+// Over TCP the version ends the sequence; serial asks for the identification too.
+void CFirmwarePage::OnVersion(const Reply& reply) {
+    std::string& d = Description(reply.path);
+    if (reply.path == Path::Tcp) return SetItemText(kStatusLine, d + VersionText(reply[P1], reply[P3]));
+    d += VersionText(reply[P1], reply[P3]);
+    SendUpgradeFrame(kStatusGroup, kIdentification.command, 0, 0, 0, 0);
+}
+
+void CFirmwarePage::OnIdentification(const Reply& reply) {
+    if (reply.path == Path::Tcp) return;
+    std::string id;
+    for (std::size_t i = P1; i < P1 + 8; ++i) id += static_cast<char>(reply[i]);
+    SetItemText(kStatusLine, Description(reply.path) + " - " + id);
+}
+
+// --- part 1 -----------------------------------------------------------------------------------
+
+void CFirmwarePage::OnPart1StartAccepted(const Reply&) {
+    KillTimer(kPart1StartRetry);
+    KillTimer(kPart1StartGiveUp);
+    SetTimer(kPrepareTimer, kPrepareDelayMs);
+}
+
+void CFirmwarePage::OnPart1Refused(const Reply&) { Refused(1); }
+
+void CFirmwarePage::OnPart1Prepared(const Reply&) {
+    KillTimer(kPrepare80Retry);
+    KillTimer(kPrepare80GiveUp);
+    if (prepareStage == 0) {
+        SendPrepare10();
+        SetTimer(kPrepare10Retry, kPrepare10WaitMs);
+        WriteSentLog(kSeparator);
+        prepareStage = 1;
+        return;
+    }
+    KillTimer(kPrepare10Retry);
+    KillTimer(kPrepare10GiveUp);
+    blockNumber = 0;
+    SendBlockCommand(1, false);
+    WriteSentLog(kSeparator);
+    prepareStage = 0;
+    PrepareBlock(1, 0, true);
+    SetTimer(kFirstBlockTimer, kFirstBlockDelayMs);
+}
+
+void CFirmwarePage::OnPart1BlockStored(const Reply& reply) {
+    for (int id : {kBlockRetry, kBlockGiveUp, kFirstBlockRetry, kFirstBlockGiveUp}) KillTimer(id);
+    if (reply[P6] == kBoundaryAck) {
+        progressPos += kBoundarySkipBytes;
+        blockNumber = 0;
+        blockIndex = kBoundaryIndex;
+    } else if (reply[P6] == kBlockAck) {
+        blockNumber = reply[P7] + 1;
+    }
+    ++blockIndex;
+    NextPart1Block();
+}
+
+// The give-up of the last block goes too: it would otherwise end the reboot wait.
+void CFirmwarePage::OnPart1Written(const Reply&) {
+    KillTimer(kBlockRetry);
+    KillTimer(kBlockGiveUp);
+    WriteMessage(kRebooting);
+    SendDeviceTypeQuery();
+    SetTimer(kFirstRebootTimer, kRebootQueryMs);
+}
+
+// --- part 2 -----------------------------------------------------------------------------------
+
+void CFirmwarePage::OnPart2StartAccepted(const Reply&) {
+    KillTimer(kPart2StartRetry);
+    KillTimer(kPart2StartGiveUp);
+    blockNumber = 0;
+    SendBlockCommand(2, false);
+    WriteSentLog(kSeparator);
+    PrepareBlock(2, partEnd[1], true);
+    SetTimer(kFirstBlockTimer, kFirstBlockDelayMs);
+}
+
+void CFirmwarePage::OnPart2Refused(const Reply&) { Refused(2); }
+
+void CFirmwarePage::OnPart2BlockStored(const Reply& reply) {
+    for (int id : {kBlockRetry, kBlockGiveUp, kFirstBlockRetry, kFirstBlockGiveUp}) KillTimer(id);
+    blockNumber = reply[P7] + 1;
+    const std::uint64_t last = LastBlockOf(2);
+    if (static_cast<std::uint64_t>(blockNumber) > last) return AfterLastBlock();
+    SendBlockCommand(2, static_cast<std::uint64_t>(blockNumber) == last);
+    WriteSentLog(kSeparator);
+    PrepareBlock(2, partEnd[1] + static_cast<std::uint64_t>(blockNumber) * kBlockDataSize, true);
+    SetTimer(kNextBlockTimer, kNextBlockDelayMs);
+}
+
+void CFirmwarePage::OnPart2Written(const Reply&) {
+    KillTimer(kBlockRetry);
+    KillTimer(kBlockGiveUp);
+    WriteMessage(kPart2Complete);
+    SendDeviceTypeQuery();
+    SetTimer(kFirstRebootTimer, kRebootQueryMs);
+    WriteMessage(kRebooting);
+}
+
+// --- part 3: blocks only, uncounted; no reply ends it -----------------------------------------
+
+void CFirmwarePage::OnPart3StartAccepted(const Reply&) {
+    blockNumber = 0;
+    SendBlockCommand(3, false);
+    WriteSentLog(kSeparator);
+    PrepareBlock(3, partEnd[1] + partEnd[2], false);
+    SetTimer(kFirstBlockTimer, kFirstBlockDelayMs);
+}
+
+void CFirmwarePage::OnPart3BlockStored(const Reply& reply) {
+    blockNumber = reply[P7] + 1;
+    const std::uint64_t last = LastBlockOf(3);
+    if (static_cast<std::uint64_t>(blockNumber) > last) return;
+    SendBlockCommand(3, static_cast<std::uint64_t>(blockNumber) == last);
+    WriteSentLog(kSeparator);
+    PrepareBlock(3, partEnd[1] + partEnd[2] + static_cast<std::uint64_t>(blockNumber) * kBlockDataSize, false);
+    SetTimer(kNextBlockTimer, kNextBlockDelayMs);
+}
+
+// --- reboot and standby -----------------------------------------------------------------------
+
+void CFirmwarePage::OnRebootDone(const Reply&) {
+    progressPos = 0;
+    WriteMessage(kRebootOk);
+    for (int id = kFirstRebootTimer; id <= kRebootGiveUpTimer; ++id) KillTimer(id);
+    KillTimer(kBlockRetry);
+    KillTimer(kBlockGiveUp);
+    if (currentPart == 1) WriteMessage(kPart1Complete);
+    if (currentPart >= 1 && currentPart <= 3 && partEnd[currentPart] < image_->Length()) {
+        const std::uint64_t next = partEnd[currentPart];
+        return StartPart(image_->At(next), image_->At(next + 1));
+    }
+    Succeeded();
+}
+
+void CFirmwarePage::OnStandby(const Reply&) { EnterStandby(); }
+
+}  // namespace mc

@@ -1,0 +1,265 @@
+// The upgrade: the frames and blocks it sends, the parts and their sequences, and how it
+// ends. Replies (reply_decoder.cpp) and timers (upgrade_timers.cpp) drive these steps.
+
+#include "app/dialog_boxes.h"
+#include "firmware/firmware_ids.h"
+#include "firmware/firmware_page.h"
+#include "firmware/merged_image.h"
+#include "firmware/page_texts.h"
+#include "firmware/part_layout.h"
+#include "firmware/upgrade_timers.h"
+#include "link/app_state.h"
+#include "platform/serial.h"
+#include "platform/system_dialogs.h"
+
+namespace mc {
+
+using namespace firmware;
+
+namespace {
+
+// Bytes 9 and 10 of a frame: 40 and the block number, except that the device's 64 KiB
+// boundary is announced as B0 01 while the next block number is 240.
+constexpr std::uint8_t kFrameMark = 0x40;
+constexpr std::uint8_t kBoundaryMark = 0xB0;
+constexpr std::uint8_t kBoundaryNumber = 0x01;
+constexpr int kBoundaryBlock = 240;
+constexpr std::uint8_t kLastBlockMark = 0xFE;  // byte 6 of the last-block command
+
+constexpr std::uint8_t kDataCommand = 0xAA;
+constexpr std::uint8_t kLastBlockCommand = 0x56;
+constexpr std::uint8_t kPrepare80 = 0x80;
+constexpr std::uint8_t kPrepare10 = 0x10;
+
+CommandFrame UpgradeFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p3,
+                          std::uint8_t p4, std::uint8_t p5, std::uint8_t p6, std::uint8_t p7) {
+    return BuildFrame(group, command, p1, 0, p3, p4, p5, p6, p7, 0);
+}
+
+}  // namespace
+
+// --- starting ---------------------------------------------------------------------------------
+
+void CFirmwarePage::StartUpgrade() {
+    deviceInfoMode = 0;
+    upgradeRequested = 1;
+    if (state_.TcpMode() ? state_.tcpConnected == 0 : !serialChannel || !serialChannel->IsOpen())
+        return ShowTimedNotice(state_.TcpMode() ? kConnectFailed : kOpenComFailed, kNoticeMs);
+    partEnd = {};
+    blockNumber = 0;
+    blockIndex = 0;
+    prepareStage = 0;
+    progressPos = 0;
+    upgradeRunning = 1;
+    StartPart(image_->At(0), image_->At(1));
+}
+
+void CFirmwarePage::StartPart(std::uint8_t first, std::uint8_t second) {
+    const SectionMarker* marker = FindSectionMarker(first, second);
+    if (!marker) {
+        // The button was disabled if a part ran before; it comes back with the failure.
+        ArmNoticeClose(kNoticeMs);
+        boxes_.ShowNotice(kUpgradeFailed);
+        upgradeRunning = 0;
+        EnableItem(kUpgradeButton, true);
+        return;
+    }
+    const int part = marker->part;
+    switch (part) {
+        case 1: partEnd[1] = image_->Length(); break;
+        case 2: partEnd[2] = FindNextMarker(*image_, partEnd[1] + 2); break;
+        default: partEnd[part] = FindNextMarker(*image_, partEnd[part - 1] + 2); break;
+    }
+    SendStartFrame(part);
+    if (part == 1) {
+        SetTimer(kPart1StartRetry, kStartWaitMs);
+        WriteMessage(kUpgradingPart1);
+        SetProgressRange(kProgress, 0, static_cast<int>(partEnd[1] - 2));
+    } else if (part == 2) {
+        SetTimer(kPart2StartRetry, kStartWaitMs);
+        WriteMessage(kUpgradingPart2);
+        SetProgressRange(kProgress, 0, static_cast<int>(partEnd[2] - partEnd[1] - 2));
+    }
+    currentPart = static_cast<std::uint8_t>(part);
+    EnableItem(kUpgradeButton, false);
+}
+
+// --- frames -----------------------------------------------------------------------------------
+
+// Every frame sent while the next block number is 240 carries the boundary mark, whatever
+// its group: the device's own rule, kept as it is.
+void CFirmwarePage::SendUpgradeFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
+                                     std::uint8_t p5, std::uint8_t p7) {
+    const bool boundary = blockNumber == kBoundaryBlock;
+    Send(UpgradeFrame(group, command, p1, 0, p4, p5, boundary ? kBoundaryMark : kFrameMark,
+                      boundary ? kBoundaryNumber : p7));
+}
+
+void CFirmwarePage::SendLastBlockFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
+                                       std::uint8_t p5, std::uint8_t p7) {
+    Send(UpgradeFrame(group, command, p1, kLastBlockMark, p4, p5, kFrameMark, p7));
+}
+
+void CFirmwarePage::SendDeviceTypeQuery() {
+    SendUpgradeFrame(command::kDeviceType.group, command::kDeviceType.command, 0, 0, 0, 0);
+}
+
+void CFirmwarePage::SendStartFrame(int part) {
+    const auto& c = MarkerOfPart(part).startCommand;
+    SendUpgradeFrame(c[0], c[1], c[2], 0, 0, 0);
+}
+
+void CFirmwarePage::SendPrepareFrame(std::uint8_t stage) {
+    SendUpgradeFrame(command::kFirmwareGroup, command::kFirmwarePart1.command, stage, 0, 0, 0);
+}
+
+// Part 3's blocks go with command byte 03, although it starts with 20 02 03.
+void CFirmwarePage::SendBlockCommand(int part, bool last) {
+    const auto number = static_cast<std::uint8_t>(blockNumber);
+    const auto p = static_cast<std::uint8_t>(part);
+    if (last) SendLastBlockFrame(command::kFirmwareGroup, p, kLastBlockCommand, 0, 1, number);
+    else SendUpgradeFrame(command::kFirmwareGroup, p, kDataCommand, 1, 1, number);
+}
+
+std::uint64_t CFirmwarePage::LastBlockOf(int part) const {
+    switch (part) {
+        case 1: return LastBlock(partEnd[1] - 2);
+        case 2: return LastBlock(partEnd[2] - partEnd[1] - 2);
+        default: return LastBlock(partEnd[3] - partEnd[2] - partEnd[1] - 2);
+    }
+}
+
+// --- blocks -----------------------------------------------------------------------------------
+
+// The offset counts from the byte behind the image's first marker. The bar moves once per
+// byte, before the byte is counted.
+void CFirmwarePage::PrepareBlock(int, std::uint64_t offset, bool counted) {
+    std::uint8_t sum = 0;
+    for (std::uint64_t j = 0; j < kBlockDataSize; ++j) {
+        const std::uint8_t b = image_->At(2 + offset + j);
+        dataBlock_[static_cast<std::size_t>(j) + 1] = b;
+        sum = static_cast<std::uint8_t>(sum + b);
+        if (counted) SetProgressPos(kProgress, progressPos++);
+    }
+    dataBlock_[0] = static_cast<std::uint8_t>(0 - sum);
+}
+
+void CFirmwarePage::SendDataBlock() {
+    WriteSentLog(kSendData);
+    WriteSentLog(kSeparator);
+    Send(dataBlock_);
+}
+
+// After a stored block of part 1: the next block by index, announced with the block number
+// the acknowledgement gave.
+void CFirmwarePage::NextPart1Block() {
+    const std::uint64_t last = LastBlockOf(1);
+    if (static_cast<std::uint64_t>(blockIndex) > last) return AfterLastBlock();
+    SendBlockCommand(1, static_cast<std::uint64_t>(blockIndex) == last);
+    WriteSentLog(kSeparator);
+    prepareStage = 0;
+    PrepareBlock(1, static_cast<std::uint64_t>(blockIndex) * kBlockDataSize, true);
+    SetTimer(kNextBlockTimer, kNextBlockDelayMs);
+}
+
+// A block acknowledged beyond the part's last: the device should have said the part was
+// written instead. Rather than wait for ever, the upgrade gives up if that word does not come.
+void CFirmwarePage::AfterLastBlock() { SetTimer(kBlockGiveUp, kBlockGiveUpMs); }
+
+// --- timer steps ------------------------------------------------------------------------------
+
+void CFirmwarePage::SendPrepare80WithSeparator() {
+    SendPrepareFrame(kPrepare80);
+    WriteSentLog(kSeparator);
+}
+
+void CFirmwarePage::SendPrepare10() { SendPrepareFrame(kPrepare10); }
+
+void CFirmwarePage::ResendStartFrame() {
+    SendStartFrame(currentPart);
+    WriteSentLog(kSeparator);
+}
+
+void CFirmwarePage::ResendFirstBlock() {
+    if (currentPart == 1 || currentPart == 2) {
+        const int number = blockNumber;
+        blockNumber = 0;
+        SendBlockCommand(currentPart, false);
+        blockNumber = number;
+    }
+    WriteSentLog(kSeparator);
+    SendDataBlock();
+}
+
+// The last-block command is chosen by the block number here, not the index; they differ
+// only once part 1 has passed the 64 KiB boundary.
+void CFirmwarePage::ResendBlock() {
+    WriteSentLog(kSeparator);
+    if (currentPart == 1 || currentPart == 2)
+        SendBlockCommand(currentPart, static_cast<std::uint64_t>(blockNumber) == LastBlockOf(currentPart));
+    WriteSentLog(kSeparator);
+    SendDataBlock();
+}
+
+void CFirmwarePage::QueryRebootingDevice() {
+    SendDeviceTypeQuery();
+    WriteSentLog(kSeparator);
+}
+
+// --- endings ----------------------------------------------------------------------------------
+
+void CFirmwarePage::TimedOut(FailLine line) {
+    ArmNoticeClose(kNoticeMs);
+    boxes_.ShowNotice(kTimeOut);
+    EnableItem(kUpgradeButton, true);
+    const bool part1 = currentPart == 1, part2 = currentPart == 2;
+    switch (line) {
+        case FailLine::WritePart1: WriteMessage(kWritePart1Failed); break;
+        case FailLine::UpgradingPart2: WriteMessage(kUpgradingPart2Failed); break;
+        case FailLine::ByPart:
+            if (part1) WriteMessage(kUpgradingPart1Failed);
+            if (part2) WriteMessage(kUpgradingPart2Failed);
+            break;
+        case FailLine::None: break;
+    }
+    upgradeRunning = 0;
+    PostBusy(0);
+}
+
+void CFirmwarePage::Succeeded() {
+    WriteMessage(kUpgradeSucceeded);
+    EnableItem(kUpgradeButton, true);
+    SetProgressPos(kProgress, 0);
+    blockIndex = 0;
+    upgradeRunning = 0;
+    PostBusy(0);
+}
+
+// No timer is stopped: the exchange of the refused start runs on until the part is started
+// again or its own time-out fires.
+void CFirmwarePage::Refused(int part) {
+    if (part == 1) {
+        ArmNoticeClose(kNoticeMs);
+        boxes_.ShowNotice(kPart1RefusedNotice);
+        WriteMessage(kWritePart1Failed);
+    } else {
+        if (ctx_.systemDialogs) ctx_.systemDialogs->ShowMessageBox(kPart2RefusedBox);
+        WriteMessage(kWritePart2Failed);
+    }
+    EnableItem(kUpgradeButton, true);
+    upgradeRunning = 0;
+    PostBusy(0);
+}
+
+// The device answers nothing else in standby. The upgrade ends without telling the main
+// window; the button comes back, so the operator can start again once the device is awake.
+void CFirmwarePage::EnterStandby() {
+    for (int id = 1; id <= kLastDeviceTimer; ++id) KillTimer(id);
+    if (state_.noticeShown) boxes_.CloseNotice();
+    ArmNoticeClose(kStandbyNoticeMs);
+    boxes_.ShowNotice(kStandby);
+    upgradeRunning = 0;
+    EnableItem(kUpgradeButton, true);
+}
+
+}  // namespace mc

@@ -1,0 +1,125 @@
+// The status line: the device's type, size and version (and over serial its identification),
+// asked for each time the page is shown; and how the TCP decoder chooses what it honours.
+
+#include "firmware/firmware_fixture.h"
+
+#include "link/app_state.h"
+
+namespace mc::test {
+namespace {
+
+using namespace command;
+
+const std::string kGap = "          ";  // ten blanks between size and version
+
+TEST_F(FirmwarePageTest, TheStatusLineOnEitherLink) {
+    device.State().deviceType = 2;
+    device.State().inputs = 8;
+    device.State().outputs = 8;
+    device.State().versionMajor = 1;
+    device.State().versionMinor = 5;
+    struct Case {
+        const char* name;
+        bool tcp;
+        std::vector<std::string> queries;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"TCP", true, {"01 01 00 00 00", "01 02 00 00 00", "01 03 00 00 00"}, "Device: HDBT MATRIX 8x8" + kGap + "Version: 1.5"},
+        {"serial", false, {"01 01 00 00 00", "01 02 00 00 00", "01 03 00 00 00", "01 06 00 00 00"},
+         "Device: HDBT MATRIX 8x8" + kGap + "Version: 1.5 - MX44-SIM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.reset();
+        trace.Clear();
+        c.tcp ? ShowOnTcp() : ShowOnSerial();
+        EXPECT_EQ(Commands(), c.queries);
+        EXPECT_EQ(page->ItemText(kStatusLine), c.line);
+        EXPECT_EQ(page->queryReady, 1);
+    }
+    EXPECT_EQ(state.serialStopBits, 2) << "the serial page resumes the link with two stop bits";
+}
+
+// An unknown type keeps the text before it, and the size puts "Device: " in front again.
+TEST_F(FirmwarePageTest, AnUnknownDeviceTypeKeepsTheDescription) {
+    ShowOnSerial();
+    device.State().deviceType = 7;
+    ShowPage();
+    EXPECT_EQ(page->DeviceDescription(false),
+              "Device: Device: HDMI MATRIX 4x4" + kGap + "Version: 1.2 4x4" + kGap + "Version: 1.2");
+}
+
+TEST_F(FirmwarePageTest, ShowingThePageWithoutALink) {
+    struct Case {
+        const char* name;
+        bool tcp;
+        const char* notice;
+    };
+    for (const Case& c : {Case{"serial port not open", false, "Open COM failed!"},
+                          Case{"no TCP connection", true, "Connect to Matrix failed!"}}) {
+        SCOPED_TRACE(c.name);
+        page.reset();
+        trace.Clear();
+        state.linkMode = c.tcp ? LinkMode::Tcp : LinkMode::Serial;
+        state.deviceIp = "192.168.0.222";  // nobody there
+        ShowPage();
+        EXPECT_EQ(Notices(), std::vector<std::string>{c.notice});
+        EXPECT_EQ(Times(TraceKind::NoticeClosed).size(), 1u);
+        EXPECT_TRUE(Commands().empty());
+        EXPECT_EQ(page->ItemText(kStatusLine), "");
+        EXPECT_EQ(page->queryReady, 0);
+    }
+}
+
+// Once Upgrade was pressed a device-type reply is a reboot check: the line stays.
+TEST_F(FirmwarePageTest, AfterUpgradeADeviceTypeReplyIsNoDeviceInformation) {
+    ShowOnSerial();
+    const std::string line = page->ItemText(kStatusLine);
+    OpenImage({{Counting(300), {}, {}, {}}});
+    Upgrade();
+    device.State().deviceType = 2;
+    SerialReply(BuildFrame(kDeviceType, 2));
+    EXPECT_EQ(page->ItemText(kStatusLine), line);
+    EXPECT_EQ(page->DeviceDescription(false).find("HDBT"), std::string::npos);
+}
+
+// One TCP read gives at most one frame: the second reply in it is lost.
+TEST_F(FirmwarePageTest, TwoFramesInOneTcpReadDecodeTheFirstOnly) {
+    ShowOnTcp();
+    const CommandFrame type = BuildFrame(kDeviceType, 2), size = BuildFrame(kMatrixSize, 8, 0, 8);
+    Bytes both = FrameBytes(type);
+    both.insert(both.end(), size.begin(), size.end());
+    TcpRead(both);
+    EXPECT_EQ(page->DeviceDescription(true), "HDBT MATRIX");
+    TcpRead(FrameBytes(size));
+    EXPECT_EQ(page->DeviceDescription(true), "Device: HDBT MATRIX 8x8");
+}
+
+// Over TCP the standby report counts only once the page has sent its query, and the upgrade
+// rows only once Upgrade was pressed.
+TEST_F(FirmwarePageTest, TheTcpDecoderHonoursRowsByTheFlags) {
+    ShowOnTcp();
+    const CommandFrame standby = BuildFrame(kStandbyReport);
+    page->queryReady = 0;
+    TcpRead(FrameBytes(standby));
+    EXPECT_TRUE(Notices().empty());
+    page->queryReady = 1;
+    TcpRead(FrameBytes(standby));
+    loop.RunFor(3000);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Matrix is in standby mode!"});
+
+    // A start acceptance while the page only reads device information does nothing.
+    trace.Clear();
+    page->deviceInfoMode = 1;
+    TcpRead(FrameBytes(BuildFrame(kFirmwarePart1, 0xAA)));
+    loop.RunFor(1000);
+    EXPECT_FALSE(page->TimerArmed(kPrepareTimer));
+    EXPECT_FALSE(page->TimerArmed(kPrepare80Retry));
+    page->deviceInfoMode = 0;
+    TcpRead(FrameBytes(BuildFrame(kFirmwarePart1, 0xAA)));
+    EXPECT_TRUE(page->TimerArmed(kPrepareTimer));
+}
+
+}  // namespace
+}  // namespace mc::test

@@ -1,0 +1,222 @@
+// The upgrade against the simulated switcher: choosing the file, a part-1 image from start
+// to success on either link, the 64 KiB boundary, and a part-2 image with a part-3 section.
+
+#include "firmware/firmware_fixture.h"
+
+#include "link/app_state.h"
+#include "sim/device_faults.h"
+
+namespace mc::test {
+namespace {
+
+constexpr const char* kSuccessMessages =
+    "Upgrading Part_1.1.0.0...\r\n"
+    "System rebooting,Please wait...\r\n"
+    "System reboot ok\r\n"
+    "Part_1.1.0.0 upgrading complete\r\n"
+    "Firmware upgrade Successfully\r\n";
+
+TEST_F(FirmwarePageTest, UpgradeBeforeAnyFileFailsAndSendsNothing) {
+    ShowOnSerial();
+    Upgrade();
+    loop.RunFor(2000);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Upgrade failed!"});
+    EXPECT_TRUE(trace.Of(TraceKind::ToDevice).empty()) << trace.Dump();
+    EXPECT_EQ(page->upgradeRunning, 0);
+    EXPECT_TRUE(page->Item(kUpgradeButton).enabled);
+}
+
+// The ending is compared exactly; a file the page ignores changes nothing, not even the path.
+TEST_F(FirmwarePageTest, OpenTakesFwAndBinEndingsOnly) {
+    ShowOnSerial();
+    struct Case {
+        const char* name;
+        bool taken;
+    };
+    const Case cases[] = {{"a.BIN", true}, {"b.fw", true}, {"c.bin", false}, {"d.FW", false}, {"e.fwx", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = page->ItemText(kFilePath);
+        const std::string path = WriteFile(c.name, MergedImage({{Bytes{0x42}, {}, {}, {}}}));
+        Open(path);
+        EXPECT_EQ(page->ItemText(kFilePath), c.taken ? path : before);
+        EXPECT_EQ(page->Image().Length(), c.taken ? 3u : (before.empty() ? 0u : 3u));
+    }
+    const std::vector<TraceEvent> asked = trace.Of(TraceKind::FileChooserOpened);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].detail, "Binary file(*.fw)|*.fw||");
+    EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(FirmwarePageTest, AFileOverTheLimitIsRefusedAndTheLoadedImageKept) {
+    ShowOnSerial();
+    OpenImage({{Bytes{0x42}, {}, {}, {}}}, "small.fw");
+    const std::string kept = page->ItemText(kFilePath);
+    Open(WriteFile("big.fw", Bytes(kImageCapacity + 1, 0)));
+    loop.RunFor(2000);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Firmware file too long!"});
+    EXPECT_EQ(page->ItemText(kFilePath), kept);
+    EXPECT_EQ(page->Image().Length(), 3u);
+    EXPECT_EQ(page->Image().At(2), 0x42);
+}
+
+// 512 bytes of part-1 data: blocks 0 and 1 with data commands, then a third block, the 256
+// buffer bytes behind the file, with the last-block command.
+TEST_F(FirmwarePageTest, APart1ImageIsWrittenOnEitherLink) {
+    for (const bool tcp : {false, true}) {
+        SCOPED_TRACE(tcp ? "TCP" : "serial");
+        page.reset();
+        tcp ? ShowOnTcp() : ShowOnSerial();
+        const Bytes data = Counting(512);
+        OpenImage({{data, {}, {}, {}}});
+        Upgrade();
+        loop.RunFor(40000);
+
+        EXPECT_EQ(Commands(), (std::vector<std::string>{
+                                  "20 01 01 00 00", "20 01 80 00 00", "20 01 10 00 00", "20 01 AA 00 00",
+                                  "20 01 AA 00 00", "20 01 56 00 FE", "01 01 00 00 00", "01 01 00 00 00",
+                                  "01 01 00 00 00"}))
+            << trace.Dump();
+        const std::vector<TraceEvent> frames = SentFrames();
+        ASSERT_EQ(frames.size(), 9u);
+        EXPECT_EQ(HexText(frames[0].bytes), "A5 5B 20 01 01 00 00 00 00 40 00 00 9E");
+        EXPECT_EQ(HexText(frames[4].bytes), "A5 5B 20 01 AA 00 00 01 01 40 01 00 F2");
+        EXPECT_EQ(HexText(frames[5].bytes), "A5 5B 20 01 56 00 FE 00 01 40 02 00 48");
+        EXPECT_EQ(HexText(frames[6].bytes), "A5 5B 01 01 00 00 00 00 00 40 00 00 BE");
+
+        // Each block 200 ms (the first) or 100 ms behind its command, its sum in byte 0.
+        const std::vector<TraceEvent> blocks = SentBlocks();
+        ASSERT_EQ(blocks.size(), 3u);
+        EXPECT_EQ(blocks[0].timeMs - frames[3].timeMs, 200);
+        EXPECT_EQ(blocks[1].timeMs - frames[4].timeMs, 100);
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            Bytes expected(data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(k * 256, 512)),
+                           data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(k * 256 + 256, 512)));
+            expected.resize(256, 0);
+            std::uint8_t sum = 0;
+            for (std::uint8_t b : expected) sum = static_cast<std::uint8_t>(sum + b);
+            EXPECT_EQ(blocks[k].bytes[0], static_cast<std::uint8_t>(0 - sum)) << "block " << k;
+            EXPECT_EQ(Bytes(blocks[k].bytes.begin() + 1, blocks[k].bytes.end()), expected) << "block " << k;
+        }
+        Bytes received = device.Firmware().Received(1);
+        ASSERT_EQ(received.size(), 768u);
+        EXPECT_EQ(Bytes(received.begin(), received.begin() + 512), data);
+
+        EXPECT_EQ(Messages(), kSuccessMessages);
+        EXPECT_EQ(page->upgradeRunning, 0);
+        EXPECT_TRUE(page->Item(kUpgradeButton).enabled);
+        EXPECT_EQ(page->Item(kProgress).position, 0);
+        EXPECT_EQ(page->Item(kProgress).rangeMax, 512);
+        EXPECT_EQ(BusyValues(), std::vector<std::int64_t>{0});
+        EXPECT_TRUE(Notices().empty());
+        // The sent log holds the separators and "Send data:" lines alone, never a frame.
+        std::string log = page->ItemText(kSentLog);
+        for (std::size_t at; (at = log.find("Send data:\r\n")) != std::string::npos;) log.erase(at, 12);
+        EXPECT_EQ(log.find_first_not_of("\r\n"), std::string::npos) << page->ItemText(kSentLog);
+        EXPECT_NE(page->ItemText(kSentLog).find("Send data:\r\n\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(FirmwarePageTest, ThePageRefusesAPageChangeWhileTheUpgradeRuns) {
+    ShowOnSerial();
+    OpenImage({{Counting(300), {}, {}, {}}});
+    Upgrade();
+    EXPECT_TRUE(page->BlocksPageChange());
+    EXPECT_FALSE(page->Item(kUpgradeButton).enabled);
+    loop.RunFor(40000);
+    EXPECT_FALSE(page->BlocksPageChange());
+}
+
+// Block number 240 is announced as B0 01; its B0 acknowledgement skips the blocks of indexes
+// 241..255 (counted, not sent) and goes on with index 256 as block number 0.
+TEST_F(FirmwarePageTest, The64KiBBoundaryOfPart1) {
+    ShowOnSerial();
+    device.Faults().neverBackFromReboot = true;  // the progress stays as the blocks left it
+    const Bytes data = Counting(65536 + 300, 5);
+    OpenImage({{data, {}, {}, {}}});
+    Upgrade();
+    loop.RunFor(200000);
+
+    const std::vector<TraceEvent> frames = SentFrames();
+    std::vector<TraceEvent> dataCommands;
+    for (const TraceEvent& f : frames)
+        if (f.bytes[2] == 0x20 && (f.bytes[4] == 0xAA || f.bytes[4] == 0x56)) dataCommands.push_back(f);
+    ASSERT_EQ(dataCommands.size(), 243u) << "indexes 0..240, 256 and 257";
+    EXPECT_EQ(HexText(dataCommands[240].bytes), "A5 5B 20 01 AA 00 00 01 01 B0 01 00 82");
+    EXPECT_EQ(HexText(dataCommands[241].bytes), "A5 5B 20 01 AA 00 00 01 01 40 00 00 F3");
+    EXPECT_EQ(HexText(dataCommands[242].bytes), "A5 5B 20 01 56 00 FE 00 01 40 01 00 49");
+
+    const std::vector<TraceEvent> blocks = SentBlocks();
+    ASSERT_GE(blocks.size(), 243u);
+    EXPECT_EQ(Bytes(blocks[240].bytes.begin() + 1, blocks[240].bytes.end()),
+              Bytes(data.begin() + 240 * 256, data.begin() + 241 * 256));
+    EXPECT_EQ(Bytes(blocks[241].bytes.begin() + 1, blocks[241].bytes.end()),
+              Bytes(data.begin() + 65536, data.begin() + 65536 + 256));
+    EXPECT_EQ(page->progressPos, 241 * 256 + 3840 + 2 * 256);
+    // The device placed the blocks after the boundary in its next 64 KiB.
+    const Bytes& received = device.Firmware().Received(1);
+    ASSERT_GE(received.size(), 65536u + 300);
+    EXPECT_EQ(Bytes(received.begin() + 65536, received.begin() + 65536 + 300),
+              Bytes(data.begin() + 65536, data.end()));
+}
+
+// While the next block number is 240 every frame the page sends carries B0 01: here the last
+// block of a part-2 image is block 240, so the reboot wait's queries carry it.
+TEST_F(FirmwarePageTest, EveryFrameWhileTheBlockNumberIs240CarriesTheBoundaryMark) {
+    ShowOnSerial();
+    OpenImage({{{}, Counting(240 * 256 + 10), {}, {}}});
+    Upgrade();
+    loop.RunFor(200000);
+    const std::vector<TraceEvent> frames = SentFrames();
+    std::vector<std::string> queries;
+    for (const TraceEvent& f : frames)
+        if (f.bytes[2] == 0x01) queries.push_back(HexText(f.bytes));
+    ASSERT_FALSE(queries.empty());
+    for (const std::string& q : queries) EXPECT_EQ(q, "A5 5B 01 01 00 00 00 00 00 B0 01 00 4D");
+    EXPECT_EQ(page->blockNumber, 240);
+}
+
+// An image without part 1: part 2 runs to the part-3 marker; after its reboot part 3 is
+// started and its block sent, uncounted, and with no reply to end it the block time-outs do.
+TEST_F(FirmwarePageTest, APart2ImageWithAPart3Section) {
+    ShowOnSerial();
+    const Bytes slave = Counting(300, 1), ir = Counting(10, 2);
+    OpenImage({{{}, slave, ir, {}}});
+    Upgrade();
+    loop.RunFor(60000);
+
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"20 02 01 00 00", "20 02 AA 00 00", "20 02 56 00 FE",
+                                                    "01 01 00 00 00", "01 01 00 00 00", "01 01 00 00 00",
+                                                    "20 02 03 00 00", "20 03 AA 00 00"}))
+        << trace.Dump();
+    EXPECT_EQ(Bytes(device.Firmware().Received(2).begin(), device.Firmware().Received(2).begin() + 300), slave);
+    EXPECT_EQ(Bytes(device.Firmware().Received(3).begin(), device.Firmware().Received(3).begin() + 10), ir);
+    EXPECT_EQ(Messages(),
+              "Upgrading Part_2.1.0.0...\r\n"
+              "Part_2.1.0.0 upgrading complete\r\n"
+              "System rebooting,Please wait...\r\n"
+              "System reboot ok\r\n");
+    EXPECT_EQ(page->currentPart, 3);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Time out!"});
+    EXPECT_EQ(page->upgradeRunning, 0);
+}
+
+// The buttons that clear: the Messages box during an upgrade, later lines going on in it.
+TEST_F(FirmwarePageTest, ClearEmptiesTheMessagesBoxAndLaterLinesFollow) {
+    ShowOnSerial();
+    OpenImage({{Counting(300), {}, {}, {}}});
+    Upgrade();
+    loop.RunFor(100);
+    EXPECT_EQ(Messages(), "Upgrading Part_1.1.0.0...\r\n");
+    page->Click(kMessagesClear);
+    EXPECT_EQ(Messages(), "");
+    loop.RunFor(40000);
+    EXPECT_EQ(Messages(),
+              "System rebooting,Please wait...\r\n"
+              "System reboot ok\r\n"
+              "Part_1.1.0.0 upgrading complete\r\n"
+              "Firmware upgrade Successfully\r\n");
+}
+
+}  // namespace
+}  // namespace mc::test
