@@ -104,6 +104,12 @@ inline PrivateLanResult RunOnTwoLans(const std::function<std::string()>& piece) 
             }
             switchers.push_back(pid);
         }
+        // A veth end that has just come up at the far side may still drop what is sent.
+        const char* carrier =
+            "PATH=/usr/sbin:/sbin:$PATH; for i in $(seq 100); do "
+            "ip -o link show dev v0 | grep -q LOWER_UP && ip -o link show dev w0 | grep -q LOWER_UP && exit 0; "
+            "sleep 0.02; done; exit 1";
+        if (result.empty() && std::system(carrier) != 0) result = "!the LANs did not come up";
         if (result.empty()) {
             if (InterfaceNames() != std::set<std::string>{"lo", "v0", "w0"})
                 result = "!refusing to broadcast: the LAN ends did not move";

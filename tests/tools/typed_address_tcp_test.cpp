@@ -42,6 +42,8 @@ std::string ConnectToTypedAddress() {
     page.Click(kTcpConnect);
     if (!loop.RunUntil([&] { return page.ItemText(kTcpConnect) == "Disconnect"; }, 2000))
         return "not connected: " + page.ItemText(kTcpConnect) + " " + state.noticeText;
+    // The key-beep answer first: two replies read at once would lose the second.
+    if (!loop.RunUntil([&] { return page.IsChecked(kBeepCheck); }, 2000)) return "no key-beep answer";
     page.Click(kStatus);  // the wait box's loop runs until the last reply
     return page.ItemText(kFirstOutputLine + 1) + " | " + page.ItemText(kFirstOutputLine + 2);
 }
