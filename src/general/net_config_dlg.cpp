@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/dialog_boxes.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/skin_button.h"
 #include "link/netconfig_request.h"
 #include "platform/window.h"
-#include "app/skin_button.h"
 
 namespace mc {
 
