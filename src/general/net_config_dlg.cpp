@@ -153,8 +153,11 @@ void CNetConfigDlg::SendRequest() {
     Loop().PostMessage(ctx_.mainWindow, WM_MAIN_REQUEST, kRequestOpenConfigDialog, 0);
 }
 
-// Takes the UDP endpoint over from the search for the configuration port. An endpoint that
-// cannot be made sends nothing; the configuring box then ends in its own time-out.
+// Takes the UDP endpoint over from the search for the configuration port and sends on every
+// LAN the search asks, so that a device found on any of them can be reached. A device that
+// hears the request twice has taken the new MAC by the second and leaves it unanswered. An
+// endpoint that cannot be made sends nothing; the configuring box then ends in its own
+// time-out.
 void CNetConfigDlg::SendOnPort() {
     AppState& state = ctx_.state;
     if (state.discoverySocket) state.discoverySocket->Close();
@@ -163,7 +166,7 @@ void CNetConfigDlg::SendOnPort() {
     UdpSocket& endpoint = *state.discoverySocket;
     endpoint.EnableBroadcast();
     if (!endpoint.AsyncSelect(*this, WM_NETCONFIG_READ, FD_READ)) return;
-    endpoint.SendTo("255.255.255.255", kNetConfigPort, request_);
+    for (const std::string& address : ctx_.network.BroadcastAddresses()) endpoint.SendTo(address, kNetConfigPort, request_);
 }
 
 // --- messages, timers -----------------------------------------------------------------------

@@ -256,5 +256,25 @@ TEST(NetConfigDialog, WithoutAnAnswerTheConfigurationFailsAfterTenSeconds) {
     EXPECT_EQ(r.dialog->Collected(), 0u) << "the request's own echo was taken and dropped";
 }
 
+// On a machine with two LANs "OK" reaches both, as the search does.
+TEST(NetConfigDialog, OkGoesToEveryLanTheSearchAsks) {
+    struct TwoLans : sim::SimNetwork {
+        using SimNetwork::SimNetwork;
+        std::vector<std::string> BroadcastAddresses() const override { return {kLimitedBroadcast, "10.9.0.255"}; }
+    };
+    GeneralPageHarness<TwoLans> h;
+    h.state.deviceIp = "10.9.0.7";
+    h.state.deviceMac = "001C91054401";
+    D dialog(h.ctx);
+    dialog.Open();
+    h.trace.Clear();
+    dialog.Click(D::kOk);
+    h.loop.RunFor(100);
+    const std::vector<TraceEvent> sent = h.trace.Of(TraceKind::ToDevice);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].bytes, sent[1].bytes);
+    EXPECT_EQ(sent[0].bytes.size(), kNetConfigSize);
+}
+
 }  // namespace
 }  // namespace mc::test
