@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -49,6 +50,19 @@ constexpr Notification kNotifications[] = {
 void Diagnose(const char* step, int error, int portNumber) {
     std::fprintf(stderr, "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n", step,
                  std::generic_category().message(error).c_str(), portNumber);
+}
+
+// Refused for permission, a device usually belongs to the dialout group: say which device
+// and how to join it.
+void DiagnoseRefusedOpen(const std::string& device, int error, int portNumber) {
+    std::error_code unresolved;
+    const std::filesystem::path target = std::filesystem::canonical(device, unresolved);
+    const char* named = unresolved ? device.c_str() : target.c_str();
+    std::fprintf(stderr,
+                 "WARNING:  COM%d (%s) cannot be opened: %s\n"
+                 "Add your user to the dialout group (sudo usermod -aG dialout $USER), "
+                 "then log in again.\n",
+                 portNumber, named, std::generic_category().message(error).c_str());
 }
 
 void Signal(int eventFd) {
@@ -326,7 +340,10 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
     const std::string device = PortDevicePath(portNumber);
     if (device.empty()) return false;
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM) DiagnoseRefusedOpen(device, errno, portNumber);
+        return false;
+    }
     // Only a terminal is a serial port, and only one user at a time may have it.
     if (isatty(fd) == 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
         close(fd);

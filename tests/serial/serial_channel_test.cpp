@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <time.h>
@@ -181,6 +182,28 @@ TEST_F(SerialChannelTest, FailedSetUpStepsAreDiagnosedAndThePortStillOpens) {
         EXPECT_TRUE(opened);
         EXPECT_TRUE(channel->IsOpen());
     }
+}
+
+// Only a refusal for permission points at the dialout group; a missing device is no such
+// case. Root opens any device, so the refusal is met by an unprivileged user in a child.
+TEST_F(SerialChannelTest, APortRefusedForPermissionNamesTheDeviceAndTheDialoutGroup) {
+    ASSERT_TRUE(LinkPort(7, map.Folder() + "/gone"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Open(*channel, 7));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    ASSERT_EQ(chmod(peer.PortPath().c_str(), 0), 0);
+    ASSERT_EQ(chmod(map.Folder().c_str(), 0755), 0);  // the unprivileged user reads the map
+    constexpr uid_t kNobody = 65534;
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && setresuid(kNobody, kNobody, kNobody) != 0) std::_Exit(3);
+            std::_Exit(Open(*channel) ? 1 : 0);
+        },
+        testing::ExitedWithCode(0),
+        "WARNING:  COM3 \\(" + peer.PortPath() +
+            "\\) cannot be opened: Permission denied\n"
+            "Add your user to the dialout group \\(sudo usermod -aG dialout \\$USER\\)");
 }
 
 TEST_F(SerialChannelTest, PeerBytesReachTheOwnerInOrderOnItsThread) {

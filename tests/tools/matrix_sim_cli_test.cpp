@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/program_version.h"
 #include "sim_process.h"
 
 namespace mc::test {
@@ -51,6 +52,20 @@ TEST(MatrixSimCli, HelpListsEveryOption) {
           "--refuse-upgrade-part", "--never-back-from-reboot", "--drop-tcp-after-frames", "--log", "--save-edid",
           "--save-firmware"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+// --version with a value is the device's firmware version; alone it is the program's.
+TEST(MatrixSimCli, VersionAloneIsTheProgramsVersion) {
+    const std::vector<std::string> kAlone[] = {
+        {"--version"}, {"--version", "--size", "4x4"}, {"--size", "4x4", "--version"}};
+    for (const std::vector<std::string>& args : kAlone) {
+        SimExit run = RunSimToEnd(args);
+        EXPECT_EQ(run.code, 0) << args.size();
+        EXPECT_EQ(run.out, std::string("matrix-sim ") + kProgramVersion + "\n");
+    }
+    SimExit bad = RunSimToEnd({"--version", "one"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("--version 'one': expected MAJOR.MINOR"), std::string::npos) << bad.err;
 }
 
 TEST(MatrixSimCli, ATcpPortInUseIsAClearError) {

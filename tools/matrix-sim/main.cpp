@@ -13,6 +13,7 @@
 
 #include "com_port_entry.h"
 #include "device_host.h"
+#include "platform/program_version.h"
 #include "poll_loop.h"
 #include "pty_link.h"
 #include "routing_report.h"
@@ -110,6 +111,10 @@ int main(int argc, char* argv[]) {
     }
     if (options.help) {
         std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("matrix-sim %s\n", kProgramVersion);
         return 0;
     }
     return Serve(options);

@@ -19,7 +19,7 @@ using Handler = std::string (*)(SimOptions& o, std::string_view value);
 
 struct OptionRow {
     const char* name;
-    const char* value;  // null for a switch without a value
+    const char* value;  // null for a switch without a value; "[...]" when it may be left out
     const char* help;
     Handler handler;
 };
@@ -126,8 +126,9 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, std::string_view v) {
          return ToByte(v, 0, 255, o.state.deviceType) ? std::string() : "expected " + Range(0, 255);
      }},
-    {"--version", "A.B", "firmware version (default 1.2)",
+    {"--version", "[A.B]", "with A.B: the firmware version (default 1.2); alone: print matrix-sim's version and exit",
      [](SimOptions& o, std::string_view v) {
+         if (v.data() == nullptr) return o.showVersion = true, std::string();
          std::vector<std::string_view> parts = Split(v, '.');
          if (parts.size() == 2 && ToByte(parts[0], 0, 255, o.state.versionMajor) &&
              ToByte(parts[1], 0, 255, o.state.versionMinor))
@@ -194,6 +195,8 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, std::string_view v) { return AddCommand(o.faults.standbyFor, v); }},
     {"--refuse-upgrade-part", "P", "fault: the start of firmware part P (1..4) is refused",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 1, 4, o.faults.refuseUpgradePart); }},
+    {"--reboot-frames", "N", "frames left unanswered while the device restarts after a firmware part (default 2)",
+     [](SimOptions& o, std::string_view v) { return NeedsValue(v, 0, 1000, o.state.rebootSilentFrames); }},
     {"--never-back-from-reboot", nullptr, "fault: after a reboot the device stays silent",
      [](SimOptions& o, std::string_view) { return o.faults.neverBackFromReboot = true, std::string(); }},
     {"--drop-tcp-after-frames", "N", "fault: each TCP connection is closed after N frames (their replies still sent)",
@@ -240,12 +243,15 @@ bool ParseOptions(int argc, const char* const argv[], SimOptions& options, std::
             error = std::string(row->name) + " takes no value";
             return false;
         }
+        // An optional value ("[A.B]") is taken only from an argument that is not an option.
+        const bool valueOptional = row->value != nullptr && row->value[0] == '[';
         if (row->value != nullptr && value.data() == nullptr) {
-            if (i + 1 >= args.size()) {
+            const bool valueFollows = i + 1 < args.size() && !(valueOptional && args[i + 1][0] == '-');
+            if (!valueFollows && !valueOptional) {
                 error = std::string(row->name) + ": needs a value " + row->value;
                 return false;
             }
-            value = args[++i];
+            if (valueFollows) value = args[++i];
         }
         if (std::string why = row->handler(options, value); !why.empty()) {
             error = std::string(row->name) + " '" + std::string(value) + "': " + why;
