@@ -20,6 +20,9 @@ inline constexpr std::size_t kEdidSize = 256;
 // The download target meaning every input.
 inline constexpr std::uint8_t kEdidAllInputs = 0xFE;
 
+// Frames a restart leaves unanswered unless told otherwise.
+inline constexpr int kDefaultRebootFrames = 2;
+
 struct DeviceState {
     // Identity.
     std::uint8_t deviceType = 1;  // 1 HDMI, 2 HDBT, 3 HDMI+HDBT
@@ -49,6 +52,9 @@ struct DeviceState {
     bool irControl = true;
     // In standby the device answers every frame with the standby report.
     bool standby = false;
+    // Frames (the program's device-type queries, 3 s apart) left unanswered while the device
+    // restarts after a firmware part.
+    int rebootSilentFrames = kDefaultRebootFrames;
 
     // Network identity, as the search reports it.
     std::array<std::uint8_t, 6> mac{0x00, 0x1C, 0x91, 0x05, 0x44, 0x01};

@@ -23,8 +23,8 @@ struct DeviceReply {
 
 class MatrixDevice {
 public:
-    // Frames (the program's device-type queries) left unanswered while the device restarts.
-    static constexpr int kRebootSilentQueries = 2;
+    // Device-type queries a restart leaves unanswered, unless the state says otherwise.
+    static constexpr int kRebootSilentQueries = kDefaultRebootFrames;
 
     explicit MatrixDevice(DeviceState initial = {}) : state_(initial) {}
 
@@ -33,11 +33,9 @@ public:
     DeviceState& State() { return state_; }
     DeviceFaults& Faults() { return faults_; }
 
-    // Restart: the device stays silent for kRebootSilentQueries frames, then answers again
-    // (never, with the neverBackFromReboot fault).
-    void Reboot() { rebootFramesLeft_ = rebootSilentFrames_; }
-    // How long a restart takes, in frames left unanswered; the page queries every 3 s.
-    void SetRebootSilentFrames(int frames) { rebootSilentFrames_ = frames; }
+    // Restart: the device stays silent for the state's rebootSilentFrames frames, then answers
+    // again (never, with the neverBackFromReboot fault).
+    void Reboot() { rebootFramesLeft_ = state_.rebootSilentFrames; }
     bool Rebooting() const { return rebootFramesLeft_ > 0; }
 
     // TCP: a new connection starts afresh, with its own frame count for dropTcpAfterFrames
@@ -75,7 +73,6 @@ private:
     int framesReceived_ = 0;
     int framesThisConnection_ = 0;
     int rebootFramesLeft_ = 0;
-    int rebootSilentFrames_ = kRebootSilentQueries;
 };
 
 }  // namespace mc::sim

@@ -195,6 +195,8 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, std::string_view v) { return AddCommand(o.faults.standbyFor, v); }},
     {"--refuse-upgrade-part", "P", "fault: the start of firmware part P (1..4) is refused",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 1, 4, o.faults.refuseUpgradePart); }},
+    {"--reboot-frames", "N", "frames left unanswered while the device restarts after a firmware part (default 2)",
+     [](SimOptions& o, std::string_view v) { return NeedsValue(v, 0, 1000, o.state.rebootSilentFrames); }},
     {"--never-back-from-reboot", nullptr, "fault: after a reboot the device stays silent",
      [](SimOptions& o, std::string_view) { return o.faults.neverBackFromReboot = true, std::string(); }},
     {"--drop-tcp-after-frames", "N", "fault: each TCP connection is closed after N frames (their replies still sent)",

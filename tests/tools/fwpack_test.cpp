@@ -1,0 +1,134 @@
+// matrix-fwpack: "pack" writes the sections in their order, scrambled; "info" reads a file as
+// the upgrade will; wrong command lines exit 2, missing or unusable files 1.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "firmware/firmware_image.h"
+#include "firmware/merged_image.h"
+#include "fwpack.h"
+#include "sim_process.h"
+
+namespace mc::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int code;
+    std::string out, err;
+};
+
+ToolRun Fwpack(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = fwpack::RunFwpack(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+class FwpackTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string PathOf(const std::string& name) const { return (fs::path(dir.Path()) / name).string(); }
+    std::string Write(const std::string& name, const Bytes& bytes) const {
+        const std::string path = PathOf(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+    static Bytes Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(FwpackTest, PackWritesTheSectionsInOrderWhateverTheOptionOrder) {
+    const std::string slave = Write("slave.bin", {0x01, 0x02}), ir = Write("ir.bin", {0x07});
+    const std::string out = PathOf("out.fw");
+    const ToolRun run = Fwpack({"pack", "--ir", ir, "-o", out, "--slave", slave});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Bytes plain = Read(out);
+    firmware::UnscrambleImage(plain, plain.size());
+    EXPECT_EQ(plain, (Bytes{0xA4, 0x5B, 0x01, 0x02, 0xA3, 0x5C, 0x07}));
+    EXPECT_NE(run.out.find("7 bytes"), std::string::npos) << run.out;
+}
+
+TEST_F(FwpackTest, InfoNamesThePartsTheUpgradeFinds) {
+    const std::string out = PathOf("two.fw");
+    ASSERT_EQ(Fwpack({"pack", "-o", out, "--slave", Write("s.bin", Bytes(300, 1)), "--ir", Write("i.bin", Bytes(5, 2))}).code, 0);
+    const ToolRun run = Fwpack({"info", out});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("309 bytes"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("part 2 (slave 1): marker 0xA4 0x5B at 0, data at 2, 300 bytes, 2 blocks"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("part 3 (IR 2): marker 0xA3 0x5C at 302, data at 304, 5 bytes, 1 blocks"), std::string::npos)
+        << run.out;
+
+    // A main image takes the whole file, the sections behind it included.
+    ASSERT_EQ(Fwpack({"pack", "-o", out, "--main", Write("m.bin", Bytes(512, 3)), "--panel", Write("p.bin", Bytes(4, 4))}).code, 0);
+    const ToolRun main = Fwpack({"info", out});
+    EXPECT_NE(main.out.find("part 1 (main): marker 0xA5 0x5A at 0, data at 2, 518 bytes, 3 blocks"), std::string::npos)
+        << main.out;
+    EXPECT_EQ(main.out.find("part 4"), std::string::npos) << main.out;
+}
+
+TEST_F(FwpackTest, InfoOfAFileThatIsNoImage) {
+    const ToolRun run = Fwpack({"info", Write("junk.fw", {0x12, 0x34, 0x56})});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.out.find("no section marker at 0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Upgrade failed!"), std::string::npos) << run.out;
+}
+
+TEST_F(FwpackTest, FailuresAndTheirExitCodes) {
+    const std::string image = Write("m.bin", {0x11});
+    const std::string empty = Write("empty.bin", {});
+    const std::string big = Write("big.bin", Bytes(firmware::kImageCapacity - 4, 0));  // with --ir: one byte over
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no command", {}, 2, "no command"},
+        {"unknown command", {"unpack"}, 2, "unknown command unpack"},
+        {"pack without -o", {"pack", "--main", image}, 2, "needs -o"},
+        {"option without file", {"pack", "-o", PathOf("x.fw"), "--main"}, 2, "--main needs a file"},
+        {"unknown option", {"pack", "-o", PathOf("x.fw"), "--flash", image}, 2, "unknown option --flash"},
+        {"image twice", {"pack", "-o", PathOf("x.fw"), "--main", image, "--main", image}, 2, "given twice"},
+        {"info without file", {"info"}, 2, "exactly one file"},
+        {"missing image", {"pack", "-o", PathOf("x.fw"), "--main", PathOf("none.bin")}, 1, "none.bin"},
+        {"nothing to pack", {"pack", "-o", PathOf("x.fw")}, 1, "nothing to pack"},
+        {"only empty images", {"pack", "-o", PathOf("x.fw"), "--slave", empty}, 1, "nothing to pack"},
+        {"over the limit", {"pack", "-o", PathOf("x.fw"), "--main", big, "--ir", image}, 1, "200001 bytes, over the limit"},
+        {"info of a missing file", {"info", PathOf("none.fw")}, 1, "none.fw"},
+        {"info of a file over the limit", {"info", Write("huge.fw", Bytes(firmware::kImageCapacity + 1, 0))}, 1,
+         "over the limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = Fwpack(c.args);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        if (c.code == 2) EXPECT_NE(run.err.find("usage:"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(PathOf("x.fw"))) << "no file is written on a failure";
+    // Exactly the limit is taken.
+    EXPECT_EQ(Fwpack({"pack", "-o", PathOf("full.fw"), "--main", Write("full.bin", Bytes(firmware::kImageCapacity - 2, 0))}).code, 0);
+}
+
+TEST_F(FwpackTest, HelpExplainsBothCommands) {
+    const ToolRun run = Fwpack({"--help"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find("matrix-fwpack pack"), std::string::npos);
+    EXPECT_NE(run.out.find("matrix-fwpack info"), std::string::npos);
+    EXPECT_NE(run.out.find("200000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mc::test

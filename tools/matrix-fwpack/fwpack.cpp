@@ -1,0 +1,135 @@
+#include "fwpack.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "firmware/firmware_image.h"
+#include "firmware/merged_image.h"
+#include "firmware/part_layout.h"
+#include "fwpack_files.h"
+
+namespace mc::fwpack {
+namespace {
+
+using namespace firmware;
+
+constexpr std::string_view kUsage =
+    "usage: matrix-fwpack pack -o OUT.fw [--main FILE] [--slave FILE] [--ir FILE] [--panel FILE]\n"
+    "       matrix-fwpack info FILE.fw\n"
+    "       matrix-fwpack --help\n"
+    "\n"
+    "pack  builds a firmware file from up to four controller images, in the order main,\n"
+    "      slave 1, IR 2, panel 3, each behind its section marker, scrambled with the key\n"
+    "      of the file's length. At least one image is needed; the file may hold at most\n"
+    "      200000 bytes, as the FW Upgrade page reads no more.\n"
+    "info  prints a firmware file's length, its key, and the parts the upgrade will find\n"
+    "      in it, with their offsets, sizes and block counts.\n"
+    "\n"
+    "exit status: 0 done, 1 a file is missing or unreadable or the result is unusable,\n"
+    "             2 the command line is wrong\n";
+
+// The image options of "pack", in the order of the file's sections.
+constexpr std::array<std::string_view, 4> kImageOptions{"--main", "--slave", "--ir", "--panel"};
+
+int Usage(std::ostream& err, const std::string& problem) {
+    err << "matrix-fwpack: " << problem << "\n" << kUsage;
+    return kExitUsage;
+}
+
+int Failed(std::ostream& err, const std::string& problem) {
+    err << "matrix-fwpack: " << problem << "\n";
+    return kExitFailed;
+}
+
+std::string Hex(std::uint8_t b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", b);
+    return text;
+}
+
+int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> output;
+    std::array<std::optional<std::string>, 4> inputs;
+    for (std::size_t i = 1; i < args.size(); i += 2) {
+        const std::string& option = args[i];
+        if (i + 1 >= args.size()) return Usage(err, option + " needs a file");
+        if (option == "-o") {
+            output = args[i + 1];
+            continue;
+        }
+        std::size_t k = 0;
+        while (k < kImageOptions.size() && kImageOptions[k] != option) ++k;
+        if (k == kImageOptions.size()) return Usage(err, "unknown option " + option);
+        if (inputs[k]) return Usage(err, option + " given twice");
+        inputs[k] = args[i + 1];
+    }
+    if (!output) return Usage(err, "pack needs -o OUT.fw");
+
+    std::array<std::vector<std::uint8_t>, 4> images;
+    ControllerImages spans;
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        if (!inputs[k]) continue;
+        FileBytes file = ReadWholeFile(*inputs[k]);
+        if (!file.error.empty()) return Failed(err, file.error);
+        images[k] = std::move(file.bytes);
+        spans[k] = images[k];
+    }
+    const std::vector<std::uint8_t> merged = MergedImage(spans);
+    if (merged.empty()) return Failed(err, "nothing to pack: give at least one non-empty image");
+    if (merged.size() > kImageCapacity)
+        return Failed(err, "the file would hold " + std::to_string(merged.size()) + " bytes, over the limit of " +
+                               std::to_string(kImageCapacity) + " the upgrade reads");
+    if (std::string failure = WriteWholeFile(*output, merged); !failure.empty()) return Failed(err, failure);
+    out << *output << ": " << merged.size() << " bytes, key " << Hex(ScrambleKey(merged.size())) << "\n";
+    return kExitOk;
+}
+
+void PrintPart(std::ostream& out, const PlannedPart& p) {
+    const SectionMarker& m = MarkerOfPart(p.part);
+    out << "part " << p.part << " (" << m.controller << "): marker " << Hex(m.first) << " " << Hex(m.second)
+        << " at " << p.markerOffset;
+    if (p.part == 4) {
+        out << "; the upgrade only starts this part\n";
+        return;
+    }
+    out << ", data at " << p.dataOffset << ", " << p.dataLength << " bytes, " << p.Blocks() << " blocks";
+    if (p.part == 3) out << "; the upgrade sends its blocks but does not complete it";
+    out << "\n";
+}
+
+int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2) return Usage(err, "info needs exactly one file");
+    FileBytes file = ReadWholeFile(args[1]);
+    if (!file.error.empty()) return Failed(err, file.error);
+    out << args[1] << ": " << file.bytes.size() << " bytes, key " << Hex(ScrambleKey(file.bytes.size())) << "\n";
+    auto image = std::make_unique<FirmwareImage>();
+    if (image->Load(file.bytes) != LoadResult::Loaded)
+        return Failed(err, "over the limit of " + std::to_string(kImageCapacity) + " bytes: the upgrade refuses it");
+    const UpgradePlan plan = PlanUpgrade(*image);
+    for (const PlannedPart& p : plan.parts) PrintPart(out, p);
+    if (plan.badMarker) {
+        out << "no section marker at " << plan.badMarkerOffset << " (bytes " << Hex(image->At(plan.badMarkerOffset))
+            << " " << Hex(image->At(plan.badMarkerOffset + 1)) << "): the upgrade stops there with \"Upgrade failed!\"\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunFwpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) return Usage(err, "no command");
+    if (args[0] == "--help" || args[0] == "-h") {
+        out << kUsage;
+        return kExitOk;
+    }
+    if (args[0] == "pack") return Pack(args, out, err);
+    if (args[0] == "info") return Info(args, out, err);
+    return Usage(err, "unknown command " + args[0]);
+}
+
+}  // namespace mc::fwpack
