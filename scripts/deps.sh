@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the demo need, and only when one
-# is missing, so a second run costs nothing. `deps.sh fuzz` adds what the libFuzzer
-# programs need.
+# Installs the Debian 12 packages the build, the tests, the demo and the .deb package need,
+# and only when one is missing, so a second run costs nothing. `deps.sh fuzz` adds what the
+# libFuzzer programs need.
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   xvfb xauth iproute2 fonts-wqy-microhei
+  librsvg2-bin dpkg-dev desktop-file-utils
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the built tree (no compiling: the tree is built before the
+# tests run) and checks its control data and its files: name, version, architecture,
+# dependencies computed from the programs' libraries, and exactly the installation's files
+# under /usr, owned by root.
+#   deb_test.sh BUILD_DIR VERSION SANITIZED(yes|no) PROGRAM...
+set -euo pipefail
+source "$(dirname "$0")/expected_files.sh"
+build=$1 version=$2 sanitized=$3
+shift 3
+programs=("$@")
+if [ "$sanitized" = yes ]; then
+  echo "SKIP: this tree is built with sanitizers; the package is made from the optimised tree"
+  exit 77
+fi
+skip_without cpack cmake
+skip_without dpkg-deb dpkg
+skip_without dpkg-shlibdeps dpkg-dev
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+(cd "$out" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >cpack.log 2>&1) ||
+  { cat "$out/cpack.log"; exit 1; }
+debs=("$out"/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: cpack made no single .deb"; cat "$out/cpack.log"; exit 1; }
+deb=${debs[0]}
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = matrix-control ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+depends=$(field Depends)
+needed=(libc6 libstdc++6)
+[[ " ${programs[*]} " == *" matrix-control "* ]] && needed+=(libqt6widgets6)
+for package in "${needed[@]}"; do
+  [[ ", $depends," == *", $package "* ]] || fail "Depends lacks $package: $depends"
+done
+
+listing=$(dpkg-deb --contents "$deb")
+if ! difference=$(diff <(expected_files "${programs[@]}" | sed 's|^|usr/|') \
+                       <(awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' <<<"$listing" | sort)); then
+  fail "packaged files differ from the expected ones (< missing, > unexpected):"
+  echo "$difference"
+fi
+not_root=$(awk '$2 != "root/root"' <<<"$listing")
+[ -z "$not_root" ] || fail "entries not owned by root: $not_root"
+exit $status
