@@ -51,6 +51,8 @@ FirmwareReceiver::CommandAnswer FirmwareReceiver::Command(const CommandFrame& f,
         if (part == faults.refuseUpgradePart) return {Reply(f, kFirmwareRefused)};
         startedPart_ = part;
         segment_ = 0;
+        lastNumber_ = -1;
+        boundaryTaken_ = false;
         received_[static_cast<std::size_t>(part)].clear();
         return {Reply(f, part == 3 ? kPart3Accepted : kStartAccepted)};
     }
@@ -67,9 +69,11 @@ FirmwareReceiver::CommandAnswer FirmwareReceiver::Command(const CommandFrame& f,
 FirmwareReceiver::BlockAnswer FirmwareReceiver::Block(const CommandFrame& command, std::span<const std::uint8_t> raw) {
     const int part = Cmd(command);
     if (part != startedPart_ || raw.size() < kDataSize + 1 || !SumValid(raw)) return {Reply(command, kFirmwareRefused)};
-    const bool boundary = command[kMarkByte] == kBoundaryMark;
-    const std::uint64_t number = boundary ? kBoundaryBlock : command[kNumberByte];
-    const std::uint64_t offset = (part == 1 ? segment_ * kSegmentSize : 0) + number * kDataSize;
+    const bool announced240 = command[kMarkByte] == kBoundaryMark;
+    const int number = announced240 ? static_cast<int>(kBoundaryBlock) : command[kNumberByte];
+    if (number < lastNumber_) ++segment_;
+    const std::uint64_t offset = segment_ * kSegmentSize + static_cast<std::uint64_t>(number) * kDataSize;
+    lastNumber_ = number;
     std::vector<std::uint8_t>& image = received_[static_cast<std::size_t>(part)];
     if (image.size() < offset + kDataSize) image.resize(static_cast<std::size_t>(offset + kDataSize));
     std::copy_n(raw.begin() + 1, kDataSize, image.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -78,8 +82,10 @@ FirmwareReceiver::BlockAnswer FirmwareReceiver::Block(const CommandFrame& comman
         startedPart_ = 0;
         return {Reply(command, 0, kWrittenMark, 0, 1, kBlockMark, command[kNumberByte]), true};
     }
-    if (boundary && part == 1) {
+    if (announced240 && part == 1 && !boundaryTaken_) {
+        boundaryTaken_ = true;
         ++segment_;
+        lastNumber_ = -1;
         return {Reply(command, 0, 0, 1, 1, kBoundaryMark, 1)};
     }
     return {Reply(command, 0, 0, 1, 1, kBlockMark, static_cast<std::uint8_t>(number))};

@@ -160,6 +160,23 @@ TEST_F(FirmwarePageTest, The64KiBBoundaryOfPart1) {
               Bytes(data.begin() + 65536, data.end()));
 }
 
+// An image of the largest size the page takes gets through: the device keeps every byte but
+// the 15 blocks the boundary skips, and block numbers that wrap past 255 go on in order.
+TEST_F(FirmwarePageTest, ALargestPart1ImageIsWrittenWhole) {
+    ShowOnSerial();
+    const Bytes data = Counting(kImageCapacity - 2, 9);
+    OpenImage({{data, {}, {}, {}}});
+    Upgrade();
+    loop.RunFor(400000);
+    EXPECT_EQ(Messages(), kSuccessMessages);
+    const Bytes& received = device.Firmware().Received(1);
+    ASSERT_GE(received.size(), data.size());
+    EXPECT_EQ(Bytes(received.begin(), received.begin() + 241 * 256), Bytes(data.begin(), data.begin() + 241 * 256));
+    EXPECT_EQ(Bytes(received.begin() + 241 * 256, received.begin() + 65536), Bytes(3840, 0)) << "never sent";
+    EXPECT_EQ(Bytes(received.begin() + 65536, received.begin() + static_cast<std::ptrdiff_t>(data.size())),
+              Bytes(data.begin() + 65536, data.end()));
+}
+
 // While the next block number is 240 every frame the page sends carries B0 01: here the last
 // block of a part-2 image is block 240, so the reboot wait's queries carry it.
 TEST_F(FirmwarePageTest, EveryFrameWhileTheBlockNumberIs240CarriesTheBoundaryMark) {
