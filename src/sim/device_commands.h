@@ -17,8 +17,8 @@ namespace mc::sim {
 inline constexpr std::uint8_t kResultOk = 0x00;
 inline constexpr std::uint8_t kResultFailed = 0xFF;
 // Answer to a raw transfer the model does not take: an EDID packet that no download request
-// was answered ready for ("download failed"), or a firmware block, which the model does not
-// take yet ("part refused"). Never a success it did not earn.
+// was answered ready for ("download failed"), or a firmware block of a part not started or
+// with a wrong sum ("part refused"). Never a success it did not earn.
 inline constexpr std::uint8_t kEdidNotSupported = kResultFailed;
 inline constexpr std::uint8_t kFirmwareRefused = 0x44;
 

@@ -53,7 +53,7 @@ std::string TransferStore::KeepFirmware(const CommandFrame& command, std::span<c
     started = true;
     if (answer[kFrameP1] == sim::kFirmwareRefused && !firmwareRefusalTold_) {
         firmwareRefusalTold_ = true;
-        return "the device model does not take firmware blocks yet and refused one; kept " + path;
+        return "firmware block refused: its part was not started or its sum is wrong; kept " + path;
     }
     return "";
 }
