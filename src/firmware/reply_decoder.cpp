@@ -240,6 +240,7 @@ void CFirmwarePage::OnPart2Written(const Reply&) {
 // --- part 3: blocks only, uncounted; no reply ends it -----------------------------------------
 
 void CFirmwarePage::OnPart3StartAccepted(const Reply&) {
+    KillTimer(kBlockGiveUp);  // the start's give-up; the blocks have their own
     blockNumber = 0;
     SendBlockCommand(3, false);
     WriteSentLog(kSeparator);

@@ -79,6 +79,10 @@ void CFirmwarePage::StartPart(std::uint8_t first, std::uint8_t second) {
         SetTimer(kPart2StartRetry, kStartWaitMs);
         WriteMessage(kUpgradingPart2);
         SetProgressRange(kProgress, 0, static_cast<int>(partEnd[2] - partEnd[1] - 2));
+    } else {
+        // Parts 3 and 4 have no wait of their own at the start; without one a silent device
+        // would hold the upgrade, and every page change, for ever.
+        SetTimer(kBlockGiveUp, kBlockGiveUpMs);
     }
     currentPart = static_cast<std::uint8_t>(part);
     EnableItem(kUpgradeButton, false);

@@ -162,6 +162,34 @@ TEST_F(FirmwarePageTest, AnUnknownSectionAfterARebootedPart) {
     EXPECT_TRUE(page->Item(kUpgradeButton).enabled);
 }
 
+// The starts of parts 3 and 4 have no reply the page waits for by name; a start that is not
+// followed through ends in a time-out rather than holding the page for ever.
+TEST_F(FirmwarePageTest, APart3Or4StartThatGoesNowhereEndsInATimeOut) {
+    struct Case {
+        const char* name;
+        Bytes plain;
+    };
+    const Case cases[] = {
+        {"part 4 first", PlainLayout({{{}, {}, {}, Counting(20)}})},
+        {"part 3 unanswered", PlainLayout({{{}, {}, Counting(20), {}}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.reset();
+        device = sim::MatrixDevice{};
+        ShowOnSerial();
+        if (c.plain[0] == 0xA3) device.Faults().silentFor = {kFirmwarePart2};
+        OpenPlain(c.plain);
+        Upgrade();
+        loop.RunFor(10000);
+        EXPECT_EQ(Commands().size(), 1u);
+        EXPECT_EQ(Times(TraceKind::NoticeOpened, "Time out!"), std::vector<std::int64_t>{SentFrames()[0].timeMs + 8000});
+        EXPECT_EQ(Messages(), "");
+        EXPECT_EQ(page->upgradeRunning, 0);
+        EXPECT_TRUE(page->Item(kUpgradeButton).enabled);
+    }
+}
+
 TEST_F(FirmwarePageTest, UpgradeWithoutALinkStartsNothing) {
     struct Case {
         const char* name;
