@@ -94,6 +94,13 @@ TEST_F(FirmwarePageTest, TwoFramesInOneTcpReadDecodeTheFirstOnly) {
     EXPECT_EQ(page->DeviceDescription(true), "HDBT MATRIX");
     TcpRead(FrameBytes(size));
     EXPECT_EQ(page->DeviceDescription(true), "Device: HDBT MATRIX 8x8");
+
+    // A read longer than the page's buffer: the buffer takes what fits, the first 13 decode.
+    Bytes flood(1500, 0x11);
+    const CommandFrame version = BuildFrame(kVersion, 2, 0, 1);
+    std::copy(version.begin(), version.end(), flood.begin());
+    TcpRead(flood);
+    EXPECT_EQ(page->ItemText(kStatusLine), "Device: HDBT MATRIX 8x8" + kGap + "Version: 2.1");
 }
 
 // Over TCP the standby report counts only once the page has sent its query, and the upgrade
