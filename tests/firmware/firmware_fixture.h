@@ -4,16 +4,14 @@
 // files written to a folder of the test's own.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <algorithm>
-#include <memory>
 
 #include "firmware/firmware_ids.h"
 #include "firmware/firmware_page.h"
