@@ -2,7 +2,8 @@
 # Runs each libFuzzer program for a bounded time, by hand (not in CI).
 #   fuzz/run_fuzzers.sh [SECONDS_EACH] [BUILD_DIR] [-- EXTRA_LIBFUZZER_OPTIONS...]
 # Installs clang and its fuzzer runtime when missing and configures the build dir (clang,
-# MC_FUZZ=ON, no Qt) when it does not exist yet.
+# MC_FUZZ=ON, no Qt, optimised: the page targets run some twenty times faster than
+# unoptimised).
 # The seeds start each corpus (BUILD_DIR/corpus/<name>), which grows from run to run;
 # crashing inputs land in BUILD_DIR/artifacts.
 set -euo pipefail
@@ -14,10 +15,15 @@ shift $(( $# < 2 ? $# : 2 ))
 [ "${1:-}" = "--" ] && shift
 
 "$here/../scripts/deps.sh" fuzz
-[ -f "$build/build.ninja" ] ||
-  CXX=clang++ cmake -S "$here/.." -B "$build" -G Ninja -DMC_FUZZ=ON -DMC_WITH_QT=OFF >/dev/null
+if [ -f "$build/build.ninja" ]; then
+  cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+else
+  CXX=clang++ cmake -S "$here/.." -B "$build" -G Ninja -DMC_FUZZ=ON -DMC_WITH_QT=OFF \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 
-targets=(line_settings discovery device_stream netconfig general_serial general_tcp sim_options)
+targets=(line_settings discovery device_stream netconfig general_serial general_tcp sim_options
+         matrix_page edid_page edid_file)
 ninja -C "$build" $(for t in "${targets[@]}"; do echo "${t}_fuzzer ${t}_fuzz_test"; done)
 mkdir -p "$build/artifacts"
 cd "$build"  # libFuzzer's -jobs writes its fuzz-N.log files here
