@@ -21,7 +21,7 @@ if ! difference=$(diff <(expected_files "${programs[@]}") <(cd "$prefix" && find
 fi
 
 # The tools that take --version; matrix-fwpack and matrix-ctl join once they do.
-for program in matrix-sim; do
+for program in matrix-sim matrix-fwpack; do
   said=$("$prefix/bin/$program" --version | head -n 1) || fail "$program --version failed"
   [ "$said" = "$program $version" ] || fail "$program --version says '$said', not '$program $version'"
 done

@@ -11,6 +11,7 @@
 #include "firmware/merged_image.h"
 #include "firmware/part_layout.h"
 #include "fwpack_files.h"
+#include "platform/program_version.h"
 
 namespace mc::fwpack {
 namespace {
@@ -20,7 +21,7 @@ using namespace firmware;
 constexpr std::string_view kUsage =
     "usage: matrix-fwpack pack -o OUT.fw [--main FILE] [--slave FILE] [--ir FILE] [--panel FILE]\n"
     "       matrix-fwpack info FILE.fw\n"
-    "       matrix-fwpack --help\n"
+    "       matrix-fwpack --help | --version\n"
     "\n"
     "pack  builds a firmware file from up to four controller images, in the order main,\n"
     "      slave 1, IR 2, panel 3, each behind its section marker, scrambled with the key\n"
@@ -125,6 +126,10 @@ int RunFwpack(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (args.empty()) return Usage(err, "no command");
     if (args[0] == "--help" || args[0] == "-h") {
         out << kUsage;
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        out << "matrix-fwpack " << kProgramVersion << "\n";
         return kExitOk;
     }
     if (args[0] == "pack") return Pack(args, out, err);
