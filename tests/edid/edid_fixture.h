@@ -13,15 +13,13 @@
 #include "edid/edid_ids.h"
 #include "edid/edid_page.h"
 #include "platform/scripted_dialogs.h"
-#include "support/page_harness.h"
+#include "support/device_page_harness.h"
 
 namespace mc::test {
 
 using namespace mc::edid;
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr int kDeviceCom = 3;
-inline constexpr const char* kDeviceIp = "192.168.0.100";
 
 // A valid EDID: header, a manufacturer, a 1920x1080 60 Hz preferred timing, a monitor name,
 // `extensions` in byte 126, and sums that make each block add up to 0.
@@ -50,41 +48,12 @@ inline Bytes MakeEdid(std::uint8_t extensions = 0, std::uint8_t fill = 0x11) {
     return e;
 }
 
-class EdidPageTest : public ::testing::Test, public PageHarness<CEdidPage> {
+class EdidPageTest : public ::testing::Test, public DevicePageHarness<CEdidPage, WM_SOCKET_EDID> {
 protected:
     EdidPageTest() { ctx.systemDialogs = &dialogs; }
     ~EdidPageTest() override {
         EXPECT_EQ(loop.StuckModals(), 0) << trace.Dump();
         std::filesystem::remove_all(dir_);
-    }
-
-    // The General page has opened COM3; the EDID page is shown and has refreshed.
-    CEdidPage& ShowOnSerial() {
-        ports.Attach(kDeviceCom, device);
-        state.comPort = kDeviceCom;
-        state.comOpen = 1;
-        return ShowPage();
-    }
-
-    // The General page has confirmed the TCP link; the EDID page is shown and has refreshed.
-    CEdidPage& ShowOnTcp() {
-        state.linkMode = LinkMode::Tcp;
-        state.deviceIp = kDeviceIp;
-        state.tcpLinkUp = 1;
-        return ShowPage();
-    }
-
-    // As the main window does it: the page's flags, the page shown, its TCP connect, and
-    // 150 ms later its resume-link; then the refresh runs to its end.
-    CEdidPage& ShowPage() {
-        if (!page) OpenPage();
-        page->PrepareShow();
-        page->Show();
-        if (state.TcpMode()) page->ConnectTcp();
-        loop.RunFor(150);
-        page->ResumeLink();
-        loop.RunFor(200);
-        return *page;
     }
 
     void Select(int listId, int index) { page->SelectItem(listId, index); }

@@ -18,15 +18,13 @@
 #include "firmware/merged_image.h"
 #include "link/app_state.h"
 #include "platform/scripted_dialogs.h"
-#include "support/page_harness.h"
+#include "support/device_page_harness.h"
 
 namespace mc::test {
 
 using namespace mc::firmware;
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr int kDeviceCom = 3;
-inline constexpr const char* kDeviceIp = "192.168.0.100";
 
 inline Bytes FrameBytes(const CommandFrame& frame) { return {frame.begin(), frame.end()}; }
 
@@ -37,31 +35,13 @@ inline Bytes Counting(std::size_t n, std::uint8_t seed = 0) {
     return b;
 }
 
-// A socket that hands the page the bytes a test queued, all in one read: what the LAN of
-// the simulated switcher never does.
-class OneReadSocket : public TcpSocket {
-public:
-    static constexpr SocketHandle kHandle = 78;
-    Bytes pending;
-
-    SocketHandle Handle() const override { return kHandle; }
-    bool AsyncSelect(Window&, MessageId, int) override { return true; }
-    void Connect(const std::string&, std::uint16_t) override {}
-    int Send(std::span<const std::uint8_t> bytes) override { return static_cast<int>(bytes.size()); }
-    int Receive(std::span<std::uint8_t> bytes) override {
-        const std::size_t n = std::min(bytes.size(), pending.size());
-        std::copy_n(pending.begin(), n, bytes.begin());
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
-        return n == 0 ? -1 : static_cast<int>(n);
-    }
-    void Close() override {}
-};
-
-class FirmwarePageTest : public ::testing::Test, public PageHarness<CFirmwarePage> {
+class FirmwarePageTest : public ::testing::Test, public DevicePageHarness<CFirmwarePage, WM_SOCKET_FIRMWARE> {
 protected:
     ScriptedDialogs dialogs{loop};
 
     FirmwarePageTest() {
+        // The identity queries of a shown page take longer than the other pages' first step.
+        settleMs = 500;
         ctx.systemDialogs = &dialogs;
         dir_ = std::filesystem::temp_directory_path() /
                ("fw-page-" + std::to_string(::getpid()) + "-" +
@@ -71,35 +51,6 @@ protected:
     ~FirmwarePageTest() override {
         EXPECT_EQ(loop.StuckModals(), 0) << trace.Dump();
         std::filesystem::remove_all(dir_);
-    }
-
-    // The General page has opened COM3; the page is shown and has read the device's identity.
-    CFirmwarePage& ShowOnSerial() {
-        state.linkMode = LinkMode::Serial;
-        ports.Attach(kDeviceCom, device);
-        state.comPort = kDeviceCom;
-        state.comOpen = 1;
-        return ShowPage();
-    }
-    // The General page has connected over TCP; the page is shown and has read the identity.
-    CFirmwarePage& ShowOnTcp() {
-        state.linkMode = LinkMode::Tcp;
-        state.deviceIp = kDeviceIp;
-        state.tcpLinkUp = 1;
-        return ShowPage();
-    }
-    // As the main window does it: the flags, the page shown, its TCP connect, and 150 ms later
-    // its resume-link.
-    CFirmwarePage& ShowPage() {
-        if (!page) OpenPage();
-        page->PageChangeStarted();
-        page->PrepareShow();
-        page->Show();
-        if (state.TcpMode()) page->ConnectTcp();
-        loop.RunFor(150);
-        page->ResumeLink();
-        loop.RunFor(500);
-        return *page;
     }
 
     // A file named `name` with `fileBytes`, chosen in the open dialog.
@@ -123,16 +74,6 @@ protected:
         UnscrambleImage(file, file.size());
         Open(WriteFile(name, file));
     }
-
-    // One read of `bytes` on the page's socket, which is a OneReadSocket from here on.
-    void TcpRead(const Bytes& bytes) {
-        auto socket = std::make_unique<OneReadSocket>();
-        socket->pending = bytes;
-        state.tcpSocket = std::move(socket);
-        page->DispatchMessage(WM_SOCKET_FIRMWARE, OneReadSocket::kHandle, MakeLParam(FD_READ, 0));
-    }
-    // One reply on the page's serial line, byte by byte.
-    void SerialReply(const CommandFrame& frame) { ReceiveSerial(kDeviceCom, frame); }
 
     void Upgrade() {
         trace.Clear();
