@@ -1,0 +1,79 @@
+// A switch whose acknowledgement reaches the serial line damaged or out of place: bytes of
+// garbage around it, split into pieces, glued to another frame, for another output, or
+// after the switch was given up. Each case ends with nothing left open or busy.
+
+#include "matrix/matrix_fixture.h"
+
+#include "sim/device_faults.h"
+
+namespace mc::test {
+namespace {
+
+std::vector<std::uint8_t> AckOf(int output) {
+    const CommandFrame f = BuildFrame(command::kSwitch, 0x00, 0, static_cast<std::uint8_t>(output));
+    return {f.begin(), f.end()};
+}
+
+std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to) {
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+TEST_F(MatrixPageTest, DamagedOrMisplacedAcknowledgementsOfASwitch) {
+    struct Piece {
+        std::int64_t atMs;  // after the click
+        std::vector<std::uint8_t> bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Piece> pieces;
+        std::vector<std::int64_t> sentAt;
+        std::vector<std::string> notices;
+        std::string groupC, groupA;
+    };
+    const std::vector<std::uint8_t> ackC = AckOf(3);
+    const std::vector<std::uint8_t> unknownFrame = [] {
+        const CommandFrame f = BuildFrame(0x07, 0x07, 1, 2, 3);
+        return std::vector<std::uint8_t>(f.begin(), f.end());
+    }();
+    const Case cases[] = {
+        {"garbage before it", {{50, Join({*ParseHexText("00 FF 5B 13 77 88"), ackC})}}, {0}, {}, "2", "1"},
+        {"a stray frame start before it swallows its head",
+         {{50, Join({*ParseHexText("A5 00 01"), ackC})}}, {0, 3000}, {"Time out!"}, "3", "1"},
+        {"split in three", {{50, Slice(ackC, 0, 4)}, {70, Slice(ackC, 4, 9)}, {90, Slice(ackC, 9, 13)}}, {0}, {}, "2", "1"},
+        {"glued behind a frame the page does not know", {{50, Join({unknownFrame, ackC})}}, {0}, {}, "2", "1"},
+        // The acknowledgement names its output; output A takes the requested input and
+        // output C's switch goes on unanswered.
+        {"for another output", {{50, AckOf(1)}}, {0, 3000}, {"Time out!"}, "3", "2"},
+        // Too late to count as the switch's, it still shows what the device did.
+        {"after the give-up", {{9600, ackC}}, {0, 3000}, {"Time out!"}, "2", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowOnSerial();  // the device's routing is 1 2 3 4 again
+        device.Faults().silentFor = {command::kSwitch};
+        trace.Clear();
+        const std::int64_t t0 = loop.NowMs();
+        ClickInput('C', 2);
+        for (const Piece& p : c.pieces) loop.Schedule(t0 + p.atMs, [this, &p] { ReceiveSerial(kDeviceCom, p.bytes); });
+        loop.RunFor(12000);
+
+        std::vector<std::int64_t> sentAt;
+        for (std::int64_t t : SentTimes(SwitchCommand(2, 3))) sentAt.push_back(t - t0);
+        EXPECT_EQ(sentAt, c.sentAt);
+        EXPECT_EQ(Notices(), c.notices);
+        EXPECT_EQ(CheckedInputs('C'), c.groupC);
+        EXPECT_EQ(CheckedInputs('A'), c.groupA);
+        EXPECT_EQ(page->matrixBusy, 0);
+        EXPECT_FALSE(state.noticeShown || state.waitShown);
+        device.Faults().silentFor.clear();
+    }
+}
+
+}  // namespace
+}  // namespace mc::test
