@@ -26,6 +26,7 @@ DevicePage::DevicePage(AppContext& ctx, MessageId socketMessage, Logs logs, int 
                  [this](const CommandFrame& frame, std::int32_t rxSum) { OnReply({frame, Path::Serial, rxSum}); }),
       socketMessage_(socketMessage),
       receivedLog_(logs.received),
+      sentLogId_(logs.sent),
       noticeCloseTimer_(noticeCloseTimer) {}
 
 DevicePage::~DevicePage() { StopSerial(); }

@@ -30,6 +30,7 @@ public:
 
     void StopSerial() override;
     void ConnectTcp() override;
+    ByteLogIds ByteLogs() const override { return {receivedLog_, sentLogId_}; }
 
 protected:
     enum class Path { Serial, Tcp };
@@ -123,6 +124,7 @@ protected:
 private:
     MessageId socketMessage_;
     int receivedLog_;
+    int sentLogId_;
     int noticeCloseTimer_;
 };
 

@@ -6,6 +6,12 @@
 
 namespace mc {
 
+// The hidden byte logs of a page: controls of its received and sent bytes, 0 for none.
+struct ByteLogIds {
+    int received = 0;
+    int sent = 0;
+};
+
 class Page : public Window {
 public:
     using Window::Window;
@@ -28,6 +34,9 @@ public:
     // True while the page refuses a change of page from the tab labels (matrixBusy on the
     // Matrix page, upgradeRunning on the FW Upgrade page).
     virtual bool BlocksPageChange() const { return false; }
+
+    // Where the page writes the bytes it sends and receives (the protocol log reads them).
+    virtual ByteLogIds ByteLogs() const { return {}; }
 
     // General page only: the device search, run by the main window after a network
     // re-configuration, and the serial disconnect after a serial failure.

@@ -1,0 +1,113 @@
+#include "app/protocol_log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "app/main_dlg.h"
+#include "link/app_state.h"
+#include "platform/event_loop.h"
+#include "platform/window.h"
+
+namespace mc {
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The bytes of a line of "%02X " texts; nothing for a line that is not one (the EDID page
+// writes a file's description into its sent log too).
+std::optional<std::vector<std::uint8_t>> LineBytes(const std::string& line) {
+    std::vector<std::uint8_t> bytes;
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+        if (word.size() != 2 || HexDigit(word[0]) < 0 || HexDigit(word[1]) < 0) return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(HexDigit(word[0]) * 16 + HexDigit(word[1])));
+    }
+    if (bytes.empty()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+void CProtocolLog::Watch(const Window& page, std::string name, int receivedLog, int sentLog) {
+    // What the logs hold already went by before the watch began.
+    auto start = [&page](int id) { return page.HasItem(id) ? page.ItemText(id).size() : 0; };
+    if (receivedLog != 0) logs_[{&page, receivedLog}] = LogState{name, false, start(receivedLog), {}};
+    if (sentLog != 0) logs_[{&page, sentLog}] = LogState{std::move(name), true, start(sentLog), {}};
+}
+
+void CProtocolLog::WatchPages(const CMainDlg& main) {
+    static constexpr const char* kPageNames[] = {"General", "EDID", "Matrix", "FW Upgrade"};
+    for (int tab = kTabGeneral; tab <= kTabFirmware; ++tab) {
+        const Page& page = main.PageAt(TabIndex(tab));
+        const ByteLogIds logs = page.ByteLogs();
+        Watch(page, kPageNames[tab], logs.received, logs.sent);
+    }
+}
+
+void CProtocolLog::TextChanged(const Window& window, int controlId) {
+    auto it = logs_.find({&window, controlId});
+    if (it == logs_.end() || !window.HasItem(controlId)) return;
+    LogState& log = it->second;
+    const std::string& text = window.ItemText(controlId);
+    // A shorter text: the log was cleared (and perhaps written again since).
+    if (text.size() < log.seen) {
+        log.seen = 0;
+        log.pending.clear();
+    }
+    log.pending += text.substr(log.seen);
+    log.seen = text.size();
+    for (std::size_t end; (end = log.pending.find("\r\n")) != std::string::npos;) {
+        const std::string line = log.pending.substr(0, end);
+        log.pending.erase(0, end + 2);
+        TakeLine(log, line);
+    }
+}
+
+void CProtocolLog::TakeLine(const LogState& log, const std::string& line) {
+    std::optional<std::vector<std::uint8_t>> bytes = LineBytes(line);
+    if (!bytes) return;
+    frames_.push_back({loop_.NowMs(), log.sent, LinkText(), log.page, std::move(*bytes)});
+    while (frames_.size() > kMaxFrames) frames_.pop_front();
+    if (listener_) listener_(frames_.back());
+}
+
+std::string CProtocolLog::LinkText() const {
+    if (state_.TcpMode()) return "TCP " + state_.deviceIp;
+    return "COM" + std::to_string(state_.comPort);
+}
+
+std::string CProtocolLog::FrameLine(const ProtocolFrame& frame) {
+    char head[96];
+    std::snprintf(head, sizeof head, "%9.3f s  %-8s  %-19s  %-9s ", static_cast<double>(frame.timeMs) / 1000.0,
+                  frame.sent ? "sent" : "received", frame.link.c_str(), frame.page.c_str());
+    std::string line = head;
+    for (std::uint8_t b : frame.bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", b);
+        line += hex;
+    }
+    return line;
+}
+
+std::string CProtocolLog::Text() const {
+    std::string text;
+    for (const ProtocolFrame& frame : frames_) text += FrameLine(frame) + "\n";
+    return text;
+}
+
+bool CProtocolLog::SaveAsText(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << Text();
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace mc

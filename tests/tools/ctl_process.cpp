@@ -1,0 +1,65 @@
+#include "ctl_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace mc::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Drain(int fd, std::string& into) {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) into.append(buffer, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+CtlExit RunCtl(const std::vector<std::string>& args, const std::string& portMap, int timeoutMs) {
+    CtlExit result;
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return result;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        if (!portMap.empty()) ::setenv("MATRIX_PORT_MAP", portMap.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(MATRIX_CTL_PATH)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(MATRIX_CTL_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            status = -1;
+            break;
+        }
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        ::poll(fds, 2, 50);
+        Drain(out[0], result.out);
+        Drain(err[0], result.err);
+    }
+    Drain(out[0], result.out);
+    Drain(err[0], result.err);
+    ::close(out[0]);
+    ::close(err[0]);
+    if (status != -1 && WIFEXITED(status)) result.code = WEXITSTATUS(status);
+    return result;
+}
+
+}  // namespace mc::test
