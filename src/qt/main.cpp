@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/dialog_boxes.h"
 #include "app/matrix_app.h"
+#include "app/protocol_log.h"
 #include "edid/edid_page.h"
 #include "firmware/firmware_page.h"
 #include "general/general_page.h"
@@ -61,7 +62,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "matrix-control: sockets are not available\n");
         return 1;
     }
+    // Declared before the view that shows it, so that it outlives the view.
+    mc::CProtocolLog protocolLog(loop, state);
+    protocolLog.WatchPages(*app.MainWindow());
     mc::MainWindowView view(*app.MainWindow(), boxes, state);
+    view.SetProtocolLog(protocolLog);
     systemDialogs.SetOwner(&view);
     mc::ViewOnFirstShow netConfigView(netConfig, [&](mc::Window&) { return new mc::NetConfigView(netConfig, &view); });
     return app.Run();

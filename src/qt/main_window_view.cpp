@@ -9,18 +9,17 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 #include "app/dialog_boxes.h"
 #include "app/icons.h"
 #include "app/notice_dlg.h"
+#include "app/protocol_log.h"
 #include "app/wait_dlg.h"
 #include "app/config_progress_dlg.h"
 #include "qt/box_view.h"
 #include "qt/control_widgets.h"
 #include "qt/icon_painter.h"
+#include "qt/protocol_log_view.h"
 #include "qt/view_units.h"
 
 namespace mc {
@@ -114,6 +113,7 @@ MainWindowView::MainWindowView(CMainDlg& dlg, DialogBoxes& boxes, const AppState
             auto* view = new WindowView(page, this);
             view->move(pageOrigin);
             view->setAccessibleName(ControlText(dlg_.ItemText(CMainDlg::kTabLabelIds[tab])));
+            if (protocolLog_) view->SetTextTap([log = protocolLog_](Window& w, int id) { log->TextChanged(w, id); });
             return view;
         };
         pages_[tab] = std::make_unique<ViewOnFirstShow>(dlg.PageAt(TabIndex(tab)), build);
@@ -128,6 +128,14 @@ MainWindowView::MainWindowView(CMainDlg& dlg, DialogBoxes& boxes, const AppState
 }
 
 MainWindowView::~MainWindowView() { dlg_.SetHost(nullptr); }
+
+void MainWindowView::SetProtocolLog(CProtocolLog& log) {
+    protocolLog_ = &log;
+    logView_ = std::make_unique<ProtocolLogView>(log, this);
+    systemMenu_.addAction("Protocol log...", [this] { logView_->Open(); });
+    for (const std::unique_ptr<ViewOnFirstShow>& page : pages_)
+        if (WindowView* view = page->View()) view->SetTextTap([&log](Window& w, int id) { log.TextChanged(w, id); });
+}
 
 // The model shows which tab is selected by its label's colours alone.
 void MainWindowView::ControlChanged(Window& window, int controlId, ControlChange change) {
@@ -201,21 +209,7 @@ void MainWindowView::closeEvent(QCloseEvent* event) {
     dlg_.Close();
 }
 
-// With MATRIX_REPORT_FIRST_PAINT set, the first paint prints the monotonic clock, so that a
-// benchmark that noted the clock before exec can time the start-up.
-namespace {
-void ReportFirstPaint() {
-    static bool due = std::getenv("MATRIX_REPORT_FIRST_PAINT") != nullptr;
-    if (!due) return;
-    due = false;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "first paint at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
-}
-}  // namespace
-
 void MainWindowView::paintEvent(QPaintEvent*) {
-    ReportFirstPaint();
     QPainter painter(this);
     painter.setPen(ToQColor(CMainDlg::kFrameColor));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));

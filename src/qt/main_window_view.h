@@ -16,6 +16,9 @@
 
 namespace mc {
 
+class CProtocolLog;
+class ProtocolLogView;
+
 class DialogBoxes;
 struct AppState;
 
@@ -34,6 +37,11 @@ public:
     WindowView* WaitView() const { return wait_->View(); }
     WindowView* ConfigView() const { return config_->View(); }
     QMenu& SystemMenu() { return systemMenu_; }
+
+    // The protocol log: its window on the system menu beside About, and the pages' byte
+    // logs read into it as they are written.
+    void SetProtocolLog(CProtocolLog& log);
+    ProtocolLogView* LogView() const { return logView_.get(); }
 
     void ControlChanged(Window& window, int controlId, ControlChange change) override;
 
@@ -60,6 +68,8 @@ private:
     QMenu systemMenu_;
     std::array<std::unique_ptr<ViewOnFirstShow>, 4> pages_;
     std::unique_ptr<ViewOnFirstShow> about_, notice_, wait_, config_;
+    CProtocolLog* protocolLog_ = nullptr;
+    std::unique_ptr<ProtocolLogView> logView_;
     QPoint pressGlobal_;
     bool manualDrag_ = false;
     QPoint dragOffset_;

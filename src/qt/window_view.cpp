@@ -117,6 +117,7 @@ void WindowView::ControlChanged(Window& window, int controlId, ControlChange cha
     if (change != ControlChange::Text) return;
     for (const auto& [id, namingId] : namedBy_)
         if (namingId == controlId) NameAfterNeighbour(id, namingId);
+    if (textTap_) textTap_(window, controlId);
 }
 
 QAccessible::Role WindowView::AccessibleRole() const {

@@ -34,6 +34,11 @@ public:
     void ControlChanged(Window& window, int controlId, ControlChange change) override;
     void WindowShown(Window& window, bool visible) override;
 
+    // Told of every text change of the window's controls after the view has drawn it (the
+    // protocol log reads the byte logs so).
+    using TextTap = std::function<void(Window& window, int controlId)>;
+    void SetTextTap(TextTap tap) { textTap_ = std::move(tap); }
+
     QAccessible::Role AccessibleRole() const override;
     QString AccessibleName() const override;
 
@@ -63,6 +68,7 @@ private:
     KeyFilter* keys_;
     std::map<int, QPointer<QWidget>> widgets_;
     std::map<int, int> namedBy_;  // control id -> id of the static text or group box naming it
+    TextTap textTap_;
 };
 
 }  // namespace mc
