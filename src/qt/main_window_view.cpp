@@ -9,6 +9,9 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "app/dialog_boxes.h"
 #include "app/icons.h"
@@ -209,7 +212,21 @@ void MainWindowView::closeEvent(QCloseEvent* event) {
     dlg_.Close();
 }
 
+// With MATRIX_REPORT_FIRST_PAINT set, the first paint prints the monotonic clock, so that a
+// benchmark that noted the clock before exec can time the start-up.
+namespace {
+void ReportFirstPaint() {
+    static bool due = std::getenv("MATRIX_REPORT_FIRST_PAINT") != nullptr;
+    if (!due) return;
+    due = false;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "first paint at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+}
+}  // namespace
+
 void MainWindowView::paintEvent(QPaintEvent*) {
+    ReportFirstPaint();
     QPainter painter(this);
     painter.setPen(ToQColor(CMainDlg::kFrameColor));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
