@@ -36,6 +36,9 @@ using namespace mc::edid;
 
 constexpr int kDeviceCom = 3;
 constexpr std::int64_t kQuietMs = 60'000;
+// A script spans at most this much time, so that one long input cannot keep the page busy
+// for hours of virtual time.
+constexpr std::int64_t kScriptSpanMs = 60'000;
 
 // One file for every input of this process: what Open is answered with.
 const std::string& FilePath() {
@@ -68,9 +71,10 @@ public:
     //   4 l i         list l gets entry i chosen
     //   5 k bytes     Open, answered with a file (see TakeFile)
     //   6             the page is shown again (page change and resume-link)
-    //   7 t           everything after happens 20 * (1 + t) ms later
+    //   7 t           everything after happens 20 * (1 + t) ms later (within the span)
     void Run(fuzz::FuzzInput& input) {
-        std::int64_t at = loop.NowMs();
+        const std::int64_t start = loop.NowMs();
+        std::int64_t at = start;
         while (!input.Empty()) {
             switch (input.Byte() % 8) {
                 case 0:
@@ -107,7 +111,7 @@ public:
                     AtOperatorReach(at, [this] { ShowAgain(); });
                     break;
                 default:
-                    at += 20 * (1 + input.Byte());
+                    at = std::min(at + 20 * (1 + input.Byte()), start + kScriptSpanMs);
                     break;
             }
         }

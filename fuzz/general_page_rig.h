@@ -6,6 +6,7 @@
 // After the script a long quiet spell lets every exchange finish, and the page must then
 // show no box and have left no modal loop stuck.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,9 @@ private:
 class GeneralPageRig : public test::GeneralPageHarness<ScriptedNetwork, WatchedSerialPorts> {
 public:
     static constexpr std::int64_t kQuietMs = 60'000;
+    // A script spans at most this much time, so that one long input cannot keep the page's
+    // periodic timers running for hours of virtual time.
+    static constexpr std::int64_t kScriptSpanMs = 60'000;
 
     // What the target does with bytes from the device, and with the link-event op.
     struct Link {
@@ -81,9 +85,10 @@ public:
     //   3 k a b c     a well-formed reply: key k of the decoders' table, bytes 4-6 a b c
     //   4 k           a click: Status, Beep, IR, Factory reset, Clear, Connect (k % 6)
     //   5             the target's link event
-    //   6-7 t         everything after happens 20 * (1 + t) ms later
+    //   6-7 t         everything after happens 20 * (1 + t) ms later (within the span)
     void Run(const Link& link, FuzzInput& input) {
-        std::int64_t at = loop.NowMs();
+        const std::int64_t start = loop.NowMs();
+        std::int64_t at = start;
         while (!input.Empty()) {
             switch (input.Byte() % 8) {
                 case 0:
@@ -112,7 +117,7 @@ public:
                     At(at, [this, &link] { link.event(*this); });
                     break;
                 default:
-                    at += 20 * (1 + input.Byte());
+                    at = std::min(at + 20 * (1 + input.Byte()), start + kScriptSpanMs);
                     break;
             }
         }

@@ -3,6 +3,7 @@
 // long quiet spell no box may be open, no modal loop stuck, and the page must not be busy:
 // every exchange ends, however its replies went.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,9 @@ using namespace mc::matrix;
 
 constexpr int kDeviceCom = 3;
 constexpr std::int64_t kQuietMs = 60'000;
+// A script spans at most this much time, so that one long input cannot keep the page busy
+// for hours of virtual time.
+constexpr std::int64_t kScriptSpanMs = 60'000;
 
 class MatrixPageRig : public test::PageHarness<CMatrixPage, fuzz::ScriptedNetwork> {
 public:
@@ -46,9 +50,10 @@ public:
     //   3 r a b       a well-formed reply: row r (query, switch, standby), bytes 4 and 6 a b
     //   4 c           a click on one of the 24 shown buttons
     //   5             the page is shown again (page change and resume-link)
-    //   6-7 t         everything after happens 20 * (1 + t) ms later
+    //   6-7 t         everything after happens 20 * (1 + t) ms later (within the span)
     void Run(fuzz::FuzzInput& input) {
-        std::int64_t at = loop.NowMs();
+        const std::int64_t start = loop.NowMs();
+        std::int64_t at = start;
         while (!input.Empty()) {
             switch (input.Byte() % 8) {
                 case 0:
@@ -76,7 +81,7 @@ public:
                     });
                     break;
                 default:
-                    at += 20 * (1 + input.Byte());
+                    at = std::min(at + 20 * (1 + input.Byte()), start + kScriptSpanMs);
                     break;
             }
         }
