@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -66,7 +67,7 @@ TEST_F(MatrixCtlTest, StatusOverTcpAsJsonAndEveryFrameLogged) {
                               "\"outputs\": {\"A\": false, \"B\": true, \"C\": true, \"D\": false}}\n"),
               std::string::npos)
         << status.out;
-    EXPECT_EQ(status.out.rfind("{\"ok\": true, ", 0), 0u) << status.out;
+    EXPECT_EQ(status.out.rfind("{\"ok\": true, \"device\": \"Device: HDMI MATRIX 4x4 ", 0), 0u) << status.out;
     // The log on stderr: the connect's beep query, then input 1's query and its answer, in order.
     const std::size_t beep = status.err.find("sent      TCP " + ip);
     const std::size_t ask = status.err.find("A5 5B 01 04 01", beep);
@@ -89,6 +90,30 @@ TEST_F(MatrixCtlTest, EdidDownloadOverTcpReachesTheSimulator) {
     sim.Terminate();
     const std::string kept = FileText(saved / "edid-1.bin");  // the first packet it received
     EXPECT_EQ(Bytes(kept.begin(), kept.end()), edid);
+}
+
+TEST_F(MatrixCtlTest, FirmwareUpgradeOverTheSerialLineReachesTheSimulator) {
+    const std::filesystem::path saved = std::filesystem::path(dir.Path()) / "saved";
+    StartSim({"--save-firmware", saved.string(), "--reboot-frames", "0"});
+    Bytes image(600);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    const std::filesystem::path main = std::filesystem::path(dir.Path()) / "main.bin";
+    const std::filesystem::path packed = std::filesystem::path(dir.Path()) / "upgrade.fw";
+    WriteFile(main, image);
+    const std::string pack = std::string(MATRIX_FWPACK_PATH) + " pack -o '" + packed.string() + "' --main '" +
+                             main.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+
+    const CtlExit upgrade = RunCtl({"--port", "COM1", "firmware", "upgrade", packed.string()}, dir.Path());
+    EXPECT_EQ(upgrade.code, 0) << upgrade.err;
+    EXPECT_EQ(upgrade.out,
+              "Upgrading Part_1.1.0.0...\nSystem rebooting,Please wait...\nSystem reboot ok\n"
+              "Part_1.1.0.0 upgrading complete\nFirmware upgrade Successfully\n");
+    sim.Terminate();
+    // Three blocks: the image, then zero bytes to the end of the last.
+    image.resize(3 * 256, 0);
+    const std::string kept = FileText(saved / "firmware-part1.bin");
+    EXPECT_EQ(Bytes(kept.begin(), kept.end()), image);
 }
 
 TEST_F(MatrixCtlTest, ASilentDeviceEndsInTheProgramsTimeOut) {
@@ -135,7 +160,7 @@ TEST(MatrixCtl, EveryCommandHasItsHelpAndTheProgramItsVersion) {
 
     for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
              {"status"}, {"route"}, {"routing"}, {"beep"}, {"factory-reset"},
-             {"edid", "set"}, {"edid", "copy"}, {"edid", "download"}, {"edid", "info"}}) {
+             {"edid", "set"}, {"edid", "copy"}, {"edid", "download"}, {"edid", "info"}, {"firmware", "upgrade"}}) {
         std::vector<std::string> line = command;
         line.push_back("--help");
         const CtlExit help = RunCtl(line);

@@ -39,6 +39,7 @@ std::string ProgramHelp();
 std::span<const CommandRow> GeneralCommands();
 std::span<const CommandRow> MatrixCommands();
 std::span<const CommandRow> EdidCommands();
+std::span<const CommandRow> FirmwareCommands();
 
 // Shared argument readers: "1".."4" (or "all" where allowed), "A".."D".
 std::optional<int> InputNumber(const std::string& text);

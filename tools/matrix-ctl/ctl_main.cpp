@@ -1,5 +1,7 @@
 #include "ctl_main.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "ctl_commands.h"
@@ -54,6 +56,7 @@ int RunCtl(const std::vector<std::string>& argv, std::FILE* out, std::FILE* err)
 
     ArmWatchdog(row->boundSeconds);
     CtlReport report;
+    if (!args.json && ::isatty(::fileno(out))) report.SetProgress(out);
     bool ok = false;
     std::string failure;
     {

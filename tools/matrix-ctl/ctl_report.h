@@ -2,6 +2,7 @@
 // What a command reports: plain lines for people, and the same facts as one JSON object for
 // scripts ({"ok": true, ...}).
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,15 @@ public:
     void Raw(std::string_view key, std::string json);
 
     const std::vector<std::string>& Lines() const { return lines_; }
+    // Where a long command shows its progress line: a terminal, else nowhere (nullptr).
+    std::FILE* Progress() const { return progress_; }
+    void SetProgress(std::FILE* terminal) { progress_ = terminal; }
     std::string Json(bool ok) const;
 
 private:
     std::vector<std::string> lines_;
     std::vector<std::string> fields_;  // "key": value
+    std::FILE* progress_ = nullptr;
 };
 
 }  // namespace mc::ctl

@@ -1,6 +1,7 @@
 // The General page's commands: Status, the key beep and the factory reset.
 
 #include "ctl_commands.h"
+#include "firmware/firmware_ids.h"
 #include "general/general_ids.h"
 #include "general/status_table.h"
 
@@ -14,6 +15,8 @@ using namespace general;
 constexpr int kBeepAnswerMs = 3000;
 // Start of a status run: the page asks its first query 200 ms after the click.
 constexpr int kStatusStartMs = 1000;
+// The FW Upgrade page asks for the device's type, size and version when shown.
+constexpr int kIdentityMs = 3000;
 
 std::string NoCheck(const CtlArgs&) { return {}; }
 
@@ -32,14 +35,16 @@ bool RunStatus(CCtlSession& session, const CtlArgs&, CtlReport& report) {
     session.Settle([&] { return page.StatusRunning() != 0; }, kStatusStartMs);
     if (!session.WaitFor([&] { return page.StatusRunning() == 0; }, 60'000)) return false;
 
-    const std::string device = page.ItemText(kDeviceField);
-    const std::string version = page.ItemText(kVersionField);
-    report.Line("Device: " + device);
-    report.Line("Version: " + version);
+    // The device's type, size and version are what the FW Upgrade page shows.
+    CFirmwarePage& firmware = session.Firmware();
+    session.OpenTab(kTabFirmware);
+    session.Settle([&] { return !firmware.ItemText(firmware::kStatusLine).empty(); }, kIdentityMs);
+    if (session.Ended()) return false;
+    const std::string identity = firmware.ItemText(firmware::kStatusLine);
+    if (!identity.empty()) report.Line(identity);
     for (bool output : {false, true})
         for (int port = 1; port <= kShownPorts; ++port) report.Line(page.ItemText(LineOf(output, port).lineId));
-    report.Field("device", device);
-    report.Field("version", version);
+    report.Field("device", identity);
     report.Raw("inputs", PortsJson(page, false));
     report.Raw("outputs", PortsJson(page, true));
     return true;
@@ -76,8 +81,8 @@ bool RunFactoryReset(CCtlSession& session, const CtlArgs&, CtlReport& report) {
 
 const CommandRow kRows[] = {
     {{"status"}, {}, {}, "",
-     "Runs the General page's Status: the device type and size, its version, and which inputs\n"
-     "have a source and which outputs a display connected.",
+     "Runs the General page's Status: which inputs have a source and which outputs a display\n"
+     "connected; then the device's type, size and version as the FW Upgrade page shows them.",
      true, 70, NoCheck, RunStatus},
     {{"beep"}, {"on|off"}, {}, "on|off", "Switches the key beep of the switcher on or off.", true, 10, CheckBeep, RunBeep},
     {{"factory-reset"}, {}, {}, "",

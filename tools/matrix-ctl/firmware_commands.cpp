@@ -1,0 +1,82 @@
+// The FW Upgrade page's command: the file opened on the page, Upgrade pressed, the page's
+// Messages box read for the outcome; on a terminal a progress line follows the page's bar.
+
+#include <filesystem>
+
+#include "ctl_commands.h"
+#include "firmware/firmware_ids.h"
+#include "firmware/page_texts.h"
+
+namespace mc::ctl {
+
+namespace {
+
+using namespace firmware;
+
+// The identity query the page sends when shown; the upgrade does not need its answer.
+constexpr int kIdentityMs = 3000;
+// Four parts of up to 200,000 bytes in acknowledged blocks, and the device's restarts.
+constexpr int kUpgradeMs = 600'000;
+
+std::string NoCheck(const CtlArgs&) { return {}; }
+
+int ProgressPercent(const Control& bar) {
+    const int span = bar.rangeMax - bar.rangeMin;
+    return span > 0 ? (bar.position - bar.rangeMin) * 100 / span : 0;
+}
+
+bool RunUpgrade(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+    CFirmwarePage& page = session.Firmware();
+    session.OpenTab(kTabFirmware);
+    session.Settle([&] { return !page.ItemText(kStatusLine).empty(); }, kIdentityMs);
+    if (session.Ended()) return false;
+
+    const std::string path = std::filesystem::absolute(Param(args, 0)).string();
+    session.Dialogs().AnswerWith(path);
+    page.Click(kOpenButton);
+    if (session.Ended()) return false;
+    if (page.ItemText(kFilePath) != path) {
+        session.Fail("the FW Upgrade page takes files ending in \".fw\" or \".BIN\"");
+        return false;
+    }
+
+    std::FILE* progress = report.Progress();
+    int shown = -1;
+    page.Click(kUpgradeButton);
+    const bool ended = session.WaitFor(
+        [&] {
+            if (progress && ProgressPercent(page.Item(kProgress)) != shown) {
+                shown = ProgressPercent(page.Item(kProgress));
+                std::fprintf(progress, "\rupgrading: %3d %%", shown);
+                std::fflush(progress);
+            }
+            return page.upgradeRunning == 0;
+        },
+        kUpgradeMs);
+    if (progress) std::fputs("\n", progress);
+    if (!ended) return false;
+    const std::string& messages = page.ItemText(kMessages);
+    if (messages.find(kUpgradeSucceeded) == std::string::npos) {
+        const auto& boxes = session.Dialogs().messages;
+        session.Fail(boxes.empty() ? "the firmware upgrade did not complete" : boxes.front());
+        return false;
+    }
+    for (std::size_t start = 0, end; (end = messages.find("\r\n", start)) != std::string::npos; start = end + 2)
+        report.Line(messages.substr(start, end - start));
+    report.Field("file", Param(args, 0));
+    report.Field("device", page.ItemText(kStatusLine));
+    return true;
+}
+
+const CommandRow kRows[] = {
+    {{"firmware", "upgrade"}, {"FILE"}, {}, "FILE",
+     "Writes the firmware in FILE (\".fw\" or \".BIN\") into the switcher, as the FW Upgrade page's\n"
+     "Upgrade does, and prints the page's messages; on a terminal a progress line follows.",
+     true, 660, NoCheck, RunUpgrade},
+};
+
+}  // namespace
+
+std::span<const CommandRow> FirmwareCommands() { return kRows; }
+
+}  // namespace mc::ctl
