@@ -12,6 +12,7 @@
 
 #include "../edid/edid_fixture.h"
 #include "../net/loopback_peer.h"
+#include "../net/private_lan.h"
 #include "ctl_process.h"
 #include "sim_process.h"
 
@@ -141,6 +142,9 @@ TEST(MatrixCtl, BadUsageEndsWithStatusTwoBeforeAnyLinkIsOpened) {
         {"--port", "COM1", "edid", "copy", "--input", "1"},
         {"--port", "COM1", "status", "--input", "1"},  // not its option
         {"--port", "COM1", "status", "--colour"},
+        {"netconfig", "--mac", "02005E102030", "--new-mac", "02005E102031"},  // neither --static nor --auto
+        {"netconfig", "--mac", "02005E10203", "--auto", "--new-mac", "02005E102031"},
+        {"netconfig", "--mac", "02005E102030", "--static", "10.0.0.300", "--new-mac", "02005E102031"},
     };
     for (const std::vector<std::string>& line : lines) {
         std::string shown;
@@ -160,7 +164,7 @@ TEST(MatrixCtl, EveryCommandHasItsHelpAndTheProgramItsVersion) {
 
     for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
              {"status"}, {"route"}, {"routing"}, {"beep"}, {"factory-reset"},
-             {"edid", "set"}, {"edid", "copy"}, {"edid", "download"}, {"edid", "info"}, {"firmware", "upgrade"}}) {
+             {"edid", "set"}, {"edid", "copy"}, {"edid", "download"}, {"edid", "info"}, {"firmware", "upgrade"}, {"search"}, {"netconfig"}}) {
         std::vector<std::string> line = command;
         line.push_back("--help");
         const CtlExit help = RunCtl(line);
@@ -191,6 +195,42 @@ TEST(MatrixCtl, EdidInfoTellsWhatAFileDescribesAndRefusesWhatThePageRefuses) {
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.err, "Please select the correct EDID file!\n");
     EXPECT_EQ(refused.out, "{\"ok\": false, \"error\": \"Please select the correct EDID file!\"}\n");
+}
+
+// Inside the namespace only: the search broadcasts.
+std::string SearchInThePrivateLan() {
+    TempDir portMap;
+    SimProcess sim;
+    if (!sim.Start({"--tcp", "127.0.0.1:0", "--udp-bind", "0.0.0.0", "--mac", "02:00:5E:10:20:30", "--ip", "10.77.0.9"},
+                   portMap.Path()))
+        return "!matrix-sim did not start: " + sim.Output();
+    const CtlExit search = RunCtl({"--json", "search"}, portMap.Path());
+    return std::to_string(search.code) + " " + search.out + search.err;
+}
+
+// Inside the namespace only: netconfig broadcasts, and so does the search after it.
+std::string ConfigureThenSearchInThePrivateLan() {
+    TempDir portMap;
+    SimProcess sim;
+    if (!sim.Start({"--tcp", "127.0.0.1:0", "--udp-bind", "0.0.0.0", "--mac", "02:00:5E:10:20:30", "--ip", "10.77.0.9"},
+                   portMap.Path()))
+        return "!matrix-sim did not start: " + sim.Output();
+    const CtlExit configure = RunCtl(
+        {"netconfig", "--mac", "02:00:5e:10:20:30", "--static", "10.77.0.50", "--new-mac", "02-00-5E-AA-BB-CC"},
+        portMap.Path());
+    const CtlExit search = RunCtl({"search"}, portMap.Path());
+    return std::to_string(configure.code) + " " + configure.out + configure.err + "| " + std::to_string(search.code) +
+           " " + search.out + search.err;
+}
+
+TEST(MatrixCtl, SearchAndNetconfigOnAPrivateLan) {
+    const PrivateLanResult found = RunInPrivateLan(SearchInThePrivateLan);
+    if (!found.ran) GTEST_SKIP() << found.output;
+    EXPECT_EQ(found.output, "0 {\"ok\": true, \"devices\": [{\"ip\": \"10.77.0.9\", \"mac\": \"02005E102030\"}]}\n");
+
+    const PrivateLanResult configured = RunInPrivateLan(ConfigureThenSearchInThePrivateLan);
+    ASSERT_TRUE(configured.ran) << configured.output;
+    EXPECT_EQ(configured.output, "0 Matrix configuration completed successfully!\n| 0 10.77.0.50  02005EAABBCC\n");
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 constexpr int kMaxPort = 19;
 
 // Options that take a value; the others are flags.
-const std::set<std::string> kValueOptions{"--port", "--tcp", "--input", "--output"};
-const std::set<std::string> kFlagOptions{"--json", "--log", "--help", "--version"};
+const std::set<std::string> kValueOptions{"--port", "--tcp", "--input", "--output", "--mac", "--static", "--new-mac"};
+const std::set<std::string> kFlagOptions{"--json", "--log", "--help", "--version", "--auto"};
 
 }  // namespace
 
@@ -42,6 +42,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& argv) {
             a.log |= word == "--log";
             a.help |= word == "--help";
             a.version |= word == "--version";
+            if (word == "--auto") a.options[word] = "";
             continue;
         }
         if (!kValueOptions.count(word)) {

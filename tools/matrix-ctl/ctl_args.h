@@ -18,7 +18,7 @@ struct CtlArgs {
     bool help = false;
     bool version = false;
     std::vector<std::string> words;              // the command and its arguments
-    std::map<std::string, std::string> options;  // "--input" -> "2"
+    std::map<std::string, std::string> options;  // "--input" -> "2"; the flag --auto -> ""
 };
 
 struct ParsedArgs {

@@ -10,7 +10,8 @@ constexpr int kShownPorts = 4;
 
 std::vector<CommandRow> AllRows() {
     std::vector<CommandRow> rows;
-    for (auto part : {GeneralCommands(), MatrixCommands(), EdidCommands(), FirmwareCommands()}) rows.insert(rows.end(), part.begin(), part.end());
+    for (auto part : {GeneralCommands(), SearchCommands(), NetConfigCommands(), MatrixCommands(), EdidCommands(),
+                      FirmwareCommands()}) rows.insert(rows.end(), part.begin(), part.end());
     return rows;
 }
 

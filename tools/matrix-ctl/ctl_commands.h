@@ -40,6 +40,8 @@ std::span<const CommandRow> GeneralCommands();
 std::span<const CommandRow> MatrixCommands();
 std::span<const CommandRow> EdidCommands();
 std::span<const CommandRow> FirmwareCommands();
+std::span<const CommandRow> SearchCommands();
+std::span<const CommandRow> NetConfigCommands();
 
 // Shared argument readers: "1".."4" (or "all" where allowed), "A".."D".
 std::optional<int> InputNumber(const std::string& text);

@@ -1,6 +1,7 @@
 #include "ctl_session.h"
 
 #include "app/box_dlg.h"
+#include "app/config_progress_dlg.h"
 #include "app/notice_dlg.h"
 #include "general/general_ids.h"
 
@@ -21,6 +22,7 @@ CCtlSession::CCtlSession(std::FILE* frameLog)
       edid_(ctx_),
       matrix_(ctx_),
       firmware_(ctx_),
+      netConfig_(ctx_),
       main_(ctx_, general_, edid_, matrix_, firmware_),
       log_(loop_, state_) {
     log_.WatchPages(main_);
@@ -29,20 +31,29 @@ CCtlSession::CCtlSession(std::FILE* frameLog)
             std::fprintf(frameLog, "%s\n", CProtocolLog::FrameLine(frame).c_str());
             std::fflush(frameLog);
         });
+    general_.SetConfigHandler([this] { netConfig_.Open(); });
     // Headless: this session is the only one watching the windows' controls.
-    for (Window* window : std::initializer_list<Window*>{&general_, &edid_, &matrix_, &firmware_, &boxes_.Notice()})
-        window->SetObserver(this);
+    for (Window* window : Watched()) window->SetObserver(this);
     main_.Open();
 }
 
 CCtlSession::~CCtlSession() {
-    for (Window* window : std::initializer_list<Window*>{&general_, &edid_, &matrix_, &firmware_, &boxes_.Notice()})
-        window->SetObserver(nullptr);
+    for (Window* window : Watched()) window->SetObserver(nullptr);
     main_.Close();
+}
+
+std::array<Window*, 6> CCtlSession::Watched() {
+    return {&general_, &edid_, &matrix_, &firmware_, &boxes_.Notice(), &boxes_.Config()};
 }
 
 void CCtlSession::ControlChanged(Window& window, int controlId, ControlChange change) {
     if (change != ControlChange::Text) return;
+    if (&window == &boxes_.Config()) {
+        const std::string& text = window.ItemText(controlId);
+        for (const std::string& ending : configEndings_)
+            if (text == ending) NoticeOpened(text);
+        return;
+    }
     // A notice opened again while it shows changes only its text.
     if (&window == &boxes_.Notice()) {
         if (window.IsVisible() && controlId == CBoxDlg::kTextId) NoticeOpened(window.ItemText(controlId));

@@ -4,6 +4,7 @@
 // pressed, tabs opened through the main window so each page takes the link over. A command
 // learns its outcome from the notices the pages open and from their controls.
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "edid/edid_page.h"
 #include "firmware/firmware_page.h"
 #include "general/general_page.h"
+#include "general/net_config_dlg.h"
 #include "link/app_state.h"
 #include "link/posix_serial_ports.h"
 #include "matrix/matrix_page.h"
@@ -76,6 +78,8 @@ public:
     }
     // A notice opened: every box's nested loop has been left and the command ends.
     bool Ended() const { return !notices_.empty(); }
+    // The configuring box showing one of `texts` ends the command as a notice does.
+    void EndOnConfigText(std::vector<std::string> texts) { configEndings_ = std::move(texts); }
 
     AppState& State() { return state_; }
     CommandLineDialogs& Dialogs() { return dialogs_; }
@@ -84,11 +88,13 @@ public:
     CEdidPage& Edid() { return edid_; }
     CMatrixPage& Matrix() { return matrix_; }
     CFirmwarePage& Firmware() { return firmware_; }
+    CNetConfigDlg& NetConfig() { return netConfig_; }
 
 private:
     void ControlChanged(Window& window, int controlId, ControlChange change) override;
     void WindowShown(Window& window, bool visible) override;
     void NoticeOpened(const std::string& text);
+    std::array<Window*, 6> Watched();
 
     RealEventLoop loop_;
     AppState state_;
@@ -101,9 +107,11 @@ private:
     CEdidPage edid_;
     CMatrixPage matrix_;
     CFirmwarePage firmware_;
+    CNetConfigDlg netConfig_;
     CMainDlg main_;
     CProtocolLog log_;
     std::vector<std::string> notices_;
+    std::vector<std::string> configEndings_;
     std::string failure_;
 };
 
