@@ -1,0 +1,184 @@
+// Long runs against matrix-sim as a separate process: 10,000 switches over TCP and 2,000
+// over a paced pseudo-terminal, each acknowledgement shown on the page, and the program's
+// resident size at the end within 5 % of what it was after the first 100. Not part of the
+// ordinary test run: ctest -L soak in a build configured with -DMC_SOAK=ON.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../net/loopback_peer.h"
+#include "../tools/sim_process.h"
+#include "app/app_context.h"
+#include "app/dialog_boxes.h"
+#include "app/main_dlg.h"
+#include "edid/edid_page.h"
+#include "firmware/firmware_page.h"
+#include "general/general_ids.h"
+#include "general/general_page.h"
+#include "link/app_state.h"
+#include "link/posix_serial_ports.h"
+#include "matrix/matrix_ids.h"
+#include "matrix/matrix_page.h"
+#include "matrix/output_table.h"
+#include "platform/posix_network.h"
+#include "platform/real_event_loop.h"
+
+namespace mc::test {
+namespace {
+
+using namespace mc::matrix;
+
+constexpr int kWaitMs = 3000;
+constexpr int kWarmUp = 100;
+
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// matrix-sim with its terminal output in a file: it prints every switch, more than a pipe
+// holds when nobody reads it.
+class QuietSim {
+public:
+    QuietSim(const std::vector<std::string>& args, const std::string& portMap) : out_(portMap + "/sim.out") {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::FILE* f = std::freopen(out_.c_str(), "w", stdout);
+            (void)f;
+            ::setenv("MATRIX_PORT_MAP", portMap.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(MATRIX_SIM_PATH)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(MATRIX_SIM_PATH, argv.data());
+            ::_exit(127);
+        }
+    }
+    ~QuietSim() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool Ready() const {
+        for (int i = 0; i < 300; ++i) {
+            std::ifstream in(out_);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (text.find("matrix-sim: ready") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+private:
+    std::string out_;
+    pid_t pid_ = -1;
+};
+
+struct SoakResult {
+    int shown = 0;
+    long residentAfterWarmUp = 0;
+    long residentAtEnd = 0;
+    std::size_t logCharacters = 0;  // the page's sent and received logs at the end
+};
+
+// `count` switches, output by output, each input in turn; one is shown when its group and
+// display carry the requested input after the acknowledgement.
+SoakResult Switches(RealEventLoop& loop, CMatrixPage& page, int count) {
+    SoakResult r;
+    for (int i = 0; i < count; ++i) {
+        const int output = i % kShownPorts + 1;
+        const int input = (i / kShownPorts + output) % kShownPorts + 1;
+        page.Click(kOutputs[static_cast<std::size_t>(output - 1)].inputs[static_cast<std::size_t>(input - 1)]);
+        if (!loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs)) break;
+        if (page.Display(output).Text() == std::to_string(input) &&
+            page.IsChecked(kOutputs[static_cast<std::size_t>(output - 1)].inputs[static_cast<std::size_t>(input - 1)]))
+            ++r.shown;
+        if (i + 1 == kWarmUp) r.residentAfterWarmUp = ResidentBytes();
+    }
+    r.residentAtEnd = ResidentBytes();
+    r.logCharacters = page.ItemText(kReceivedLog).size() + page.ItemText(kSentLog).size();
+    return r;
+}
+
+void Report(const char* link, int count, const SoakResult& r) {
+    std::printf("%s: %d of %d acknowledgements shown; resident %ld KiB after %d, %ld KiB at the end; logs %zu characters\n",
+                link, r.shown, count, r.residentAfterWarmUp / 1024, kWarmUp, r.residentAtEnd / 1024, r.logCharacters);
+    EXPECT_EQ(r.shown, count);
+    EXPECT_LE(r.residentAtEnd, r.residentAfterWarmUp * 105 / 100);
+}
+
+TEST(Soak, TenThousandSwitchesOverTcp) {
+    constexpr int kCount = 10'000;
+    const std::string ip = OwnLoopbackAddress();
+    TempDir dir;
+    QuietSim sim({"--tcp", ip + ":8000", "--udp-bind", ip}, dir.Path());
+    ASSERT_TRUE(sim.Ready());
+
+    RealEventLoop loop;
+    AppState state;
+    PosixNetwork network(loop);
+    PosixSerialPorts ports;
+    DialogBoxes boxes(loop, state);
+    AppContext ctx{loop, state, network, ports, boxes};
+    state.linkMode = LinkMode::Tcp;
+    state.deviceIp = ip;
+    state.tcpLinkUp = 1;
+
+    CMatrixPage page(ctx);
+    page.Create(page.PageTemplate());
+    page.PageChangeStarted();
+    page.Show();
+    page.ConnectTcp();
+    ASSERT_TRUE(loop.RunUntil([&] { return state.tcpConnected == 1; }, kWaitMs));
+    page.ResumeLink();
+    ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+    Report("TCP", kCount, Switches(loop, page, kCount));
+    EXPECT_EQ(state.noticeShown, 0);
+}
+
+TEST(Soak, TwoThousandSwitchesOverAPacedSerialLine) {
+    constexpr int kCount = 2'000;
+    const std::string ip = OwnLoopbackAddress();
+    TempDir dir;
+    QuietSim sim({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", "19200"}, dir.Path());
+    ASSERT_TRUE(sim.Ready());
+    ::setenv("MATRIX_PORT_MAP", dir.Path().c_str(), 1);
+
+    RealEventLoop loop;
+    AppState state;
+    PosixNetwork network(loop);
+    PosixSerialPorts ports;
+    DialogBoxes boxes(loop, state);
+    AppContext ctx{loop, state, network, ports, boxes};
+    {
+        CGeneralPage general(ctx);
+        CEdidPage edid(ctx);
+        CMatrixPage page(ctx);
+        CFirmwarePage firmware(ctx);
+        CMainDlg main(ctx, general, edid, page, firmware);
+        main.Open();
+        general.Click(general::kSerialConnect);
+        ASSERT_EQ(state.comOpen, 1);
+        main.MouseDown(CMainDlg::kTabLabelIds[kTabMatrix]);
+        ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 1; }, kWaitMs));
+        ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+        Report("serial", kCount, Switches(loop, page, kCount));
+        EXPECT_EQ(state.noticeShown, 0);
+        main.Close();
+    }
+    ::unsetenv("MATRIX_PORT_MAP");
+}
+
+}  // namespace
+}  // namespace mc::test
