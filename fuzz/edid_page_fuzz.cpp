@@ -1,9 +1,9 @@
 // The EDID page on either link: whatever the device's bytes bring, in whatever pieces, with
 // well-formed replies of every row the page knows, list choices, Set, Copy and Download,
 // EDID files of any content taken through Open, and page changes. Each file taken must
-// change the loaded EDID exactly as the file rules say. After a long quiet spell no box may
-// be open, no modal loop stuck, and a page still busy must have a timer running that ends
-// its operation.
+// change the loaded EDID exactly as the file rules say. After a quiet spell (ended early
+// once the page is settled) no box may be open, no modal loop stuck, and a page still busy
+// must have a timer running that ends its operation.
 
 #include <unistd.h>
 
@@ -27,6 +27,7 @@
 #include "link/command_set.h"
 #include "platform/scripted_dialogs.h"
 #include "scripted_network.h"
+#include "settled.h"
 #include "support/page_harness.h"
 
 namespace {
@@ -115,7 +116,8 @@ public:
                     break;
             }
         }
-        loop.RunFor(at - loop.NowMs() + kQuietMs);
+        loop.RunFor(at - loop.NowMs());
+        loop.RunUntil([this] { return !state.noticeShown && !state.waitShown && fuzz::NoTimerArmed(*page); }, kQuietMs);
         FUZZ_CHECK(loop.StuckModals() == 0 && !state.noticeShown && !state.waitShown);
         FUZZ_CHECK(!page->Busy() || AnyStepTimerArmed());
     }

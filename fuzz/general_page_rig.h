@@ -3,8 +3,8 @@
 // bytes from the device, well-formed replies, operator clicks and pauses. Bytes arrive at
 // their time even while a notice or wait box is open, as a reader thread delivers them;
 // clicks are dropped while a box is open, since the operator cannot reach the page then.
-// After the script a long quiet spell lets every exchange finish, and the page must then
-// show no box and have left no modal loop stuck.
+// After the script a quiet spell lets every exchange finish (it ends early once the page is
+// settled), and the page must then show no box and have left no modal loop stuck.
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "general/general_ids.h"
 #include "link/command_frame.h"
 #include "scripted_network.h"
+#include "settled.h"
 #include "sim/sim_serial.h"
 #include "support/general_page_harness.h"
 
@@ -121,7 +122,9 @@ public:
                     break;
             }
         }
-        loop.RunFor(at - loop.NowMs() + kQuietMs);
+        loop.RunFor(at - loop.NowMs());
+        loop.RunUntil([this] { return !state.noticeShown && !state.waitShown && NoTimerArmed(*page, {general::kPortListTimer}); },
+                      kQuietMs);
         FUZZ_CHECK(loop.StuckModals() == 0 && !state.noticeShown && !state.waitShown);
     }
 

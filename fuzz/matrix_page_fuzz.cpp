@@ -1,7 +1,7 @@
 // The Matrix page on either link: whatever the device's bytes bring, in whatever pieces,
 // with well-formed replies of every row, clicks on every button and page changes. After a
-// long quiet spell no box may be open, no modal loop stuck, and the page must not be busy:
-// every exchange ends, however its replies went.
+// quiet spell (ended early once the page is settled) no box may be open, no modal loop
+// stuck, and the page must not be busy: every exchange ends, however its replies went.
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,7 @@
 #include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
 #include "scripted_network.h"
+#include "settled.h"
 #include "support/page_harness.h"
 
 namespace {
@@ -85,7 +86,8 @@ public:
                     break;
             }
         }
-        loop.RunFor(at - loop.NowMs() + kQuietMs);
+        loop.RunFor(at - loop.NowMs());
+        loop.RunUntil([this] { return !state.noticeShown && !state.waitShown && fuzz::NoTimerArmed(*page); }, kQuietMs);
         FUZZ_CHECK(loop.StuckModals() == 0 && !state.noticeShown && !state.waitShown);
         FUZZ_CHECK(page->matrixBusy == 0);
     }
