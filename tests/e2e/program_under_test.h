@@ -1,0 +1,102 @@
+#pragma once
+// The program as main() builds it, shown through its Qt view on the Qt event loop, and
+// matrix-sim as a separate process on an address of this test process's own. Tests act on
+// the view's widgets as a person does and read what the widgets show.
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../net/loopback_peer.h"
+#include "../tools/sim_process.h"
+#include "app/app_context.h"
+#include "app/dialog_boxes.h"
+#include "app/matrix_app.h"
+#include "edid/edid_page.h"
+#include "firmware/firmware_page.h"
+#include "general/general_ids.h"
+#include "general/general_page.h"
+#include "link/app_state.h"
+#include "link/posix_serial_ports.h"
+#include "matrix/matrix_page.h"
+#include "platform/posix_network.h"
+#include "qt/main_window_view.h"
+#include "qt/qt_event_loop.h"
+
+namespace mc::test {
+
+inline constexpr int kWaitMs = 3000;
+
+inline QString TextOf(QWidget* widget) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    return {};
+}
+
+class ProgramUnderTest {
+public:
+    // matrix-sim with `simArgs` besides its links; the program built and shown.
+    explicit ProgramUnderTest(const std::vector<std::string>& simArgs) : ip(OwnLoopbackAddress()) {
+        std::vector<std::string> args{"--tcp", ip + ":8000", "--udp-bind", ip};
+        args.insert(args.end(), simArgs.begin(), simArgs.end());
+        simStarted = sim.Start(args, dir.Path());
+        appStarted = app.InitInstance();
+        if (!appStarted) return;
+        view = std::make_unique<MainWindowView>(*app.MainWindow(), boxes, state);
+        view->show();
+    }
+    ~ProgramUnderTest() {
+        if (view) view->close();
+        sim.Terminate();
+    }
+
+    bool Started() const { return simStarted && appStarted; }
+
+    QWidget* Widget(TabIndex tab, int id) const {
+        return view && view->PageView(tab) ? view->PageView(tab)->ControlWidget(id) : nullptr;
+    }
+    void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    void ShowTab(TabIndex tab) { Click(view->ControlWidget(CMainDlg::kTabLabelIds[tab])); }
+
+    // TCP Control Mode, the simulator's address typed, Connect: true once the link is up.
+    bool ConnectOverTcp() {
+        using namespace general;
+        Click(Widget(kTabGeneral, kTcpModeRadio));
+        auto* address = qobject_cast<QComboBox*>(Widget(kTabGeneral, kIpList));
+        if (!address || !address->isEditable()) return false;
+        address->lineEdit()->clear();
+        QTest::keyClicks(address->lineEdit(), QString::fromStdString(ip));
+        Click(Widget(kTabGeneral, kTcpConnect));
+        return QTest::qWaitFor([&] { return state.tcpLinkUp == 1; }, kWaitMs);
+    }
+
+    const std::string ip;
+    TempDir dir;
+    SimProcess sim;
+    QtEventLoop loop;
+    AppState state;
+    PosixNetwork network{loop};
+    PosixSerialPorts ports;
+    DialogBoxes boxes{loop, state};
+    AppContext ctx{loop, state, network, ports, boxes};
+    CGeneralPage general{ctx};
+    CEdidPage edid{ctx};
+    CMatrixPage matrix{ctx};
+    CFirmwarePage firmware{ctx};
+    CMatrixApp app{ctx, general, edid, matrix, firmware};
+    std::unique_ptr<MainWindowView> view;  // once the main window exists
+
+private:
+    bool simStarted = false;
+    bool appStarted = false;
+};
+
+}  // namespace mc::test
