@@ -30,6 +30,7 @@
 #include "platform/posix_network.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_event_loop.h"
+#include "qt/qt_system_dialogs.h"
 
 namespace mc::test {
 
@@ -45,12 +46,14 @@ class ProgramUnderTest {
 public:
     // matrix-sim with `simArgs` besides its links; the program built and shown.
     explicit ProgramUnderTest(const std::vector<std::string>& simArgs) : ip(OwnLoopbackAddress()) {
+        ctx.systemDialogs = &systemDialogs;
         std::vector<std::string> args{"--tcp", ip + ":8000", "--udp-bind", ip};
         args.insert(args.end(), simArgs.begin(), simArgs.end());
         simStarted = sim.Start(args, dir.Path());
         appStarted = app.InitInstance();
         if (!appStarted) return;
         view = std::make_unique<MainWindowView>(*app.MainWindow(), boxes, state);
+        systemDialogs.SetOwner(view.get());
         view->show();
     }
     ~ProgramUnderTest() {
@@ -86,6 +89,7 @@ public:
     PosixNetwork network{loop};
     PosixSerialPorts ports;
     DialogBoxes boxes{loop, state};
+    QtSystemDialogs systemDialogs;
     AppContext ctx{loop, state, network, ports, boxes};
     CGeneralPage general{ctx};
     CEdidPage edid{ctx};
