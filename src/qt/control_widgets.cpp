@@ -17,6 +17,7 @@
 #include "qt/accessibility.h"
 #include "qt/icon_captions.h"
 #include "qt/icon_painter.h"
+#include "qt/skin_button_widget.h"
 #include "qt/view_units.h"
 
 namespace mc {
@@ -122,14 +123,30 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
     return new QWidget(parent);
 }
 
+// The layouts were made for a narrower dialog font: a caption that would be cut at its
+// control's edge is drawn condensed until it fits, down to three quarters of the width.
+void FitCaption(QWidget& widget, const QString& text) {
+    if (text.isEmpty() || dynamic_cast<SkinButtonWidget*>(&widget)) return;
+    QFont font = widget.font();
+    for (int stretch = font.stretch() > 0 ? font.stretch() : 100; CaptionWidth(widget, text) > widget.width();) {
+        if ((stretch -= 5) < 75) return;
+        font.setStretch(stretch);
+        widget.setFont(font);
+    }
+}
+
 void ApplyText(QWidget& w, const Control& c) {
     const QString text = ControlText(c.text);
     if (auto* button = qobject_cast<QAbstractButton*>(&w)) {
         button->setText(text);
+        FitCaption(w, text);
     } else if (auto* group = qobject_cast<QGroupBox*>(&w)) {
         group->setTitle(text);
     } else if (auto* label = qobject_cast<QLabel*>(&w)) {
-        if (c.kind != ControlKind::Icon) label->setText(text);
+        if (c.kind != ControlKind::Icon) {
+            label->setText(text);
+            if (!text.contains('\n')) FitCaption(w, text);
+        }
     } else if (auto* combo = qobject_cast<QComboBox*>(&w)) {
         if (combo->isEditable() && combo->currentText() != text) combo->setEditText(text);
     } else if (auto* line = qobject_cast<QLineEdit*>(&w)) {
@@ -210,6 +227,12 @@ QWidget* CreateControlWidget(const Control& control, QWidget* parent) {
     if (control.kind == ControlKind::DropList) geometry.setHeight(widget->sizeHint().height());
     widget->setGeometry(geometry);
     return widget;
+}
+
+int CaptionWidth(QWidget& widget, const QString& text) {
+    if (qobject_cast<QCheckBox*>(&widget) || qobject_cast<QRadioButton*>(&widget)) return widget.sizeHint().width();
+    const int textWidth = widget.fontMetrics().horizontalAdvance(text);
+    return qobject_cast<QAbstractButton*>(&widget) ? textWidth + 4 : textWidth;  // a button's frame
 }
 
 void ApplyControlState(QWidget& widget, const Control& c, ControlChange change) {

@@ -19,6 +19,10 @@ void ApplyAllControlState(QWidget& widget, const Control& control);
 // Text and background colours on a widget; an unset colour is the parent's.
 void ApplyColors(QWidget& widget, std::optional<Color> text, std::optional<Color> back);
 
+// The width `text` needs as the caption of a static text or standard button, beside the
+// widget's own parts (check box, radio mark, frame).
+int CaptionWidth(QWidget& widget, const QString& text);
+
 // Text as Qt widgets show it: without carriage returns.
 QString ControlText(const std::string& text);
 

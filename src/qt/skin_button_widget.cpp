@@ -60,19 +60,18 @@ void SkinButtonWidget::paintEvent(QPaintEvent*) {
     }
     if (isDown()) face.translate(1, 1);
 
-    const QString caption = text();
+    // An icon button shows its icon alone, as an icon push button does; its caption stays
+    // its name for screen readers. A button without an icon shows its caption.
     const int side = std::min(face.width(), face.height()) - 2;
     const QPixmap icon = IconPixmap(model_.IconFor(state), QSize(side, side));
-    QRect textArea = face;
     if (!icon.isNull()) {
-        // Alone the icon is centred; with a caption it sits at the left.
-        const int x = caption.isEmpty() ? face.left() + (face.width() - side) / 2 : face.left() + 2;
-        painter.drawPixmap(x, face.top() + (face.height() - side) / 2, icon);
-        textArea.setLeft(x + side + 2);
+        painter.drawPixmap(face.left() + (face.width() - side) / 2, face.top() + (face.height() - side) / 2, icon);
+        return;
     }
+    const QString caption = text();
     if (!caption.isEmpty()) {
         painter.setPen(isEnabled() ? ToQColor(model_.TextColor(state)) : palette().color(QPalette::Disabled, QPalette::ButtonText));
-        painter.drawText(textArea, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
+        painter.drawText(face, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
     }
 }
 

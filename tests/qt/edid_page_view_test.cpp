@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "edid/edid_fixture.h"
+#include "caption_fit.h"
 #include "qt/window_view.h"
 
 namespace mc::test {
@@ -70,6 +71,11 @@ TEST_F(EdidPageViewTest, PathBoxTellsWhatTheTakenFileDescribes) {
     EXPECT_EQ(path->text().toStdString(), file);
     EXPECT_EQ(path->toolTip().toStdString(), page->FileDescription());
     EXPECT_NE(path->toolTip().toStdString().find("TEST TV"), std::string::npos) << path->toolTip().toStdString();
+}
+
+TEST_F(EdidPageViewTest, EveryCaptionFitsItsControl) {
+    OpenPage();
+    EXPECT_EQ(CutCaptions(*page), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "firmware/firmware_fixture.h"
 #include "qt/view_units.h"
+#include "caption_fit.h"
 #include "qt/window_view.h"
 
 namespace mc::test {
@@ -75,6 +76,11 @@ TEST_F(FirmwarePageViewTest, TheProgressBarMovesDuringTheUpgrade) {
     EXPECT_EQ(bar->value(), 0) << "back to the start once the upgrade succeeded";
     const QString shown = qobject_cast<QPlainTextEdit*>(view.ControlWidget(kMessages))->toPlainText();
     EXPECT_TRUE(shown.endsWith("Firmware upgrade Successfully\n")) << shown.toStdString();
+}
+
+TEST_F(FirmwarePageViewTest, EveryCaptionFitsItsControl) {
+    OpenPage();
+    EXPECT_EQ(CutCaptions(*page), std::vector<std::string>{});
 }
 
 }  // namespace

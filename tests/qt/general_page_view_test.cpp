@@ -7,6 +7,7 @@
 
 #include "general/general_fixture.h"
 #include "general/status_table.h"
+#include "caption_fit.h"
 #include "qt/window_view.h"
 #include "view_test_support.h"
 
@@ -59,6 +60,11 @@ TEST_F(GeneralPageViewTest, StatusLinesAreGreenWhenConnectedAndRedOtherwise) {
     EXPECT_FALSE(HasPixelNear(image, in1, QColor(255, 0, 0), 60));
     EXPECT_TRUE(HasPixelNear(image, in2, QColor(255, 0, 0), 60)) << "red text on input 2";
     EXPECT_EQ(CaptionOf(view.ControlWidget(kFirstInputLine + 1)).toStdString(), "HDMI IN2: Disconnect");
+}
+
+TEST_F(GeneralPageViewTest, EveryCaptionFitsItsControl) {
+    OpenPage();
+    EXPECT_EQ(CutCaptions(*page), std::vector<std::string>{});
 }
 
 }  // namespace

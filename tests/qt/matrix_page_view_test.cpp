@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "matrix/matrix_fixture.h"
+#include "caption_fit.h"
 #include "qt/window_view.h"
 #include "view_test_support.h"
 
@@ -114,6 +115,11 @@ TEST_F(MatrixPageViewTest, EveryShownControlHasItsRoleAndName) {
     }
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(view.ControlWidget(a.inputs[1]))->state().checked);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(view.ControlWidget(a.inputs[0]))->state().checked);
+}
+
+TEST_F(MatrixPageViewTest, EveryCaptionFitsItsControl) {
+    OpenPage();
+    EXPECT_EQ(CutCaptions(*page), std::vector<std::string>{});
 }
 
 }  // namespace
