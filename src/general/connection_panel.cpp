@@ -45,12 +45,15 @@ void CGeneralPage::ListPorts() {
 void CGeneralPage::RefreshPortList(int timerId) {
     KillTimer(timerId);
     ListPorts();
+    SetTimer(kPortListTimer, kListingMs);
+    const std::string shown = ListText(kPortList);
+    // The same ports as shown, one of them chosen: the list stays as it is, so the view has
+    // nothing to redraw twice a second.
+    if (Item(kPortList).items == portNames && (portNames.empty() || !shown.empty())) return;
     if (portNames.empty()) {
         ListReset(kPortList);
-        SetTimer(kPortListTimer, kListingMs);
         return;
     }
-    const std::string shown = ListText(kPortList);
     int kept = -1;
     for (int k = 0; k < static_cast<int>(portNames.size()); ++k)
         if (!shown.empty() && portNames[k] == shown) kept = k;
@@ -66,7 +69,6 @@ void CGeneralPage::RefreshPortList(int timerId) {
         for (const std::string& name : portNames) ListAdd(kPortList, name);
         ListSelect(kPortList, 0);
     }
-    SetTimer(kPortListTimer, kListingMs);
 }
 
 void CGeneralPage::SelectSerialMode() {
