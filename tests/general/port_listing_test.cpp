@@ -72,5 +72,30 @@ TEST_F(PortListingTest, ListingShowsPresentPortsWithoutOpeningAnyAndConnectOpens
     EXPECT_EQ(state.comPort, 7);
 }
 
+// Counts the list's changes the view would have to redraw.
+class ListChanges : public WindowObserver {
+public:
+    int count = 0;
+    void ControlChanged(Window&, int controlId, ControlChange) override { count += controlId == kPortList; }
+    void WindowShown(Window&, bool) override {}
+};
+
+TEST_F(PortListingTest, AnUnchangedListIsLeftAloneAndANewPortStillArrives) {
+    ports.Attach(2, device);
+    OpenCountedPage();
+    loop.RunFor(600);
+    ListChanges changes;
+    page->SetObserver(&changes);
+    loop.RunFor(2000);  // four refreshes with the same port
+    EXPECT_EQ(changes.count, 0);
+
+    ports.Attach(5, device);
+    loop.RunFor(500);
+    EXPECT_EQ(page->Item(kPortList).items, (std::vector<std::string>{"COM2", "COM5"}));
+    EXPECT_EQ(page->ListText(kPortList), "COM2");
+    EXPECT_GT(changes.count, 0);
+    page->SetObserver(nullptr);
+}
+
 }  // namespace
 }  // namespace mc::test
