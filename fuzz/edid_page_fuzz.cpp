@@ -41,11 +41,18 @@ constexpr std::int64_t kQuietMs = 60'000;
 // for hours of virtual time.
 constexpr std::int64_t kScriptSpanMs = 60'000;
 
-// One file for every input of this process: what Open is answered with.
+// One file for every input of this process, what Open is answered with; removed at exit.
 const std::string& FilePath() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("edid-page-fuzz-" + std::to_string(::getpid()) + ".bin")).string();
-    return path;
+    struct TempFile {
+        std::string path =
+            (std::filesystem::temp_directory_path() / ("edid-page-fuzz-" + std::to_string(::getpid()) + ".bin")).string();
+        ~TempFile() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    };
+    static const TempFile file;
+    return file.path;
 }
 
 class EdidPageRig : public test::PageHarness<CEdidPage, fuzz::ScriptedNetwork> {
