@@ -57,14 +57,17 @@ void CProtocolLog::TextChanged(const Window& window, int controlId) {
     auto it = logs_.find({&window, controlId});
     if (it == logs_.end() || !window.HasItem(controlId)) return;
     LogState& log = it->second;
-    const std::string& text = window.ItemText(controlId);
+    const Control& control = window.Item(controlId);
+    const std::string& text = control.text;
+    // Positions count from the log's first character ever, whatever the size limit dropped.
+    const std::size_t end = control.textDropped + text.size();
     // A shorter text: the log was cleared (and perhaps written again since).
-    if (text.size() < log.seen) {
+    if (end < log.seen) {
         log.seen = 0;
         log.pending.clear();
     }
-    log.pending += text.substr(log.seen);
-    log.seen = text.size();
+    log.pending += text.substr(log.seen > control.textDropped ? log.seen - control.textDropped : 0);
+    log.seen = end;
     for (std::size_t end; (end = log.pending.find("\r\n")) != std::string::npos;) {
         const std::string line = log.pending.substr(0, end);
         log.pending.erase(0, end + 2);

@@ -55,7 +55,7 @@ private:
     struct LogState {
         std::string page;
         bool sent = false;
-        std::size_t seen = 0;  // length of the control's text already read
+        std::size_t seen = 0;  // characters of the log already read, dropped ones included
         std::string pending;   // text of the line not yet ended
     };
 

@@ -63,6 +63,9 @@ struct Control {
     std::uint32_t flags = 0;
 
     std::string text;
+    // Characters an appended text has lost from its front to the size limit (0 after
+    // SetItemText), so a reader that counts what it has read keeps its place.
+    std::size_t textDropped = 0;
     int check = BST_UNCHECKED;
     bool enabled = true;
     bool visible = true;

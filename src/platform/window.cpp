@@ -76,12 +76,21 @@ void Window::SetItemText(int id, std::string_view text) {
     Control& c = MutableItem(id);
     if (c.text == text) return;
     c.text = text;
+    c.textDropped = 0;
     Changed(id, ControlChange::Text);
 }
 
 void Window::AppendItemText(int id, std::string_view text) {
     if (text.empty()) return;
-    MutableItem(id).text += text;
+    Control& c = MutableItem(id);
+    c.text += text;
+    if (c.text.size() > kAppendedTextLimit) {
+        // Drop down to three quarters of the limit, at a line start where there is one.
+        std::size_t cut = c.text.size() - kAppendedTextLimit * 3 / 4;
+        if (const std::size_t lineEnd = c.text.find('\n', cut); lineEnd != std::string::npos) cut = lineEnd + 1;
+        c.text.erase(0, cut);
+        c.textDropped += cut;
+    }
     Changed(id, ControlChange::Text);
 }
 

@@ -72,8 +72,11 @@ public:
 
     void SetItemText(int id, std::string_view text);
     const std::string& ItemText(int id) const { return Item(id).text; }
-    // Moves the caret to the end, scrolls it into view and inserts the text there.
+    // Moves the caret to the end, scrolls it into view and inserts the text there. A text
+    // kept by appending holds its newest kAppendedTextLimit characters: past the limit the
+    // oldest lines go, so logs written for the whole run do not grow without end.
     void AppendItemText(int id, std::string_view text);
+    static constexpr std::size_t kAppendedTextLimit = 32768;
     void CheckItem(int id, int state);
     bool IsChecked(int id) const { return Item(id).check == BST_CHECKED; }
     void EnableItem(int id, bool enabled);

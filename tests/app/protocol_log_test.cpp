@@ -83,7 +83,15 @@ TEST_F(ProtocolLogTest, KeepsTheNewestFramesOnly) {
         sentLog.Write(BuildFrame(command::kSwitch, 1, 0, 1));
     }
     ASSERT_EQ(log.Frames().size(), CProtocolLog::kMaxFrames);
-    EXPECT_EQ(log.Frames().front().timeMs, 6);
+    EXPECT_EQ(log.Frames().front().timeMs, 6) << "no frame read twice when the page's log dropped old lines";
+    EXPECT_EQ(log.Frames().back().timeMs, static_cast<std::int64_t>(CProtocolLog::kMaxFrames + 5));
+
+    // The page's own log keeps its newest lines only, whole.
+    const std::string& text = page.ItemText(kTxLogId);
+    EXPECT_LE(text.size(), Window::kAppendedTextLimit);
+    EXPECT_EQ(text.substr(0, 6), "A5 5B ");
+    const CommandFrame last = BuildFrame(command::kSwitch, 1, 0, 1);
+    EXPECT_EQ(text.substr(text.size() - 5), HexByteText(last[kFrameChecksum]) + "\r\n");
     log.Clear();
     EXPECT_TRUE(log.Frames().empty());
 }
