@@ -12,15 +12,9 @@
 
 #include "../net/loopback_peer.h"
 #include "../tools/sim_process.h"
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
 #include "firmware/firmware_ids.h"
 #include "firmware/firmware_page.h"
-#include "link/app_state.h"
-#include "link/posix_serial_ports.h"
-#include "platform/posix_network.h"
-#include "platform/real_event_loop.h"
-#include "platform/scripted_dialogs.h"
+#include "support/real_links.h"
 
 namespace mc::test {
 namespace {
@@ -55,33 +49,17 @@ TEST(FirmwarePageEndToEnd, UpgradeOverTcpReachesMatrixSim) {
                           dir.Path()))
         << sim.Output();
 
-    RealEventLoop loop;
-    AppState state;
-    PosixNetwork network(loop);
-    PosixSerialPorts ports;
-    DialogBoxes boxes(loop, state);
-    ScriptedDialogs dialogs(loop);
-    AppContext ctx{loop, state, network, ports, boxes};
-    ctx.systemDialogs = &dialogs;
-    state.linkMode = LinkMode::Tcp;
-    state.deviceIp = ip;
-    state.tcpLinkUp = 1;
+    RealLinks links;
+    links.TcpLinkTo(ip);
+    CFirmwarePage page(links.ctx);
+    ASSERT_TRUE(links.ShowOverTcp(page, kWaitMs));
+    ASSERT_TRUE(links.loop.RunUntil([&] { return !page.ItemText(kStatusLine).empty(); }, kWaitMs));
 
-    CFirmwarePage page(ctx);
-    page.Create(page.PageTemplate());
-    page.PageChangeStarted();
-    page.PrepareShow();
-    page.Show();
-    page.ConnectTcp();
-    ASSERT_TRUE(loop.RunUntil([&] { return state.tcpConnected == 1; }, kWaitMs));
-    page.ResumeLink();
-    ASSERT_TRUE(loop.RunUntil([&] { return !page.ItemText(kStatusLine).empty(); }, kWaitMs));
-
-    dialogs.AnswerWithFile(packed.string());
+    links.dialogs.AnswerWithFile(packed.string());
     page.Click(kOpenButton);
     ASSERT_EQ(page.ItemText(kFilePath), packed.string());
     page.Click(kUpgradeButton);
-    ASSERT_TRUE(loop.RunUntil([&] { return page.upgradeRunning == 0; }, kUpgradeWaitMs))
+    ASSERT_TRUE(links.loop.RunUntil([&] { return page.upgradeRunning == 0; }, kUpgradeWaitMs))
         << page.ItemText(kMessages);
     EXPECT_EQ(page.ItemText(kMessages),
               "Upgrading Part_1.1.0.0...\r\nSystem rebooting,Please wait...\r\nSystem reboot ok\r\n"

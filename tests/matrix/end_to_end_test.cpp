@@ -11,19 +11,9 @@
 
 #include "../net/loopback_peer.h"
 #include "../tools/sim_process.h"
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
-#include "app/main_dlg.h"
-#include "edid/edid_page.h"
-#include "firmware/firmware_page.h"
 #include "general/general_ids.h"
-#include "general/general_page.h"
-#include "link/app_state.h"
-#include "link/posix_serial_ports.h"
-#include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
-#include "platform/posix_network.h"
-#include "platform/real_event_loop.h"
+#include "support/real_links.h"
 
 namespace mc::test {
 namespace {
@@ -46,24 +36,11 @@ TEST(MatrixPageEndToEnd, ReadsBackAndSwitchesOverTcpAgainstMatrixSim) {
     ASSERT_TRUE(sim.Start({"--tcp", ip + ":8000", "--udp-bind", ip, "--routing", "4321", "--log", log.string()}, dir.Path()))
         << sim.Output();
 
-    RealEventLoop loop;
-    AppState state;
-    PosixNetwork network(loop);
-    PosixSerialPorts ports;
-    DialogBoxes boxes(loop, state);
-    AppContext ctx{loop, state, network, ports, boxes};
-    state.linkMode = LinkMode::Tcp;
-    state.deviceIp = ip;
-    state.tcpLinkUp = 1;
-
-    CMatrixPage page(ctx);
-    page.Create(page.PageTemplate());
-    page.PageChangeStarted();
-    page.Show();
-    page.ConnectTcp();
-    ASSERT_TRUE(loop.RunUntil([&] { return state.tcpConnected == 1; }, kWaitMs));
-    page.ResumeLink();
-    ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+    RealLinks links;
+    links.TcpLinkTo(ip);
+    CMatrixPage page(links.ctx);
+    ASSERT_TRUE(links.ShowOverTcp(page, kWaitMs));
+    ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
     for (int k = 1; k <= kShownPorts; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(page.Display(k).Text(), std::to_string(5 - k));
@@ -72,10 +49,10 @@ TEST(MatrixPageEndToEnd, ReadsBackAndSwitchesOverTcpAgainstMatrixSim) {
 
     page.Click(kOutputs[2].inputs[1]);  // input 2 to output C
     ASSERT_EQ(page.matrixBusy, 1);
-    ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+    ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
     EXPECT_EQ(page.Display(3).Text(), "2");
     EXPECT_TRUE(page.IsChecked(kOutputs[2].inputs[1]));
-    EXPECT_EQ(state.noticeShown, 0);
+    EXPECT_EQ(links.state.noticeShown, 0);
 
     sim.Terminate();
     const std::string text = FileText(log);
@@ -94,35 +71,27 @@ TEST(MatrixPageEndToEnd, ReadsBackAndSwitchesOverTheSerialLineHandedOver) {
         << sim.Output();
     ::setenv("MATRIX_PORT_MAP", dir.Path().c_str(), 1);
 
-    RealEventLoop loop;
-    AppState state;
-    PosixNetwork network(loop);
-    PosixSerialPorts ports;
-    DialogBoxes boxes(loop, state);
-    AppContext ctx{loop, state, network, ports, boxes};
+    RealLinks links;
     {
-        CGeneralPage general(ctx);
-        CEdidPage edid(ctx);
-        CMatrixPage page(ctx);
-        CFirmwarePage firmware(ctx);
-        CMainDlg main(ctx, general, edid, page, firmware);
-        main.Open();
+        RealProgram program(links);
+        CGeneralPage& general = program.general;
+        CMatrixPage& page = program.matrix;
         ASSERT_EQ(general.ListText(general::kPortList), "COM1");
         general.Click(general::kSerialConnect);
-        ASSERT_EQ(state.comOpen, 1);
+        ASSERT_EQ(links.state.comOpen, 1);
 
-        main.MouseDown(CMainDlg::kTabLabelIds[kTabMatrix]);
-        ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 1; }, kWaitMs)) << "the read-back starts";
-        ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
-        EXPECT_EQ(state.serialStopBits, 2);
+        program.ShowTab(kTabMatrix);
+        ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 1; }, kWaitMs)) << "the read-back starts";
+        ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+        EXPECT_EQ(links.state.serialStopBits, 2);
         for (int k = 1; k <= kShownPorts; ++k) EXPECT_EQ(page.Display(k).Text(), "2") << k;
 
         page.Click(kOutputs[0].inputs[3]);  // input 4 to output A
-        ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+        ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
         EXPECT_EQ(page.Display(1).Text(), "4");
         EXPECT_TRUE(page.IsChecked(kOutputs[0].inputs[3]));
-        EXPECT_EQ(state.noticeShown, 0);
-        main.Close();
+        EXPECT_EQ(links.state.noticeShown, 0);
+        program.main.Close();
     }
     ::unsetenv("MATRIX_PORT_MAP");
     sim.Terminate();

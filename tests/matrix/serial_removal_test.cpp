@@ -9,19 +9,9 @@
 
 #include "../net/loopback_peer.h"
 #include "../tools/sim_process.h"
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
-#include "app/main_dlg.h"
-#include "edid/edid_page.h"
-#include "firmware/firmware_page.h"
 #include "general/general_ids.h"
-#include "general/general_page.h"
-#include "link/app_state.h"
-#include "link/posix_serial_ports.h"
-#include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
-#include "platform/posix_network.h"
-#include "platform/real_event_loop.h"
+#include "support/real_links.h"
 
 namespace mc::test {
 namespace {
@@ -41,49 +31,41 @@ TEST(SerialDeviceRemoved, EveryPageLetsTheLinkGoAndConnectWorksOnceTheDeviceIsBa
     ASSERT_TRUE(StartSim(*sim, dir, "2222")) << sim->Output();
     ::setenv("MATRIX_PORT_MAP", dir.Path().c_str(), 1);
 
-    RealEventLoop loop;
-    AppState state;
-    PosixNetwork network(loop);
-    PosixSerialPorts ports;
-    DialogBoxes boxes(loop, state);
-    AppContext ctx{loop, state, network, ports, boxes};
+    RealLinks links;
     {
-        CGeneralPage general(ctx);
-        CEdidPage edid(ctx);
-        CMatrixPage matrix(ctx);
-        CFirmwarePage firmware(ctx);
-        CMainDlg main(ctx, general, edid, matrix, firmware);
-        main.Open();
+        RealProgram program(links);
+        CGeneralPage& general = program.general;
+        CMatrixPage& matrix = program.matrix;
         const auto showMatrixAndReadBack = [&] {
-            main.MouseDown(CMainDlg::kTabLabelIds[kTabMatrix]);
-            return loop.RunUntil([&] { return matrix.matrixBusy == 1; }, kWaitMs) &&
-                   loop.RunUntil([&] { return matrix.matrixBusy == 0; }, kWaitMs);
+            program.ShowTab(kTabMatrix);
+            return links.loop.RunUntil([&] { return matrix.matrixBusy == 1; }, kWaitMs) &&
+                   links.loop.RunUntil([&] { return matrix.matrixBusy == 0; }, kWaitMs);
         };
         general.Click(general::kSerialConnect);
-        ASSERT_EQ(state.comOpen, 1);
+        ASSERT_EQ(links.state.comOpen, 1);
         ASSERT_TRUE(showMatrixAndReadBack());
         ASSERT_EQ(matrix.Display(1).Text(), "2");
 
         // The device goes away in the middle of a switch.
         matrix.Click(kOutputs[0].inputs[3]);
         sim->Terminate();
-        ASSERT_TRUE(loop.RunUntil([&] { return state.comOpen == 0; }, kWaitMs)) << "the broken port is noticed";
+        ASSERT_TRUE(links.loop.RunUntil([&] { return links.state.comOpen == 0; }, kWaitMs)) << "the broken port is noticed";
         EXPECT_EQ(general.ItemText(general::kSerialConnect), "Connect");
         // The switch ends in its own time; nothing stays open.
-        ASSERT_TRUE(loop.RunUntil([&] { return matrix.matrixBusy == 0 && state.noticeShown == 0; }, 12'000));
+        ASSERT_TRUE(links.loop.RunUntil([&] { return matrix.matrixBusy == 0 && links.state.noticeShown == 0; }, 12'000));
 
         // The device is back, on a new line under the same name.
         sim = std::make_unique<SimProcess>();
         ASSERT_TRUE(StartSim(*sim, dir, "3333")) << sim->Output();
-        main.MouseDown(CMainDlg::kTabLabelIds[kTabGeneral]);
-        loop.RunUntil([] { return false; }, 300);
+        program.ShowTab(kTabGeneral);
+        links.loop.RunUntil([] { return false; }, 300);
         general.Click(general::kSerialConnect);
-        ASSERT_EQ(state.comOpen, 1);
+        ASSERT_EQ(links.state.comOpen, 1);
         EXPECT_EQ(general.ItemText(general::kSerialConnect), "Disconnect");
         ASSERT_TRUE(showMatrixAndReadBack());
         for (int k = 1; k <= kShownPorts; ++k) EXPECT_EQ(matrix.Display(k).Text(), "3") << k;
-        EXPECT_EQ(state.noticeShown, 0);
-        main.Close();
+        EXPECT_EQ(links.state.noticeShown, 0);
+        program.main.Close();
     }
     ::unsetenv("MATRIX_PORT_MAP");
     sim->Terminate();

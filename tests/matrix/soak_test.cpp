@@ -19,20 +19,10 @@
 
 #include "../net/loopback_peer.h"
 #include "../tools/sim_process.h"
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
-#include "app/main_dlg.h"
-#include "edid/edid_page.h"
-#include "firmware/firmware_page.h"
 #include "general/general_ids.h"
-#include "general/general_page.h"
-#include "link/app_state.h"
-#include "link/posix_serial_ports.h"
 #include "matrix/matrix_ids.h"
-#include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
-#include "platform/posix_network.h"
-#include "platform/real_event_loop.h"
+#include "support/real_links.h"
 
 namespace mc::test {
 namespace {
@@ -125,26 +115,13 @@ TEST(Soak, TenThousandSwitchesOverTcp) {
     QuietSim sim({"--tcp", ip + ":8000", "--udp-bind", ip}, dir.Path());
     ASSERT_TRUE(sim.Ready());
 
-    RealEventLoop loop;
-    AppState state;
-    PosixNetwork network(loop);
-    PosixSerialPorts ports;
-    DialogBoxes boxes(loop, state);
-    AppContext ctx{loop, state, network, ports, boxes};
-    state.linkMode = LinkMode::Tcp;
-    state.deviceIp = ip;
-    state.tcpLinkUp = 1;
-
-    CMatrixPage page(ctx);
-    page.Create(page.PageTemplate());
-    page.PageChangeStarted();
-    page.Show();
-    page.ConnectTcp();
-    ASSERT_TRUE(loop.RunUntil([&] { return state.tcpConnected == 1; }, kWaitMs));
-    page.ResumeLink();
-    ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
-    Report("TCP", kCount, Switches(loop, page, kCount));
-    EXPECT_EQ(state.noticeShown, 0);
+    RealLinks links;
+    links.TcpLinkTo(ip);
+    CMatrixPage page(links.ctx);
+    ASSERT_TRUE(links.ShowOverTcp(page, kWaitMs));
+    ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+    Report("TCP", kCount, Switches(links.loop, page, kCount));
+    EXPECT_EQ(links.state.noticeShown, 0);
 }
 
 TEST(Soak, TwoThousandSwitchesOverAPacedSerialLine) {
@@ -155,27 +132,19 @@ TEST(Soak, TwoThousandSwitchesOverAPacedSerialLine) {
     ASSERT_TRUE(sim.Ready());
     ::setenv("MATRIX_PORT_MAP", dir.Path().c_str(), 1);
 
-    RealEventLoop loop;
-    AppState state;
-    PosixNetwork network(loop);
-    PosixSerialPorts ports;
-    DialogBoxes boxes(loop, state);
-    AppContext ctx{loop, state, network, ports, boxes};
+    RealLinks links;
     {
-        CGeneralPage general(ctx);
-        CEdidPage edid(ctx);
-        CMatrixPage page(ctx);
-        CFirmwarePage firmware(ctx);
-        CMainDlg main(ctx, general, edid, page, firmware);
-        main.Open();
+        RealProgram program(links);
+        CGeneralPage& general = program.general;
+        CMatrixPage& page = program.matrix;
         general.Click(general::kSerialConnect);
-        ASSERT_EQ(state.comOpen, 1);
-        main.MouseDown(CMainDlg::kTabLabelIds[kTabMatrix]);
-        ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 1; }, kWaitMs));
-        ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
-        Report("serial", kCount, Switches(loop, page, kCount));
-        EXPECT_EQ(state.noticeShown, 0);
-        main.Close();
+        ASSERT_EQ(links.state.comOpen, 1);
+        program.ShowTab(kTabMatrix);
+        ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 1; }, kWaitMs));
+        ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+        Report("serial", kCount, Switches(links.loop, page, kCount));
+        EXPECT_EQ(links.state.noticeShown, 0);
+        program.main.Close();
     }
     ::unsetenv("MATRIX_PORT_MAP");
 }

@@ -9,14 +9,8 @@
 
 #include "../net/loopback_peer.h"
 #include "../tools/sim_process.h"
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
-#include "link/app_state.h"
-#include "link/posix_serial_ports.h"
-#include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
-#include "platform/posix_network.h"
-#include "platform/real_event_loop.h"
+#include "support/real_links.h"
 
 namespace mc::test {
 namespace {
@@ -31,32 +25,19 @@ TEST(TcpPeerClosed, MidSwitchTheSwitchEndsAndTheNextConnectionWorks) {
     auto sim = std::make_unique<SimProcess>();
     ASSERT_TRUE(sim->Start({"--tcp", ip + ":8000", "--udp-bind", ip, "--silent-for", "02:03"}, dir.Path())) << sim->Output();
 
-    RealEventLoop loop;
-    AppState state;
-    PosixNetwork network(loop);
-    PosixSerialPorts ports;
-    DialogBoxes boxes(loop, state);
-    AppContext ctx{loop, state, network, ports, boxes};
-    state.linkMode = LinkMode::Tcp;
-    state.deviceIp = ip;
-    state.tcpLinkUp = 1;
-
-    CMatrixPage page(ctx);
-    page.Create(page.PageTemplate());
+    RealLinks links;
+    links.TcpLinkTo(ip);
+    CMatrixPage page(links.ctx);
     const auto showAndReadBack = [&] {
-        page.PageChangeStarted();
-        page.Show();
-        page.ConnectTcp();
-        if (!loop.RunUntil([&] { return state.tcpConnected == 1; }, kWaitMs)) return false;
-        page.ResumeLink();
-        return loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs);
+        return links.ShowOverTcp(page, kWaitMs) &&
+               links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs);
     };
     ASSERT_TRUE(showAndReadBack());
 
     page.Click(kOutputs[2].inputs[1]);  // input 2 to output C, never answered
     ASSERT_EQ(page.matrixBusy, 1);
     sim->Terminate();
-    ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0 && state.noticeShown == 0; }, 12'000));
+    ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0 && links.state.noticeShown == 0; }, 12'000));
     EXPECT_EQ(page.Display(3).Text(), "3") << "the group keeps the input the device confirmed";
 
     sim = std::make_unique<SimProcess>();
@@ -64,9 +45,9 @@ TEST(TcpPeerClosed, MidSwitchTheSwitchEndsAndTheNextConnectionWorks) {
     ASSERT_TRUE(showAndReadBack());
     EXPECT_EQ(page.Display(3).Text(), "4");
     page.Click(kOutputs[2].inputs[1]);
-    ASSERT_TRUE(loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
+    ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
     EXPECT_EQ(page.Display(3).Text(), "2");
-    EXPECT_EQ(state.noticeShown, 0);
+    EXPECT_EQ(links.state.noticeShown, 0);
     sim->Terminate();
 }
 
