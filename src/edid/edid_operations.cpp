@@ -148,6 +148,12 @@ void CEdidPage::OnWaitAnimation(int) {
 // --- the main window's call -------------------------------------------------------------------
 
 void CEdidPage::ResumeLink() {
+    // An operation the operator started since the tab was chosen owns the link, and reads the
+    // inputs when it is done; a refresh now would take its replies and lose its outcome.
+    if (state_.waitShown != 0 && edidOp != EdidOp::Refresh && edidOp != EdidOp::None) {
+        replySuppressed = false;
+        return;
+    }
     if (state_.TcpMode()) {
         if (state_.tcpConnected == 0) ShowTimedNotice(kConnectFailed, kNoticeMs);
         edidOp = EdidOp::Refresh;

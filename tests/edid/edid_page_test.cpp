@@ -207,5 +207,49 @@ TEST_F(EdidSetCopyTest, ModeListAndInputListsHoldTheProductsEntries) {
     EXPECT_EQ(page->ListText(kCopyOutputList), "HDMI OUT D");
 }
 
+// The operator is quicker than the page's first status refresh, 150 ms after the tab is
+// chosen: the operation runs to its end, and nothing is left open.
+TEST_F(EdidSetCopyTest, AnOperationStartedBeforeTheFirstRefreshEndsAsUsual) {
+    struct Case {
+        const char* name;
+        bool tcp;
+        int button;
+        const char* notice;
+    };
+    for (const Case& c : {Case{"Set over TCP", true, kSetButton, "Set successfully!"},
+                          Case{"Set over serial", false, kSetButton, "Set successfully!"},
+                          Case{"Copy over TCP", true, kCopyButton, "Copy successfully!"},
+                          Case{"Copy over serial", false, kCopyButton, "Copy successfully!"}}) {
+        SCOPED_TRACE(c.name);
+        trace.Clear();
+        page.reset();
+        if (c.tcp) {
+            state.linkMode = LinkMode::Tcp;
+            state.deviceIp = kDeviceIp;
+            state.tcpLinkUp = 1;
+        } else {
+            state.linkMode = LinkMode::Serial;
+            ports.Attach(kDeviceCom, device);
+            state.comPort = kDeviceCom;
+            state.comOpen = 1;
+        }
+        OpenPage();
+        page->PageChangeStarted();
+        page->PrepareShow();
+        page->Show();
+        if (c.tcp) page->ConnectTcp();
+        Select(kSetInputList, 4);  // "All Inputs"
+        Select(kCopyInputList, 4);
+        loop.Schedule(loop.NowMs() + 149, [this, &c] { page->Click(c.button); });
+        loop.Schedule(loop.NowMs() + 150, [this] { page->ResumeLink(); });
+        loop.RunFor(12000);
+
+        EXPECT_EQ(Notices(), Strings{c.notice}) << trace.Dump();
+        EXPECT_FALSE(page->Busy());
+        EXPECT_EQ(state.waitShown, 0);
+        EXPECT_EQ(loop.StuckModals(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace mc::test
