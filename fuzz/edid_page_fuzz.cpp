@@ -26,16 +26,15 @@
 #include "link/app_state.h"
 #include "link/command_set.h"
 #include "platform/scripted_dialogs.h"
+#include "device_page_rig.h"
 #include "scripted_network.h"
 #include "settled.h"
-#include "support/page_harness.h"
 
 namespace {
 
 using namespace mc;
 using namespace mc::edid;
 
-constexpr int kDeviceCom = 3;
 constexpr std::int64_t kQuietMs = 60'000;
 // A script spans at most this much time, so that one long input cannot keep the page busy
 // for hours of virtual time.
@@ -55,19 +54,10 @@ const std::string& FilePath() {
     return file.path;
 }
 
-class EdidPageRig : public test::PageHarness<CEdidPage, fuzz::ScriptedNetwork> {
+class EdidPageRig : public fuzz::DevicePageRig<CEdidPage> {
 public:
-    explicit EdidPageRig(bool tcp) : tcp_(tcp) {
+    explicit EdidPageRig(bool tcp) : DevicePageRig(tcp) {
         ctx.systemDialogs = &dialogs;
-        if (tcp) {
-            state.linkMode = LinkMode::Tcp;
-            state.tcpLinkUp = 1;
-            state.deviceIp = "192.168.0.100";
-        } else {
-            ports.Attach(kDeviceCom, device);
-            state.comPort = kDeviceCom;
-            state.comOpen = 1;
-        }
         OpenPage();
         ShowAgain();
     }
@@ -130,26 +120,16 @@ public:
     }
 
 private:
+    // The page shown again; `resumed_` tells when its resume-link has run.
     void ShowAgain() {
-        page->PrepareShow();
-        page->Show();
-        if (tcp_) page->ConnectTcp();
+        DevicePageRig::ShowAgain();
         resumed_ = false;
-        loop.Schedule(loop.NowMs() + 150, [this] {
-            page->ResumeLink();
-            resumed_ = true;
-        });
+        At(loop.NowMs() + 150, [this] { resumed_ = true; });
     }
 
-    void Deliver(std::span<const std::uint8_t> bytes) {
-        if (!tcp_) return ReceiveSerial(kDeviceCom, bytes);
-        if (network.tcp) network.tcp->Deliver(bytes);
-    }
-
-    void At(std::int64_t atMs, std::function<void()> action) { loop.Schedule(atMs, std::move(action)); }
     // The operator cannot reach the page while a box is open, nor act in the 150 ms between
-    // the page shown and its resume-link: an operation started then is taken over by the
-    // status refresh and its wait box stays open.
+    // the page shown and its resume-link; an operation started in those 150 ms is a case of
+    // the page tests.
     void AtOperatorReach(std::int64_t atMs, std::function<void()> action) {
         At(atMs, [this, action = std::move(action)] {
             if (resumed_ && !state.noticeShown && !state.waitShown) action();

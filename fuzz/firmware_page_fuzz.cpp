@@ -20,8 +20,8 @@
 #include "fuzz_input.h"
 #include "link/app_state.h"
 #include "platform/scripted_dialogs.h"
+#include "device_page_rig.h"
 #include "scripted_network.h"
-#include "support/page_harness.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ using namespace mc;
 using namespace mc::firmware;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kDeviceCom = 3;
 constexpr std::int64_t kQuietMs = 120'000;
 
 Bytes Filled(std::size_t n, std::uint8_t seed) {
@@ -62,22 +61,13 @@ const std::array<std::string, 4>& ImageFiles() {
     return paths;
 }
 
-class FirmwarePageRig : public test::PageHarness<CFirmwarePage, fuzz::ScriptedNetwork> {
+class FirmwarePageRig : public fuzz::DevicePageRig<CFirmwarePage> {
 public:
     ScriptedDialogs dialogs{loop};
 
     // The first script byte picks the link; the page is shown on it as the main window does.
-    explicit FirmwarePageRig(bool tcp) : tcp_(tcp) {
+    explicit FirmwarePageRig(bool tcp) : DevicePageRig(tcp) {
         ctx.systemDialogs = &dialogs;
-        if (tcp) {
-            state.linkMode = LinkMode::Tcp;
-            state.tcpLinkUp = 1;
-            state.deviceIp = "192.168.0.100";
-        } else {
-            ports.Attach(kDeviceCom, device);
-            state.comPort = kDeviceCom;
-            state.comOpen = 1;
-        }
         device.State().rebootSilentFrames = 0;
         OpenPage();
         ShowAgain();
@@ -128,14 +118,6 @@ public:
     }
 
 private:
-    void ShowAgain() {
-        page->PageChangeStarted();
-        page->PrepareShow();
-        page->Show();
-        if (tcp_) page->ConnectTcp();
-        loop.Schedule(loop.NowMs() + 150, [this] { page->ResumeLink(); });
-    }
-
     void Press(std::uint8_t c) {
         switch (c % 3) {
             case 0:
@@ -147,12 +129,6 @@ private:
         }
     }
 
-    void Deliver(std::span<const std::uint8_t> bytes) {
-        if (!tcp_) return ReceiveSerial(kDeviceCom, bytes);
-        if (network.tcp) network.tcp->Deliver(bytes);
-    }
-
-    void At(std::int64_t atMs, std::function<void()> action) { loop.Schedule(atMs, std::move(action)); }
 
     // Replies near the decoder's rows: the key of a row, and byte values its tests look at.
     static CommandFrame Reply(fuzz::FuzzInput& input) {
@@ -172,7 +148,6 @@ private:
         return BuildFrame(key.group, key.command, p1, 0, p3, p4, p5, p6, p7);
     }
 
-    bool tcp_;
 };
 
 }  // namespace

@@ -14,34 +14,24 @@
 #include "link/app_state.h"
 #include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
+#include "device_page_rig.h"
 #include "scripted_network.h"
 #include "settled.h"
-#include "support/page_harness.h"
 
 namespace {
 
 using namespace mc;
 using namespace mc::matrix;
 
-constexpr int kDeviceCom = 3;
 constexpr std::int64_t kQuietMs = 60'000;
 // A script spans at most this much time, so that one long input cannot keep the page busy
 // for hours of virtual time.
 constexpr std::int64_t kScriptSpanMs = 60'000;
 
-class MatrixPageRig : public test::PageHarness<CMatrixPage, fuzz::ScriptedNetwork> {
+class MatrixPageRig : public fuzz::DevicePageRig<CMatrixPage> {
 public:
     // The first script byte picks the link; the page is shown on it as the main window does.
-    explicit MatrixPageRig(bool tcp) : tcp_(tcp) {
-        if (tcp) {
-            state.linkMode = LinkMode::Tcp;
-            state.tcpLinkUp = 1;
-            state.deviceIp = "192.168.0.100";
-        } else {
-            ports.Attach(kDeviceCom, device);
-            state.comPort = kDeviceCom;
-            state.comOpen = 1;
-        }
+    explicit MatrixPageRig(bool tcp) : DevicePageRig(tcp) {
         OpenPage();
         ShowAgain();
     }
@@ -93,20 +83,6 @@ public:
     }
 
 private:
-    void ShowAgain() {
-        page->PageChangeStarted();
-        page->Show();
-        if (tcp_) page->ConnectTcp();
-        loop.Schedule(loop.NowMs() + 150, [this] { page->ResumeLink(); });
-    }
-
-    void Deliver(std::span<const std::uint8_t> bytes) {
-        if (!tcp_) return ReceiveSerial(kDeviceCom, bytes);
-        if (network.tcp) network.tcp->Deliver(bytes);
-    }
-
-    void At(std::int64_t atMs, std::function<void()> action) { loop.Schedule(atMs, std::move(action)); }
-
     static CommandFrame Reply(fuzz::FuzzInput& input) {
         static constexpr CommandKey kRows[] = {command::kRoutingQuery, command::kSwitch, command::kStandbyReport};
         const CommandKey key = kRows[input.Byte() % std::size(kRows)];
@@ -123,7 +99,6 @@ private:
         return out.inputs[static_cast<std::size_t>(which)];
     }
 
-    bool tcp_;
 };
 
 }  // namespace

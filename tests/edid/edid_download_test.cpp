@@ -11,15 +11,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class EdidDownloadTest : public EdidPageTest {
-protected:
-    void Press(int button, std::int64_t runMs = 5000) {
-        t0 = loop.NowMs();
-        loop.Schedule(t0, [this, button] { page->Click(button); });
-        loop.RunFor(runMs);
-    }
-    std::int64_t t0 = 0;
-};
+using EdidDownloadTest = EdidPageTest;
 
 TEST_F(EdidDownloadTest, OneInputOverTcp) {
     ShowOnTcp();

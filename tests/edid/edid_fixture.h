@@ -58,6 +58,14 @@ protected:
 
     void Select(int listId, int index) { page->SelectItem(listId, index); }
 
+    // Clicks `button` now (t0), runs the operation to its end.
+    void Press(int button, std::int64_t runMs = 5000) {
+        t0 = loop.NowMs();
+        loop.Schedule(t0, [this, button] { page->Click(button); });
+        loop.RunFor(runMs);
+    }
+    std::int64_t t0 = 0;
+
     // A file of the test's folder holding `bytes`; its path.
     std::string WriteFile(const std::string& name, const Bytes& bytes) {
         std::filesystem::create_directories(dir_);

@@ -11,16 +11,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class EdidSetCopyTest : public EdidPageTest {
-protected:
-    // Clicks `button` now, runs the operation to its end.
-    void Press(int button, std::int64_t runMs = 5000) {
-        t0 = loop.NowMs();
-        loop.Schedule(t0, [this, button] { page->Click(button); });
-        loop.RunFor(runMs);
-    }
-    std::int64_t t0 = 0;
-};
+using EdidSetCopyTest = EdidPageTest;
 
 TEST_F(EdidSetCopyTest, SetAllInputsOverTcpThenRefreshesTheFourInputs) {
     ShowOnTcp();

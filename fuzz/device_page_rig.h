@@ -1,0 +1,56 @@
+#pragma once
+// A device page in the page harness on the scripted LAN, on the link the script's first byte
+// chose, shown as the main window shows it. The page targets build their scripts on it:
+// bytes from the device on that link, and actions at chosen times.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <utility>
+
+#include "link/app_state.h"
+#include "scripted_network.h"
+#include "support/device_page_harness.h"
+#include "support/page_harness.h"
+
+namespace mc::fuzz {
+
+template <class PageType>
+class DevicePageRig : public test::PageHarness<PageType, ScriptedNetwork> {
+protected:
+    using Harness = test::PageHarness<PageType, ScriptedNetwork>;
+
+    explicit DevicePageRig(bool tcp) : tcp_(tcp) {
+        AppState& state = this->state;
+        if (tcp) {
+            state.linkMode = LinkMode::Tcp;
+            state.tcpLinkUp = 1;
+            state.deviceIp = test::kDeviceIp;
+        } else {
+            this->ports.Attach(test::kDeviceCom, this->device);
+            state.comPort = test::kDeviceCom;
+            state.comOpen = 1;
+        }
+    }
+
+    // The page change, the page's TCP connect, and 150 ms later its resume-link.
+    void ShowAgain() {
+        PageType& page = *this->page;
+        page.PageChangeStarted();
+        page.PrepareShow();
+        page.Show();
+        if (tcp_) page.ConnectTcp();
+        At(this->loop.NowMs() + 150, [this] { this->page->ResumeLink(); });
+    }
+
+    void Deliver(std::span<const std::uint8_t> bytes) {
+        if (!tcp_) return this->ReceiveSerial(test::kDeviceCom, bytes);
+        if (this->network.tcp) this->network.tcp->Deliver(bytes);
+    }
+
+    void At(std::int64_t atMs, std::function<void()> action) { this->loop.Schedule(atMs, std::move(action)); }
+
+    bool tcp_;
+};
+
+}  // namespace mc::fuzz
