@@ -148,11 +148,14 @@ bool PollEventLoop::WaitForDescriptors(int timeoutMs) {
     }
     int ready = ::poll(fds.data(), fds.size(), timeoutMs);
     if (ready <= 0) return false;  // time-out, or a signal: the caller looks again
+    // A wake-up taken here counts as work: the send or post behind it is served on the
+    // caller's next round, which must not wait first.
+    bool ran = false;
     if (fds[0].revents != 0) {
         std::uint64_t count = 0;
         [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
+        ran = true;
     }
-    bool ran = false;
     for (std::size_t i = 1; i < fds.size(); ++i) {
         short revents = fds[i].revents;
         if (revents == 0) continue;

@@ -31,6 +31,8 @@ public:
     void SetTimer(WindowId window, int timerId, int intervalMs) override;
     void KillTimer(WindowId window, int timerId) override;
     bool TimerArmed(WindowId window, int timerId) const override;
+    // The window's armed timers, lowest id first: one look instead of one per id.
+    std::vector<int> ArmedTimers(WindowId window) const { return timers_.ArmedIds(window); }
 
     void EndModal(Window& dialog) override;
     // Any thread. Ends every running modal loop as well as Run, as a quit message would.
@@ -48,7 +50,8 @@ protected:
     // action. False when nothing was ready.
     bool RunOneReady();
     // Waits up to `timeoutMs` (-1: no limit) for a watched descriptor or a wake-up, then
-    // runs the callbacks of the ready descriptors; true when a callback ran.
+    // runs the callbacks of the ready descriptors; true when a callback ran or the loop was
+    // woken.
     bool WaitForDescriptors(int timeoutMs);
 
     TimerQueue& Timers() { return timers_; }

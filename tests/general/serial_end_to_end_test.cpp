@@ -57,9 +57,7 @@ TEST(GeneralPageEndToEnd, ConnectAndStatusOverAPseudoTerminal) {
 
         page.Click(kSerialConnect);
         ASSERT_EQ(state.comOpen, 1);
-        // The key-beep answer to Connect's query; under the sanitizers the first reply after
-        // an open is sometimes lost (under study), and Status below retries on its own.
-        loop.RunUntil([&] { return page.IsChecked(kBeepCheck); }, 2000);
+        ASSERT_TRUE(loop.RunUntil([&] { return page.IsChecked(kBeepCheck); }, 2000));  // Connect's query
 
         page.Click(kStatus);  // the wait box's loop runs until the last reply
 

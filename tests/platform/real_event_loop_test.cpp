@@ -58,6 +58,28 @@ TEST_F(RealLoopTest, PostAndSendFromAnotherThreadWakeTheLoop) {
     EXPECT_EQ(seen, (std::vector<WPARAM>{1, 2}));
 }
 
+// A watched descriptor makes every round look at the descriptors without waiting; a wake-up
+// taken there must still count, or the send that caused it waits for some unrelated event.
+TEST_F(RealLoopTest, EverySendFromAnotherThreadIsServedWhileADescriptorIsWatched) {
+    int idle[2];
+    ASSERT_EQ(::pipe(idle), 0);
+    loop.WatchFd(idle[0], true, false, [](int) {});
+    constexpr int kSends = 2000;
+    int served = 0;
+    window.onMessage = [&](MessageId, WPARAM) { ++served; };
+    std::atomic<bool> sent{false};
+    std::thread other([&] {
+        for (int i = 0; i < kSends; ++i) loop.SendMessage(window.Handle(), kMsg, 0, 0);
+        sent = true;
+    });
+    // Nothing else would wake the loop: a lost wake-up stalls the sender until the deadline.
+    EXPECT_TRUE(loop.RunUntil([&] { return served == kSends; }, 10'000)) << served << " served";
+    while (!sent) loop.ServeCrossThreadSends();
+    other.join();
+    ::close(idle[0]);
+    ::close(idle[1]);
+}
+
 TEST_F(RealLoopTest, NestedModalRunsTimersAndEndsOnEndModal) {
     ProbeWindow dialog(loop, log);
     int ticks = 0;
