@@ -1,6 +1,7 @@
 // The EDID page as a person uses it against matrix-sim over TCP: Set gives the inputs a
-// built-in EDID, and an EDID file chosen in the file chooser (its path typed, Enter) is
-// downloaded and kept by the simulator byte for byte.
+// built-in EDID, an EDID file chosen in the file chooser (its path typed, Enter) is
+// downloaded and kept by the simulator byte for byte, and Copy gives an input the EDID of
+// the display on an output, or refuses an output without one.
 
 #include <QFileDialog>
 
@@ -36,20 +37,6 @@ Bytes FileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// True once a notice with `text` has been seen; the notice is modal, so it is looked for
-// from a timer running inside its loop.
-class NoticeWatch {
-public:
-    NoticeWatch(const DialogBoxes& boxes, const char* text) {
-        QObject::connect(&timer_, &QTimer::timeout, [this, &boxes, text] { seen = seen || boxes.NoticeShows(text); });
-        timer_.start(10);
-    }
-    bool seen = false;
-
-private:
-    QTimer timer_;
-};
-
 // Types `path` into the file chooser once it is open and presses Enter.
 void AnswerChooser(const std::string& path, int passesLeft = 10000) {
     QTimer::singleShot(0, [=] {
@@ -64,15 +51,20 @@ void AnswerChooser(const std::string& path, int passesLeft = 10000) {
     });
 }
 
+// Connected over TCP, the EDID tab shown and its first status refresh done.
+bool OpenEdidTab(ProgramUnderTest& p) {
+    if (!p.ConnectOverTcp()) return false;
+    p.ShowTab(kTabEdid);
+    return QTest::qWaitFor([&] { return !TextOf(p.Widget(kTabEdid, kFirstStatusLine + 3)).isEmpty(); }, kWaitMs);
+}
+
 TEST(EdidViewEndToEnd, SetAndDownloadAChosenFile) {
     TempDir files;
     const std::filesystem::path saved = std::filesystem::path(files.Path()) / "saved";
     ProgramUnderTest p({"--save-edid", saved.string()});
     ASSERT_TRUE(p.Started()) << p.sim.Output();
-    ASSERT_TRUE(p.ConnectOverTcp());
-    p.ShowTab(kTabEdid);
+    ASSERT_TRUE(OpenEdidTab(p));
     const auto widget = [&](int id) { return p.Widget(kTabEdid, id); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.edid.StatusLine(4).empty(); }, kWaitMs)) << "the refresh ran";
 
     {
         NoticeWatch done(p.boxes, "Set successfully!");
@@ -93,6 +85,42 @@ TEST(EdidViewEndToEnd, SetAndDownloadAChosenFile) {
     }
     p.sim.Terminate();
     EXPECT_EQ(FileBytes(saved / "edid-1.bin"), edid);
+}
+
+// Output C has no display. The refused copy comes first, so the copy after it also shows that
+// the refusal left nothing open or busy.
+TEST(EdidViewEndToEnd, CopyRefusesAnOutputWithoutDisplayAndTakesTheEdidOfOneWithADisplay) {
+    struct Case {
+        const char* output;
+        int input;
+        const char* notice;
+        const char* statusAfter;  // null: as before
+    };
+    const Case cases[] = {
+        {"HDMI OUT C", 2, "HDMI OUT C is not connected!", nullptr},
+        {"HDMI OUT B", 3, "Copy successfully!", "Copy HDMI OUT B"},
+    };
+    ProgramUnderTest p({"--output-states", "1101"});
+    ASSERT_TRUE(p.Started()) << p.sim.Output();
+    ASSERT_TRUE(OpenEdidTab(p));
+    const auto widget = [&](int id) { return p.Widget(kTabEdid, id); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        QWidget* status = widget(kFirstStatusLine + c.input - 1);
+        const QString before = TextOf(status);
+        const QString after = c.statusAfter ? QString(c.statusAfter) : before;
+        ASSERT_NE(before, QString("Copy HDMI OUT B"));
+        ASSERT_TRUE(p.Choose(widget(kCopyOutputList), c.output));
+        ASSERT_TRUE(p.Choose(widget(kCopyInputList), QString("IN%1").arg(c.input)));
+
+        NoticeWatch notice(p.boxes, c.notice);
+        p.Click(widget(kCopyButton));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return notice.seen && p.state.noticeShown == 0 && p.state.waitShown == 0 && !p.edid.Busy(); },
+            kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TextOf(status) == after; }, kWaitMs)) << TextOf(status).toStdString();
+        EXPECT_FALSE(p.view->WaitView() && p.view->WaitView()->isVisible());
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,13 +25,16 @@
 #include "firmware/firmware_page.h"
 #include "general/general_ids.h"
 #include "general/general_page.h"
+#include "general/net_config_dlg.h"
 #include "link/app_state.h"
 #include "link/posix_serial_ports.h"
 #include "matrix/matrix_page.h"
 #include "platform/posix_network.h"
 #include "qt/main_window_view.h"
+#include "qt/net_config_view.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_system_dialogs.h"
+#include "qt/view_on_first_show.h"
 
 namespace mc::test {
 
@@ -41,6 +45,25 @@ inline QString TextOf(QWidget* widget) {
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
     return {};
 }
+
+// True once `condition` has held. Notices and boxes are modal, so it is checked from a timer,
+// which runs inside their loops too.
+class Watch {
+public:
+    explicit Watch(std::function<bool()> condition) : condition_(std::move(condition)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { seen = seen || condition_(); });
+        timer_.start(10);
+    }
+    bool seen = false;
+
+private:
+    std::function<bool()> condition_;
+    QTimer timer_;
+};
+
+struct NoticeWatch : Watch {
+    NoticeWatch(const DialogBoxes& boxes, const char* text) : Watch([&boxes, text] { return boxes.NoticeShows(text); }) {}
+};
 
 class ProgramUnderTest {
 public:
@@ -54,6 +77,9 @@ public:
         if (!appStarted) return;
         view = std::make_unique<MainWindowView>(*app.MainWindow(), boxes, state);
         systemDialogs.SetOwner(view.get());
+        general.SetConfigHandler([this] { netConfig.Open(); });
+        netConfigView = std::make_unique<ViewOnFirstShow>(
+            netConfig, [this](Window&) { return new NetConfigView(netConfig, view.get()); });
         view->show();
     }
     ~ProgramUnderTest() {
@@ -68,6 +94,15 @@ public:
     }
     void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
     void ShowTab(TabIndex tab) { Click(view->ControlWidget(CMainDlg::kTabLabelIds[tab])); }
+    // Picks the entry `text` of a drop list with the keyboard; false when it has none.
+    bool Choose(QWidget* widget, const QString& text) {
+        auto* list = qobject_cast<QComboBox*>(widget);
+        const int index = list ? list->findText(text) : -1;
+        if (index < 0) return false;
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
+        return list->currentIndex() == index;
+    }
 
     // TCP Control Mode, the simulator's address typed, Connect: true once the link is up.
     bool ConnectOverTcp() {
@@ -95,8 +130,10 @@ public:
     CEdidPage edid{ctx};
     CMatrixPage matrix{ctx};
     CFirmwarePage firmware{ctx};
+    CNetConfigDlg netConfig{ctx};
     CMatrixApp app{ctx, general, edid, matrix, firmware};
     std::unique_ptr<MainWindowView> view;  // once the main window exists
+    std::unique_ptr<ViewOnFirstShow> netConfigView;
 
 private:
     bool simStarted = false;
