@@ -3,12 +3,11 @@
 // downloaded and kept by the simulator byte for byte, and Copy gives an input the EDID of
 // the display on an output, or refuses an output without one.
 
-#include <QFileDialog>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "e2e/file_chooser.h"
 #include "e2e/program_under_test.h"
 #include "edid/edid_ids.h"
 
@@ -35,20 +34,6 @@ Bytes TwoBlockEdid() {
 Bytes FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Types `path` into the file chooser once it is open and presses Enter.
-void AnswerChooser(const std::string& path, int passesLeft = 10000) {
-    QTimer::singleShot(0, [=] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* chooser = qobject_cast<QFileDialog*>(w); chooser && chooser->isVisible() && chooser->isActiveWindow()) {
-                QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(path));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                return;
-            }
-        if (passesLeft > 0) return AnswerChooser(path, passesLeft - 1);
-        ADD_FAILURE() << "the chooser never opened";
-    });
 }
 
 // Connected over TCP, the EDID tab shown and its first status refresh done.

@@ -1,0 +1,142 @@
+// The FW Upgrade page as a person uses it against matrix-sim over TCP: a 200,000-byte file made
+// by matrix-fwpack, chosen in the file chooser, is upgraded with the progress bar moving and
+// the success line shown, and the simulator keeps every block sent; a device that never comes
+// back from its restart ends the upgrade in its failure line with Upgrade enabled again.
+
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "e2e/file_chooser.h"
+#include "e2e/program_under_test.h"
+#include "firmware/firmware_ids.h"
+#include "firmware/packed_firmware.h"
+
+namespace mc::test {
+namespace {
+
+using namespace mc::firmware;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLargestFile = 200'000;
+// The page paces blocks 100 ms apart: about 77 s for the largest file.
+constexpr int kLargestUpgradeMs = 110'000;
+// Eight device queries 3 s apart after the restart, then the give-up.
+constexpr int kRebootGiveUpMs = 30'000;
+
+// Runs the Qt event loop until `done` holds, at most `timeoutMs`. QTest::qWaitFor sleeps up to
+// 10 ms between its passes, which would hold back every step of the upgrade's 100 ms pacing;
+// an event loop of its own wakes for each timer and socket event at once.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+    QEventLoop events;
+    QTimer check, deadline;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) events.quit();
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &events, &QEventLoop::quit);
+    check.start(20);
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    events.exec();
+    return done();
+}
+
+QStringList MessageLines(ProgramUnderTest& p) {
+    auto* messages = qobject_cast<QPlainTextEdit*>(p.Widget(kTabFirmware, kMessages));
+    return messages ? messages->toPlainText().remove('\r').split('\n', Qt::SkipEmptyParts) : QStringList{};
+}
+
+QProgressBar* ProgressBar(ProgramUnderTest& p) { return qobject_cast<QProgressBar*>(p.Widget(kTabFirmware, kProgress)); }
+
+// Connected over TCP, the FW Upgrade tab shown with the device's description, and the file
+// `path` chosen through the open button and shown on the page.
+void OpenFirmwareTab(ProgramUnderTest& p, const fs::path& file) {
+    ASSERT_TRUE(p.ConnectOverTcp());
+    p.ShowTab(kTabFirmware);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TextOf(p.Widget(kTabFirmware, kStatusLine)).contains("Version"); }, kWaitMs));
+    AnswerChooser(file.string());
+    p.Click(p.Widget(kTabFirmware, kOpenButton));
+    auto* path = qobject_cast<QLineEdit*>(p.Widget(kTabFirmware, kFilePath));
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return path->text().toStdString() == file.string(); }, kWaitMs));
+}
+
+// The bar's positions as sampled while the upgrade runs.
+class ProgressSamples {
+public:
+    explicit ProgressSamples(QProgressBar& bar) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &bar] {
+            if (values.empty() || values.back() != bar.value()) values.push_back(bar.value());
+        });
+        timer_.start(20);
+    }
+    std::vector<int> values;
+
+private:
+    QTimer timer_;
+};
+
+TEST(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBlockSent) {
+    TempDir files;
+    const fs::path saved = fs::path(files.Path()) / "saved";
+    const Bytes image = MainImage(kLargestFile - 2);  // behind the two-byte section marker
+    ASSERT_TRUE(PackMainImage(files.Path(), image, "largest.fw"));
+    const fs::path file = fs::path(files.Path()) / "largest.fw";
+    ASSERT_EQ(fs::file_size(file), kLargestFile);
+
+    ProgramUnderTest p({"--save-firmware", saved.string(), "--reboot-frames", "0"});
+    ASSERT_TRUE(p.Started()) << p.sim.Output();
+    ASSERT_NO_FATAL_FAILURE(OpenFirmwareTab(p, file));
+
+    QProgressBar* bar = ProgressBar(p);
+    QWidget* upgrade = p.Widget(kTabFirmware, kUpgradeButton);
+    ASSERT_TRUE(bar && upgrade);
+    ProgressSamples progress(*bar);
+    Watch disabledWhileRunning([&] { return !upgrade->isEnabled(); });
+    p.Click(upgrade);
+    ASSERT_TRUE(RunUntil([&] { return MessageLines(p).contains("Firmware upgrade Successfully"); }, kLargestUpgradeMs))
+        << MessageLines(p).join('|').toStdString();
+
+    EXPECT_EQ(MessageLines(p), (QStringList{"Upgrading Part_1.1.0.0...", "System rebooting,Please wait...",
+                                            "System reboot ok", "Part_1.1.0.0 upgrading complete",
+                                            "Firmware upgrade Successfully"}));
+    EXPECT_TRUE(disabledWhileRunning.seen);
+    EXPECT_TRUE(upgrade->isEnabled());
+    EXPECT_EQ(bar->maximum(), static_cast<int>(image.size()));
+    // The bar climbs through the part to its end and goes back to the start once it is done.
+    EXPECT_EQ(bar->value(), 0);
+    std::vector<int> climb = progress.values;
+    while (!climb.empty() && climb.back() == 0) climb.pop_back();
+    ASSERT_GE(climb.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(climb.begin(), climb.end()));
+    EXPECT_GT(climb.back(), bar->maximum() * 99 / 100);
+    EXPECT_EQ(p.state.noticeShown, 0);
+
+    p.sim.Terminate();
+    EXPECT_EQ(FileBytes(saved / "firmware-part1.bin"), Part1AsKept(image));
+}
+
+TEST(FirmwareViewEndToEnd, ADeviceThatNeverComesBackFromItsRestartEndsInTheFailureLine) {
+    TempDir files;
+    ASSERT_TRUE(PackMainImage(files.Path(), MainImage(600), "small.fw"));
+    ProgramUnderTest p({"--never-back-from-reboot"});
+    ASSERT_TRUE(p.Started()) << p.sim.Output();
+    ASSERT_NO_FATAL_FAILURE(OpenFirmwareTab(p, fs::path(files.Path()) / "small.fw"));
+
+    NoticeWatch timedOut(p.boxes, "Time out!");
+    QWidget* upgrade = p.Widget(kTabFirmware, kUpgradeButton);
+    p.Click(upgrade);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timedOut.seen && p.state.noticeShown == 0; }, kRebootGiveUpMs))
+        << MessageLines(p).join('|').toStdString();
+    EXPECT_EQ(MessageLines(p), (QStringList{"Upgrading Part_1.1.0.0...", "System rebooting,Please wait...",
+                                            "Write to Part_1.1.0.0 failed"}));
+    EXPECT_TRUE(upgrade->isEnabled());
+    EXPECT_EQ(p.firmware.upgradeRunning, 0);
+}
+
+}  // namespace
+}  // namespace mc::test

@@ -1,0 +1,59 @@
+#pragma once
+// Firmware files for tests against matrix-sim as a separate process: a main image packed by
+// the matrix-fwpack program, and what the simulator's --save-firmware keeps of its upgrade.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "firmware/part_layout.h"
+
+namespace mc::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Bytes that differ from block to block, so a block kept in the wrong place shows.
+inline Bytes MainImage(std::size_t size) {
+    Bytes image(size);
+    for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>(i * 31 + i / 256 + 7);
+    return image;
+}
+
+// `image` as the main controller's image of the file `dir`/`name`, written by matrix-fwpack
+// (the build puts it beside matrix-sim); false when the program failed.
+inline bool PackMainImage(const std::filesystem::path& dir, const Bytes& image, const std::string& name) {
+    const std::filesystem::path plain = dir / (name + ".main"), packed = dir / name;
+    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    const std::filesystem::path fwpack = std::filesystem::path(MATRIX_SIM_PATH).parent_path() / "matrix-fwpack";
+    const std::string command =
+        "'" + fwpack.string() + "' pack -o '" + packed.string() + "' --main '" + plain.string() + "' > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// What --save-firmware keeps of an upgrade of the main `image` that no block had to be sent
+// again: the blocks in the order sent, the last one filled up with zeros. Blocks 241..255 are
+// never sent: the device's 64 KiB boundary after block 240 takes the upgrade to block 256.
+inline Bytes Part1AsKept(const Bytes& image) {
+    constexpr std::uint64_t kFirstSkipped = 241, kFirstAfterBoundary = 256;
+    const std::uint64_t blocks = firmware::LastBlock(image.size()) + 1;
+    Bytes padded = image;
+    padded.resize(blocks * firmware::kBlockDataSize, 0);
+    Bytes kept;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        if (b >= kFirstSkipped && b < kFirstAfterBoundary) continue;
+        const auto from = padded.begin() + static_cast<std::ptrdiff_t>(b * firmware::kBlockDataSize);
+        kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(firmware::kBlockDataSize));
+    }
+    return kept;
+}
+
+}  // namespace mc::test
