@@ -1,17 +1,22 @@
-// The serial device goes away while the program uses it: matrix-sim, the far side of COM1,
-// ends and its pseudo-terminal closes. The main window hears of the broken port from the
-// reader, every page lets its link go and the General page shows Connect again; once the
-// device is back, Connect and the Matrix tab work over the new line.
+// The serial device goes away while a page is in the middle of an operation: matrix-sim, the
+// far side of COM1, ends and its pseudo-terminal closes. The main window hears of the broken
+// port from the reader, every page lets its link go and the General page shows Connect again;
+// the operation ends in its own time with nothing left open; once the device is back,
+// Connect and the Matrix tab work over the new line.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "../net/loopback_peer.h"
 #include "../tools/sim_process.h"
+#include "edid/edid_ids.h"
 #include "general/general_ids.h"
 #include "matrix/output_table.h"
 #include "support/real_links.h"
+#include "support/recording_window.h"
 
 namespace mc::test {
 namespace {
@@ -19,16 +24,43 @@ namespace {
 using namespace mc::matrix;
 
 constexpr int kWaitMs = 3000;
+// The longest give-up of the operations below, with room for its notice.
+constexpr int kOperationEndMs = 15'000;
 
-bool StartSim(SimProcess& sim, const TempDir& dir, const std::string& routing) {
+struct Operation {
+    const char* name;
+    TabIndex tab;
+    std::vector<std::string> faults;  // keep the device from answering until it is gone
+    void (*start)(RealProgram&);
+    bool (*ended)(const RealProgram&);
+};
+
+const Operation kOperations[] = {
+    {"GeneralStatus", kTabGeneral, {"--silent-for", "01:05"},
+     [](RealProgram& p) { p.general.Click(general::kStatus); },
+     [](const RealProgram& p) { return p.general.StatusRunning() == 0; }},
+    {"MatrixSwitch", kTabMatrix, {"--silent-for", "02:03"},
+     [](RealProgram& p) { p.matrix.Click(kOutputs[0].inputs[3]); },
+     [](const RealProgram& p) { return p.matrix.matrixBusy == 0; }},
+    {"EdidSet", kTabEdid, {"--silent-for", "03:01", "--silent-for", "03:02"},
+     [](RealProgram& p) { p.edid.Click(edid::kSetButton); },
+     [](const RealProgram& p) { return !p.edid.Busy(); }},
+};
+
+bool StartSim(SimProcess& sim, const TempDir& dir, const std::string& routing, const std::vector<std::string>& faults) {
     const std::string ip = OwnLoopbackAddress();
-    return sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--routing", routing}, dir.Path());
+    std::vector<std::string> args{"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--routing", routing};
+    args.insert(args.end(), faults.begin(), faults.end());
+    return sim.Start(args, dir.Path());
 }
 
-TEST(SerialDeviceRemoved, EveryPageLetsTheLinkGoAndConnectWorksOnceTheDeviceIsBack) {
+class SerialDeviceRemoved : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(SerialDeviceRemoved, EveryPageLetsTheLinkGoAndConnectWorksOnceTheDeviceIsBack) {
+    const Operation& operation = GetParam();
     TempDir dir;
     auto sim = std::make_unique<SimProcess>();
-    ASSERT_TRUE(StartSim(*sim, dir, "2222")) << sim->Output();
+    ASSERT_TRUE(StartSim(*sim, dir, "2222", operation.faults)) << sim->Output();
     ::setenv("MATRIX_PORT_MAP", dir.Path().c_str(), 1);
 
     RealLinks links;
@@ -36,6 +68,7 @@ TEST(SerialDeviceRemoved, EveryPageLetsTheLinkGoAndConnectWorksOnceTheDeviceIsBa
         RealProgram program(links);
         CGeneralPage& general = program.general;
         CMatrixPage& matrix = program.matrix;
+        const auto settle = [&] { links.loop.RunUntil([] { return false; }, 300); };
         const auto showMatrixAndReadBack = [&] {
             program.ShowTab(kTabMatrix);
             return links.loop.RunUntil([&] { return matrix.matrixBusy == 1; }, kWaitMs) &&
@@ -43,22 +76,37 @@ TEST(SerialDeviceRemoved, EveryPageLetsTheLinkGoAndConnectWorksOnceTheDeviceIsBa
         };
         general.Click(general::kSerialConnect);
         ASSERT_EQ(links.state.comOpen, 1);
-        ASSERT_TRUE(showMatrixAndReadBack());
-        ASSERT_EQ(matrix.Display(1).Text(), "2");
+        if (operation.tab == kTabMatrix) {
+            ASSERT_TRUE(showMatrixAndReadBack());
+            ASSERT_EQ(matrix.Display(1).Text(), "2");
+        } else if (operation.tab != kTabGeneral) {
+            program.ShowTab(operation.tab);
+            settle();
+        }
 
-        // The device goes away in the middle of a switch.
-        matrix.Click(kOutputs[0].inputs[3]);
-        sim->Terminate();
+        // The device goes away shortly after the operation started; an operation that holds
+        // a wait box runs the loop from inside its click.
+        RecordingWindow alarm(links.loop);
+        bool wentAwayMidOperation = false;
+        alarm.onTimer = [&](int id) {
+            alarm.KillTimer(id);
+            wentAwayMidOperation = !operation.ended(program);
+            sim->Terminate();
+        };
+        alarm.SetTimer(1, 100);
+        operation.start(program);
         ASSERT_TRUE(links.loop.RunUntil([&] { return links.state.comOpen == 0; }, kWaitMs)) << "the broken port is noticed";
+        EXPECT_TRUE(wentAwayMidOperation);
         EXPECT_EQ(general.ItemText(general::kSerialConnect), "Connect");
-        // The switch ends in its own time; nothing stays open.
-        ASSERT_TRUE(links.loop.RunUntil([&] { return matrix.matrixBusy == 0 && links.state.noticeShown == 0; }, 12'000));
+        EXPECT_TRUE(links.loop.RunUntil(
+            [&] { return operation.ended(program) && links.state.noticeShown == 0; }, kOperationEndMs))
+            << "the operation ends and its notice closes";
 
         // The device is back, on a new line under the same name.
         sim = std::make_unique<SimProcess>();
-        ASSERT_TRUE(StartSim(*sim, dir, "3333")) << sim->Output();
+        ASSERT_TRUE(StartSim(*sim, dir, "3333", {})) << sim->Output();
         program.ShowTab(kTabGeneral);
-        links.loop.RunUntil([] { return false; }, 300);
+        settle();
         general.Click(general::kSerialConnect);
         ASSERT_EQ(links.state.comOpen, 1);
         EXPECT_EQ(general.ItemText(general::kSerialConnect), "Disconnect");
@@ -70,6 +118,9 @@ TEST(SerialDeviceRemoved, EveryPageLetsTheLinkGoAndConnectWorksOnceTheDeviceIsBa
     ::unsetenv("MATRIX_PORT_MAP");
     sim->Terminate();
 }
+
+INSTANTIATE_TEST_SUITE_P(MidOperation, SerialDeviceRemoved, ::testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mc::test

@@ -1,6 +1,6 @@
 #pragma once
 // A window that records the messages and timer ticks it gets, with their time and the thread
-// that handled them, and hands each message to a test's hook. Given controls, it is created
+// that handled them, and hands each to a test's hook. Given controls, it is created
 // with them, for code under test that writes into a page's list or logs.
 
 #include <cstdint>
@@ -50,6 +50,7 @@ public:
     std::vector<Received> got;
     std::vector<std::pair<int, std::int64_t>> timerTicks;  // id, time
     std::function<void(const Received&)> onMessage;
+    std::function<void(int timerId)> onTimer;
 
     int Count(MessageId msg) const {
         int n = 0;
@@ -71,7 +72,10 @@ protected:
         got.push_back(received);
         if (onMessage) onMessage(received);
     }
-    void OnTimer(int timerId) override { timerTicks.emplace_back(timerId, Loop().NowMs()); }
+    void OnTimer(int timerId) override {
+        timerTicks.emplace_back(timerId, Loop().NowMs());
+        if (onTimer) onTimer(timerId);
+    }
 };
 
 }  // namespace mc::test
