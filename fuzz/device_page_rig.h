@@ -27,6 +27,7 @@ protected:
             state.tcpLinkUp = 1;
             state.deviceIp = test::kDeviceIp;
         } else {
+            this->ports.ReadWholeReplies(true);  // as WatchedSerialPorts does, and for the same reason
             this->ports.Attach(test::kDeviceCom, this->device);
             state.comPort = test::kDeviceCom;
             state.comOpen = 1;

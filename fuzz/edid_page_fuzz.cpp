@@ -36,9 +36,6 @@ using namespace mc;
 using namespace mc::edid;
 
 constexpr std::int64_t kQuietMs = 60'000;
-// A script spans at most this much time, so that one long input cannot keep the page busy
-// for hours of virtual time.
-constexpr std::int64_t kScriptSpanMs = 60'000;
 
 // One file for every input of this process, what Open is answered with; removed at exit.
 const std::string& FilePath() {
@@ -109,12 +106,12 @@ public:
                     AtOperatorReach(at, [this] { ShowAgain(); });
                     break;
                 default:
-                    at = std::min(at + 20 * (1 + input.Byte()), start + kScriptSpanMs);
+                    at = std::min(at + 20 * (1 + input.Byte()), start + fuzz::kScriptSpanMs);
                     break;
             }
         }
         loop.RunFor(at - loop.NowMs());
-        loop.RunUntil([this] { return !state.noticeShown && !state.waitShown && fuzz::NoTimerArmed(*page); }, kQuietMs);
+        loop.RunUntil([this] { return !state.noticeShown && !state.waitShown && fuzz::NoTimerArmed(loop, *page); }, kQuietMs);
         FUZZ_CHECK(loop.StuckModals() == 0 && !state.noticeShown && !state.waitShown);
         FUZZ_CHECK(!page->Busy() || AnyStepTimerArmed());
     }
@@ -199,7 +196,6 @@ private:
     }
 
     ScriptedDialogs dialogs{loop};
-    bool tcp_;
     bool resumed_ = false;
 };
 

@@ -1,10 +1,12 @@
 // The FW Upgrade page on either link: whatever the device's bytes bring, in whatever pieces,
 // with well-formed replies of every row of the decoder, files opened, Upgrade and Clear
-// pressed, and page changes while no upgrade runs. After a long quiet spell no box may be
-// open, no modal loop stuck, and no upgrade may be left running: every ending ends it.
+// pressed, and page changes while no upgrade runs. After a quiet spell (ended early once
+// the page is settled) no box may be open, no modal loop stuck, and no upgrade may be left
+// running: every ending ends it.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "platform/scripted_dialogs.h"
 #include "device_page_rig.h"
 #include "scripted_network.h"
+#include "settled.h"
 
 namespace {
 
@@ -78,9 +81,10 @@ public:
     //   3 r a b c d   a well-formed reply of decoder row r, its bytes chosen by a b c d
     //   4 c           Open (with file c % 4), Upgrade or Clear
     //   5             the page is shown again, unless an upgrade runs
-    //   6-7 t         everything after happens 20 * (1 + t) ms later
+    //   6-7 t         everything after happens 20 * (1 + t) ms later (within the span)
     void Run(fuzz::FuzzInput& input) {
-        std::int64_t at = loop.NowMs();
+        const std::int64_t start = loop.NowMs();
+        std::int64_t at = start;
         while (!input.Empty()) {
             switch (input.Byte() % 8) {
                 case 0:
@@ -108,11 +112,12 @@ public:
                     });
                     break;
                 default:
-                    at += 20 * (1 + input.Byte());
+                    at = std::min(at + 20 * (1 + input.Byte()), start + fuzz::kScriptSpanMs);
                     break;
             }
         }
-        loop.RunFor(at - loop.NowMs() + kQuietMs);
+        loop.RunFor(at - loop.NowMs());
+        loop.RunUntil([this] { return !state.noticeShown && fuzz::NoTimerArmed(loop, *page); }, kQuietMs);
         FUZZ_CHECK(loop.StuckModals() == 0 && !state.noticeShown);
         FUZZ_CHECK(page->upgradeRunning == 0);
     }

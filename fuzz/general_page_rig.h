@@ -25,10 +25,12 @@
 namespace mc::fuzz {
 
 // The simulated COM ports, with a view of the page's channel: bytes from outside can reach
-// the page only while its reader runs.
+// the page only while its reader runs. The device's replies are read whole: the script's own
+// bytes bring every split of a frame, and a timer event per byte of every reply would cost
+// most of each run.
 class WatchedSerialPorts : public SerialPorts {
 public:
-    explicit WatchedSerialPorts(EventLoop& loop) : ports_(loop) {}
+    explicit WatchedSerialPorts(EventLoop& loop) : ports_(loop) { ports_.ReadWholeReplies(true); }
 
     void Attach(int comPort, sim::MatrixDevice& device) { ports_.Attach(comPort, device); }
     void Unplug(int comPort) { ports_.Unplug(comPort); }
@@ -70,9 +72,6 @@ private:
 class GeneralPageRig : public test::GeneralPageHarness<ScriptedNetwork, WatchedSerialPorts> {
 public:
     static constexpr std::int64_t kQuietMs = 60'000;
-    // A script spans at most this much time, so that one long input cannot keep the page's
-    // periodic timers running for hours of virtual time.
-    static constexpr std::int64_t kScriptSpanMs = 60'000;
 
     // What the target does with bytes from the device, and with the link-event op.
     struct Link {
@@ -123,7 +122,7 @@ public:
             }
         }
         loop.RunFor(at - loop.NowMs());
-        loop.RunUntil([this] { return !state.noticeShown && !state.waitShown && NoTimerArmed(*page, {general::kPortListTimer}); },
+        loop.RunUntil([this] { return !state.noticeShown && !state.waitShown && NoTimerArmed(loop, *page, {general::kPortListTimer}); },
                       kQuietMs);
         FUZZ_CHECK(loop.StuckModals() == 0 && !state.noticeShown && !state.waitShown);
     }

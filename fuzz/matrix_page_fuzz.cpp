@@ -24,9 +24,6 @@ using namespace mc;
 using namespace mc::matrix;
 
 constexpr std::int64_t kQuietMs = 60'000;
-// A script spans at most this much time, so that one long input cannot keep the page busy
-// for hours of virtual time.
-constexpr std::int64_t kScriptSpanMs = 60'000;
 
 class MatrixPageRig : public fuzz::DevicePageRig<CMatrixPage> {
 public:
@@ -72,12 +69,12 @@ public:
                     });
                     break;
                 default:
-                    at = std::min(at + 20 * (1 + input.Byte()), start + kScriptSpanMs);
+                    at = std::min(at + 20 * (1 + input.Byte()), start + fuzz::kScriptSpanMs);
                     break;
             }
         }
         loop.RunFor(at - loop.NowMs());
-        loop.RunUntil([this] { return !state.noticeShown && !state.waitShown && fuzz::NoTimerArmed(*page); }, kQuietMs);
+        loop.RunUntil([this] { return !state.noticeShown && !state.waitShown && fuzz::NoTimerArmed(loop, *page); }, kQuietMs);
         FUZZ_CHECK(loop.StuckModals() == 0 && !state.noticeShown && !state.waitShown);
         FUZZ_CHECK(page->matrixBusy == 0);
     }

@@ -1,22 +1,25 @@
 #pragma once
-// Whether a window has nothing of its own left to happen: none of its timers is armed but
-// the periodic ones named. A rig stops its quiet spell once its page is settled this way and
-// no box is open, instead of running the page's periodic timers for the whole spell.
+// How long a page script's virtual time may run. After the script a quiet spell lets every
+// exchange end; a rig stops it once its page is settled (no box open, none of its timers
+// armed but the periodic ones named) instead of running periodic timers for the whole spell.
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
+#include "platform/virtual_event_loop.h"
 #include "platform/window.h"
 
 namespace mc::fuzz {
 
-inline constexpr int kHighestTimerId = 255;
+// A script spans at most this much virtual time, so that one long input cannot keep a page's
+// periodic timers and slow exchanges running for minutes: twice the longest give-up of any
+// page still fits, with room for what the script does around it.
+inline constexpr std::int64_t kScriptSpanMs = 20'000;
 
-inline bool NoTimerArmed(const Window& window, std::initializer_list<int> periodic = {}) {
-    for (int id = 1; id <= kHighestTimerId; ++id) {
-        bool isPeriodic = false;
-        for (int p : periodic) isPeriodic = isPeriodic || p == id;
-        if (!isPeriodic && window.TimerArmed(id)) return false;
-    }
+inline bool NoTimerArmed(const VirtualEventLoop& loop, const Window& window, std::initializer_list<int> periodic = {}) {
+    for (int id : loop.ArmedTimers(window.Handle()))
+        if (std::find(periodic.begin(), periodic.end(), id) == periodic.end()) return false;
     return true;
 }
 

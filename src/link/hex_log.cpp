@@ -1,15 +1,13 @@
 #include "link/hex_log.h"
 
-#include <cstdio>
-
 #include "platform/window.h"
 
 namespace mc {
 
+// Every byte a page receives or sends passes here, so no formatted printing.
 std::string HexByteText(std::uint8_t b) {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%02X ", b);
-    return buf;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[b >> 4], kDigits[b & 0x0F], ' '};
 }
 
 void AppendLogText(Window& window, int editId, const std::string& text) {

@@ -26,6 +26,13 @@ void TimerQueue::Kill(WindowId window, int timerId) {
 
 bool TimerQueue::Armed(WindowId window, int timerId) const { return timers_.count({window, timerId}) != 0; }
 
+std::vector<int> TimerQueue::ArmedIds(WindowId window) const {
+    std::vector<int> ids;
+    for (auto it = timers_.lower_bound({window, INT_MIN}); it != timers_.end() && it->first.first == window; ++it)
+        ids.push_back(it->first.second);
+    return ids;
+}
+
 void TimerQueue::DropWindow(WindowId window) {
     auto it = timers_.lower_bound({window, INT_MIN});
     while (it != timers_.end() && it->first.first == window) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -27,6 +28,8 @@ public:
     void Set(WindowId window, int timerId, int intervalMs, std::int64_t nowMs);
     void Kill(WindowId window, int timerId);
     bool Armed(WindowId window, int timerId) const;
+    // The window's armed timers, lowest id first.
+    std::vector<int> ArmedIds(WindowId window) const;
     void DropWindow(WindowId window);
 
     void Schedule(std::int64_t atMs, std::function<void()> action);

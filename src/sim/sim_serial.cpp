@@ -1,6 +1,7 @@
 #include "sim/sim_serial.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -63,6 +64,7 @@ struct SimSerialPorts::Core {
     EventLoop& loop;
     LinkClock clock;
     std::map<int, Port> ports;
+    bool wholeReplies = false;
 };
 
 // Like the real channel, the write waits in its slot for a reader that is free to take it.
@@ -125,13 +127,25 @@ void SimSerialPorts::Core::Reply(const std::weak_ptr<ChannelState>& weak, int se
     Port& port = ports[ch->port];
     const std::int64_t startUs = std::max(NowUs() + reply.delayMs * std::int64_t{1000}, port.fromDeviceFreeUs);
     port.fromDeviceFreeUs = startUs + static_cast<std::int64_t>(reply.bytes.size()) * ch->byteUs;
-    for (std::size_t i = 0; i < reply.bytes.size(); ++i) {
-        const std::int64_t atMs = UsToMsCeil(startUs + static_cast<std::int64_t>(i + 1) * ch->byteUs);
-        clock.At(atMs, [this, weak, session, reply, i] {
+    if (wholeReplies) {
+        clock.At(UsToMsCeil(port.fromDeviceFreeUs), [this, weak, session, bytes = reply.bytes] {
             auto ch = weak.lock();
             if (!ch || !Receiving(ch, session)) return;
-            if (i == 0) clock.TraceBytes(TraceKind::FromDevice, reply.bytes);
-            Arrive(ch, reply.bytes[i]);
+            clock.TraceBytes(TraceKind::FromDevice, bytes);
+            if (ch->delivering) ch->received.insert(ch->received.end(), bytes.begin(), bytes.end());
+            else Deliver(ch, bytes);
+        });
+        return;
+    }
+    // Each byte's arrival shares the reply rather than copying it.
+    const auto bytes = std::make_shared<const Bytes>(reply.bytes);
+    for (std::size_t i = 0; i < bytes->size(); ++i) {
+        const std::int64_t atMs = UsToMsCeil(startUs + static_cast<std::int64_t>(i + 1) * ch->byteUs);
+        clock.At(atMs, [this, weak, session, bytes, i] {
+            auto ch = weak.lock();
+            if (!ch || !Receiving(ch, session)) return;
+            if (i == 0) clock.TraceBytes(TraceKind::FromDevice, *bytes);
+            Arrive(ch, (*bytes)[i]);
         });
     }
 }
@@ -224,6 +238,8 @@ void SimSerialPorts::Unplug(int comPort) {
     if (holder && holder->readerAlive && FailureTarget() != 0)
         core_->loop.PostMessage(FailureTarget(), WM_MAIN_REQUEST, kRequestSerialFailed, 0);
 }
+
+void SimSerialPorts::ReadWholeReplies(bool whole) { core_->wholeReplies = whole; }
 
 std::unique_ptr<SerialChannel> SimSerialPorts::CreateChannel() { return std::make_unique<SimSerialChannel>(core_); }
 

@@ -29,6 +29,11 @@ public:
     // the failure target gets WM_MAIN_REQUEST 3 (its reader keeps running until stopped).
     void Unplug(int comPort);
 
+    // The reader reads the device's bytes one at a time as they arrive (the default), or
+    // each reply in one read once its last byte is in, as a reader that wakes once a reply
+    // does: the same bytes at the same end time for a twelfth of the timer events.
+    void ReadWholeReplies(bool whole);
+
     std::unique_ptr<SerialChannel> CreateChannel() override;
     // A port is present while a device is attached to it.
     bool PortPresent(int comPort) const override;
