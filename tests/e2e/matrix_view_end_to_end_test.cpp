@@ -36,13 +36,9 @@ TEST(MatrixViewEndToEnd, SilentDeviceEndsTheSwitchInTimeOut) {
     p.ShowTab(kTabMatrix);
     ASSERT_TRUE(QTest::qWaitFor([&] { return InputButton(p, 4, 4) && InputButton(p, 4, 4)->isChecked(); }, kWaitMs));
 
-    bool timedOut = false;
-    // The notice is modal: it is seen from a timer running inside its loop.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { timedOut = timedOut || p.boxes.NoticeShows("Time out!"); });
-    watch.start(20);
+    const NoticeWatch timedOut(p.boxes, "Time out!");
     p.Click(InputButton(p, 1, 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timedOut && p.state.noticeShown == 0 && p.matrix.matrixBusy == 0; }, 12'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timedOut.seen && p.state.noticeShown == 0 && p.matrix.matrixBusy == 0; }, 12'000));
     EXPECT_TRUE(InputButton(p, 1, 1)->isChecked()) << "the group keeps the input the device confirmed";
 }
 
