@@ -23,7 +23,7 @@ else
 fi
 
 targets=(line_settings discovery device_stream netconfig general_serial general_tcp sim_options
-         matrix_page edid_page edid_file netconfig_dialog firmware_page)
+         matrix_page edid_page edid_file netconfig_dialog firmware_page firmware_image)
 ninja -C "$build" $(for t in "${targets[@]}"; do echo "${t}_fuzzer ${t}_fuzz_test"; done)
 mkdir -p "$build/artifacts"
 cd "$build"  # libFuzzer's -jobs writes its fuzz-N.log files here

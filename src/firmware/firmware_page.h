@@ -65,11 +65,12 @@ protected:
 
 private:
     struct TimerRow;
-    struct DecoderRow;
     enum class FailLine { None, WritePart1, UpgradingPart2, ByPart };
 
     // upgrade.cpp: the frames, the blocks, the parts
-    void StartPart(std::uint8_t first, std::uint8_t second);
+    // The part behind marker (first, second); `previousPart` is the one that just ran, 0 at
+    // the start.
+    void StartPart(std::uint8_t first, std::uint8_t second, int previousPart);
     void SendUpgradeFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
                           std::uint8_t p5, std::uint8_t p7);
     void SendLastBlockFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
@@ -101,7 +102,6 @@ private:
 
     // reply_decoder.cpp
     void OnReply(const Reply& reply) override;
-    bool Applies(const DecoderRow& row, const Reply& reply, bool tcp) const;
     void OnDeviceType(const Reply& reply);
     void OnMatrixSize(const Reply& reply);
     void OnVersion(const Reply& reply);

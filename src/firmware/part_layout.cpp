@@ -22,7 +22,8 @@ UpgradePlan PlanUpgrade(const FirmwareImage& image) {
     std::uint64_t marker = 0;
     for (;;) {
         const SectionMarker* m = FindSectionMarker(image.At(marker), image.At(marker + 1));
-        if (!m) {
+        // A section of a part that already ran fails the upgrade, as a missing marker does.
+        if (!m || (!plan.parts.empty() && m->part <= plan.parts.back().part)) {
             plan.badMarker = true;
             plan.badMarkerOffset = marker;
             return plan;

@@ -31,8 +31,8 @@ struct PlannedPart {
 
 struct UpgradePlan {
     std::vector<PlannedPart> parts;
-    // Offset of two bytes where the upgrade expected a marker and found none; the upgrade
-    // fails there with "Upgrade failed!".
+    // Offset of two bytes where the upgrade expected a marker and found none, or one of a
+    // part that already ran; the upgrade fails there with "Upgrade failed!".
     bool badMarker = false;
     std::uint64_t badMarkerOffset = 0;
 };

@@ -1,14 +1,12 @@
-// The page's reply decoder: one table, tested in its order. Serial replies are matched in
-// table order. Over TCP the standby report counts only once the page has sent its query,
-// the device-information rows come next, and the upgrade rows only after "Upgrade"; there the
-// reboot check needs no upgradeRequested, which always holds then.
+// The page's reply decoder: upgrade_replies.h tells which step a reply is; the page runs it.
 
-#include <algorithm>
+#include <array>
 
 #include "firmware/firmware_ids.h"
 #include "firmware/firmware_page.h"
 #include "firmware/page_texts.h"
 #include "firmware/part_layout.h"
+#include "firmware/upgrade_replies.h"
 #include "firmware/upgrade_timers.h"
 #include "link/app_state.h"
 
@@ -21,23 +19,11 @@ namespace {
 // Reply byte positions: p1..p7 are bytes 4..10.
 enum : std::uint8_t { P1 = 4, P2 = 5, P3 = 6, P4 = 7, P5 = 8, P6 = 9, P7 = 10 };
 
-enum class RowKind { DeviceInfo, RebootDone, Upgrade, Standby };
-
-struct ByteIs {
-    std::uint8_t index;
-    std::uint8_t value;
-};
-
-constexpr std::uint8_t kAccepted = 0xAA;
-constexpr std::uint8_t kRefused = 0x44;
-constexpr std::uint8_t kPart3Accepted = 0xFE;
-constexpr std::uint8_t kWrittenMark = 0xFE;
 constexpr std::uint8_t kBoundaryAck = 0xB0;
 constexpr std::uint8_t kBlockAck = 0x40;
 constexpr int kBoundarySkipBytes = 15 * 256;  // the blocks of indexes 241..255
 constexpr int kBoundaryIndex = 255;
 
-constexpr std::size_t kMaxTests = 5;
 constexpr std::string_view kColumnGap = "          ";
 
 std::string DeviceName(std::uint8_t type) {
@@ -55,72 +41,34 @@ std::string VersionText(std::uint8_t major, std::uint8_t minor) {
 
 }  // namespace
 
-struct CFirmwarePage::DecoderRow {
-    CommandKey key;
-    RowKind kind;
-    std::array<ByteIs, kMaxTests> tests;
-    std::size_t testCount;
-    void (CFirmwarePage::*action)(const Reply& reply);
-
-    bool BytesMatch(const Reply& reply) const {
-        return KeyOf(reply.frame) == key &&
-               std::all_of(tests.begin(), tests.begin() + static_cast<std::ptrdiff_t>(testCount),
-                           [&](const ByteIs& t) { return reply[t.index] == t.value; });
-    }
-};
-
 using namespace command;
 
 void CFirmwarePage::OnReply(const Reply& reply) {
-    using K = RowKind;
-    static constexpr DecoderRow kRows[] = {
-        {kDeviceType, K::DeviceInfo, {}, 0, &CFirmwarePage::OnDeviceType},
-        {kDeviceType, K::RebootDone, {{{P1, 0x01}, {P2, 0x00}}}, 2, &CFirmwarePage::OnRebootDone},
-        {kMatrixSize, K::DeviceInfo, {}, 0, &CFirmwarePage::OnMatrixSize},
-        {kVersion, K::DeviceInfo, {}, 0, &CFirmwarePage::OnVersion},
-        {kIdentification, K::DeviceInfo, {}, 0, &CFirmwarePage::OnIdentification},
-        {kFirmwarePart1, K::Upgrade, {{{P1, kAccepted}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5,
-         &CFirmwarePage::OnPart1StartAccepted},
-        {kFirmwarePart1, K::Upgrade, {{{P1, kRefused}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5,
-         &CFirmwarePage::OnPart1Refused},
-        {kFirmwarePart1, K::Upgrade, {{{P1, 0}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5,
-         &CFirmwarePage::OnPart1Prepared},
-        {kFirmwarePart1, K::Upgrade, {{{P1, 0}, {P4, 1}, {P5, 1}}}, 3, &CFirmwarePage::OnPart1BlockStored},
-        {kFirmwarePart1, K::Upgrade, {{{P1, 0}, {P3, kWrittenMark}, {P4, 0}, {P5, 1}}}, 4,
-         &CFirmwarePage::OnPart1Written},
-        {kFirmwarePart2, K::Upgrade, {{{P1, kAccepted}, {P4, 0}}}, 2, &CFirmwarePage::OnPart2StartAccepted},
-        {kFirmwarePart2, K::Upgrade, {{{P1, kRefused}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5,
-         &CFirmwarePage::OnPart2Refused},
-        {kFirmwarePart2, K::Upgrade, {{{P1, 0}, {P4, 1}, {P5, 1}}}, 3, &CFirmwarePage::OnPart2BlockStored},
-        {kFirmwarePart2, K::Upgrade, {{{P1, 0}, {P3, kWrittenMark}, {P4, 0}, {P5, 1}}}, 4,
-         &CFirmwarePage::OnPart2Written},
-        {kFirmwarePart2, K::Upgrade, {{{P1, kPart3Accepted}, {P4, 0}}}, 2, &CFirmwarePage::OnPart3StartAccepted},
-        {kFirmwarePart3, K::Upgrade, {{{P1, 0}, {P4, 1}, {P5, 1}}}, 3, &CFirmwarePage::OnPart3BlockStored},
-        {kStandbyReport, K::Standby, {}, 0, &CFirmwarePage::OnStandby},
-    };
-    const bool tcp = reply.path == Path::Tcp;
-    static constexpr RowKind kTcpPasses[] = {K::Standby, K::DeviceInfo, K::Upgrade};
-    if (!tcp) {
-        for (const DecoderRow& row : kRows)
-            if (Applies(row, reply, false)) return (this->*row.action)(reply);
-        return;
-    }
-    for (RowKind pass : kTcpPasses)
-        for (const DecoderRow& row : kRows) {
-            const RowKind kind = row.kind == K::RebootDone ? K::Upgrade : row.kind;
-            if (kind == pass && Applies(row, reply, true)) return (this->*row.action)(reply);
-        }
-}
-
-bool CFirmwarePage::Applies(const DecoderRow& row, const Reply& reply, bool tcp) const {
-    if (!row.BytesMatch(reply)) return false;
-    switch (row.kind) {
-        case RowKind::DeviceInfo: return upgradeRequested == 0;
-        case RowKind::RebootDone: return tcp ? deviceInfoMode == 0 : upgradeRequested == 1;
-        case RowKind::Upgrade: return !tcp || deviceInfoMode == 0;
-        case RowKind::Standby: return !tcp || queryReady == 1;
-    }
-    return false;
+    using C = CFirmwarePage;
+    // In the order of UpgradeReply, None first.
+    static constexpr std::array<void (C::*)(const Reply&), kUpgradeReplyKinds> kSteps{{
+        nullptr,
+        &C::OnDeviceType,
+        &C::OnRebootDone,
+        &C::OnMatrixSize,
+        &C::OnVersion,
+        &C::OnIdentification,
+        &C::OnPart1StartAccepted,
+        &C::OnPart1Refused,
+        &C::OnPart1Prepared,
+        &C::OnPart1BlockStored,
+        &C::OnPart1Written,
+        &C::OnPart2StartAccepted,
+        &C::OnPart2Refused,
+        &C::OnPart2BlockStored,
+        &C::OnPart2Written,
+        &C::OnPart3StartAccepted,
+        &C::OnPart3BlockStored,
+        &C::OnStandby,
+    }};
+    const UpgradeReply step =
+        DecodeUpgradeReply(reply.frame, reply.path == Path::Tcp, {upgradeRequested, deviceInfoMode, queryReady});
+    if (step != UpgradeReply::None) (this->*kSteps[static_cast<std::size_t>(step)])(reply);
 }
 
 // --- device information -------------------------------------------------------------------
@@ -269,7 +217,7 @@ void CFirmwarePage::OnRebootDone(const Reply&) {
     if (currentPart == 1) WriteMessage(kPart1Complete);
     if (currentPart >= 1 && currentPart <= 3 && partEnd[currentPart] < image_->Length()) {
         const std::uint64_t next = partEnd[currentPart];
-        return StartPart(image_->At(next), image_->At(next + 1));
+        return StartPart(image_->At(next), image_->At(next + 1), currentPart);
     }
     Succeeded();
 }

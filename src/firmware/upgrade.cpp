@@ -51,12 +51,14 @@ void CFirmwarePage::StartUpgrade() {
     prepareStage = 0;
     progressPos = 0;
     upgradeRunning = 1;
-    StartPart(image_->At(0), image_->At(1));
+    StartPart(image_->At(0), image_->At(1), 0);
 }
 
-void CFirmwarePage::StartPart(std::uint8_t first, std::uint8_t second) {
+void CFirmwarePage::StartPart(std::uint8_t first, std::uint8_t second, int previousPart) {
     const SectionMarker* marker = FindSectionMarker(first, second);
-    if (!marker) {
+    // Sections come in a fixed order: a second section of a part that ran (two slave images,
+    // say) would start that part over for ever, so it fails like a missing marker.
+    if (!marker || marker->part <= previousPart) {
         // The button was disabled if a part ran before; it comes back with the failure.
         ArmNoticeClose(kNoticeMs);
         boxes_.ShowNotice(kUpgradeFailed);
