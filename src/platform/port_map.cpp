@@ -62,7 +62,7 @@ std::string PortDevicePath(int portNumber) {
     if (std::string folder = PortMapDirectory(); !folder.empty()) {
         fs::path entry = fs::path(folder) / EntryName(portNumber);
         std::error_code ec;
-        if (fs::is_symlink(fs::symlink_status(entry, ec)) || fs::exists(entry, ec)) return entry.string();
+        if (fs::exists(fs::symlink_status(entry, ec))) return entry.string();  // a dangling link too
     }
     return DefaultPortDevice(portNumber);
 }

@@ -38,10 +38,13 @@ bool HasUart(const std::string& deviceName, const std::string& sysRoot) {
 
 }  // namespace
 
+// Most ports of the listing lead nowhere: one stat settles those, before the name of the
+// device is resolved link by link.
 bool DevicePresent(const std::string& devicePath, const std::string& sysRoot) {
+    if (!IsCharacterDevice(devicePath)) return false;
     std::error_code ec;
     const fs::path device = fs::canonical(devicePath, ec);
-    if (ec || !IsCharacterDevice(device)) return false;
+    if (ec) return false;
     const std::string name = device.filename().string();
     return !IsPlatformSerialName(name) || HasUart(name, sysRoot);
 }
