@@ -172,6 +172,9 @@ void CMainDlg::ShowPage(TabIndex page) {
     AppState& state = ctx_.state;
     Page& shown = *pages_[page];
 
+    // A page left within its first 150 ms must not take up its link behind the page shown
+    // now: on serial both would open the one port, and the shown page would lose.
+    for (int timer : kResumeTimers) KillTimer(timer);
     state.activePage = static_cast<std::uint8_t>(page + 1);
     for (Page* p : pages_) p->PageChangeStarted();
     if (page == kTabGeneral) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/main_dlg.h"
 #include "app/page_busy.h"
 #include "fake_page.h"
@@ -113,6 +115,17 @@ TEST(MainWindow, TcpPageChangeWithoutLinkShowsTheNoticeAndStops) {
     EXPECT_EQ(f.Notes(), Join(kAllStarted, {"0 firmware prepare", "0 firmware create", "0 firmware shown",
                                             "0 general hidden"}));
     EXPECT_TRUE(f.firmware.IsVisible());
+}
+
+TEST(MainWindow, APageLeftBeforeItsResumeDoesNotTakeUpItsLink) {
+    MainFixture f;
+    f.main.MouseDown(kEdidLabel);
+    f.loop.RunFor(100);
+    f.main.MouseDown(kMatrixLabel);
+    f.loop.RunFor(1000);
+    const Lines notes = f.Notes();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "150 edid resume"), 0);
+    EXPECT_EQ(notes.back(), "250 matrix resume");
 }
 
 struct ResumeCase {
