@@ -20,6 +20,11 @@ std::uint64_t FindNextMarker(const FirmwareImage& image, std::uint64_t from);
 // so a length that is a multiple of 256 gets one more block of the bytes behind the part.
 constexpr std::uint64_t LastBlock(std::uint64_t dataLength) { return dataLength >> 8; }
 
+// The device's 64 KiB boundary: once it has stored part 1's block of index 240, the next one
+// sent is index 256, so blocks 241..255 never travel.
+inline constexpr std::uint64_t kBlockBeforeBoundary = 240;
+inline constexpr std::uint64_t kBlockAfterBoundary = 256;
+
 // One part as the upgrade will find it.
 struct PlannedPart {
     int part = 0;
@@ -27,6 +32,12 @@ struct PlannedPart {
     std::uint64_t dataOffset = 0;
     std::uint64_t dataLength = 0;
     std::uint64_t Blocks() const { return LastBlock(dataLength) + 1; }
+    // Part 1 ending among the skipped blocks never gets its last-block command, and the
+    // upgrade ends in "Time out!".
+    bool EndsInBoundaryGap() const {
+        const std::uint64_t last = LastBlock(dataLength);
+        return part == 1 && last > kBlockBeforeBoundary && last < kBlockAfterBoundary;
+    }
 };
 
 struct UpgradePlan {

@@ -21,8 +21,8 @@ enum : std::uint8_t { P1 = 4, P2 = 5, P3 = 6, P4 = 7, P5 = 8, P6 = 9, P7 = 10 };
 
 constexpr std::uint8_t kBoundaryAck = 0xB0;
 constexpr std::uint8_t kBlockAck = 0x40;
-constexpr int kBoundarySkipBytes = 15 * 256;  // the blocks of indexes 241..255
-constexpr int kBoundaryIndex = 255;
+constexpr int kBoundarySkipBytes = (kBlockAfterBoundary - kBlockBeforeBoundary - 1) * kBlockDataSize;
+constexpr int kBoundaryIndex = kBlockAfterBoundary - 1;  // the next block is the one after
 
 constexpr std::string_view kColumnGap = "          ";
 
@@ -129,7 +129,11 @@ void CFirmwarePage::OnPart1Prepared(const Reply&) {
     SetTimer(kFirstBlockTimer, kFirstBlockDelayMs);
 }
 
+// A block acknowledgement counts only for the part that runs: the layout of another part is
+// empty then, its last block lies past any image, and each acknowledgement would send yet
+// another block, for ever.
 void CFirmwarePage::OnPart1BlockStored(const Reply& reply) {
+    if (currentPart != 1) return;
     for (int id : {kBlockRetry, kBlockGiveUp, kFirstBlockRetry, kFirstBlockGiveUp}) KillTimer(id);
     if (reply[P6] == kBoundaryAck) {
         progressPos += kBoundarySkipBytes;
@@ -166,6 +170,7 @@ void CFirmwarePage::OnPart2StartAccepted(const Reply&) {
 void CFirmwarePage::OnPart2Refused(const Reply&) { Refused(2); }
 
 void CFirmwarePage::OnPart2BlockStored(const Reply& reply) {
+    if (currentPart != 2) return;  // see OnPart1BlockStored
     for (int id : {kBlockRetry, kBlockGiveUp, kFirstBlockRetry, kFirstBlockGiveUp}) KillTimer(id);
     blockNumber = reply[P7] + 1;
     const std::uint64_t last = LastBlockOf(2);
@@ -197,6 +202,7 @@ void CFirmwarePage::OnPart3StartAccepted(const Reply&) {
 }
 
 void CFirmwarePage::OnPart3BlockStored(const Reply& reply) {
+    if (currentPart != 3) return;  // see OnPart1BlockStored
     blockNumber = reply[P7] + 1;
     const std::uint64_t last = LastBlockOf(3);
     if (static_cast<std::uint64_t>(blockNumber) > last) return;

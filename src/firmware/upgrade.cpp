@@ -23,7 +23,6 @@ namespace {
 constexpr std::uint8_t kFrameMark = 0x40;
 constexpr std::uint8_t kBoundaryMark = 0xB0;
 constexpr std::uint8_t kBoundaryNumber = 0x01;
-constexpr int kBoundaryBlock = 240;
 constexpr std::uint8_t kLastBlockMark = 0xFE;  // byte 6 of the last-block command
 
 constexpr std::uint8_t kDataCommand = 0xAA;
@@ -96,7 +95,7 @@ void CFirmwarePage::StartPart(std::uint8_t first, std::uint8_t second, int previ
 // its group: the device's own rule, kept as it is.
 void CFirmwarePage::SendUpgradeFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
                                      std::uint8_t p5, std::uint8_t p7) {
-    const bool boundary = blockNumber == kBoundaryBlock;
+    const bool boundary = blockNumber == static_cast<int>(kBlockBeforeBoundary);
     Send(UpgradeFrame(group, command, p1, 0, p4, p5, boundary ? kBoundaryMark : kFrameMark,
                       boundary ? kBoundaryNumber : p7));
 }

@@ -115,11 +115,50 @@ TEST_F(FwpackTest, FailuresAndTheirExitCodes) {
         const ToolRun run = Fwpack(c.args);
         EXPECT_EQ(run.code, c.code);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        if (c.code == 2) EXPECT_NE(run.err.find("usage:"), std::string::npos);
+        if (c.code == 2) {
+            EXPECT_NE(run.err.find("usage:"), std::string::npos);
+        }
     }
     EXPECT_FALSE(fs::exists(PathOf("x.fw"))) << "no file is written on a failure";
     // Exactly the limit is taken.
     EXPECT_EQ(Fwpack({"pack", "-o", PathOf("full.fw"), "--main", Write("full.bin", Bytes(firmware::kImageCapacity - 2, 0))}).code, 0);
+}
+
+// Part 1 runs from its marker to the end of the file; its last block must not be one of those
+// the upgrade skips at the 64 KiB boundary. Either way "info" tells, and "pack" writes nothing.
+TEST_F(FwpackTest, AFileTheUpgradeCannotFinishIsNotWritten) {
+    const struct {
+        const char* name;
+        std::size_t mainBytes;  // part 1's data: the main image and nothing behind it
+        bool refused;
+    } cases[] = {
+        {"last block 240, sent before the boundary", 240 * 256 + 255, false},
+        {"last block 241, the first skipped", 241 * 256, true},
+        {"last block 255, the last skipped", 256 * 256 - 1, true},
+        {"last block 256, the first sent after it", 256 * 256, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = PathOf("gap.fw");
+        fs::remove(out);
+        const Bytes main(c.mainBytes, 0x33);
+        const ToolRun pack = Fwpack({"pack", "-o", out, "--main", Write("main.bin", main)});
+        EXPECT_EQ(pack.code, c.refused ? 1 : 0) << pack.err;
+        EXPECT_EQ(fs::exists(out), !c.refused);
+        if (c.refused) {
+            EXPECT_NE(pack.err.find("nothing written: part 1's last block"), std::string::npos) << pack.err;
+        }
+
+        const Bytes file = firmware::MergedImage({main, {}, {}, {}});
+        const ToolRun info = Fwpack({"info", Write("by-hand.fw", file)});
+        EXPECT_EQ(info.code, c.refused ? 1 : 0);
+        EXPECT_EQ(info.out.find("the upgrade ends in \"Time out!\"") != std::string::npos, c.refused) << info.out;
+    }
+    // A slave image holding its own section marker would start part 2 again.
+    const ToolRun marker = Fwpack({"pack", "-o", PathOf("marker.fw"), "--slave", Write("s.bin", {0x01, 0xA4, 0x5B, 0x02})});
+    EXPECT_EQ(marker.code, 1);
+    EXPECT_NE(marker.err.find("the marker of part 2, which already ran, at 3"), std::string::npos) << marker.err;
+    EXPECT_FALSE(fs::exists(PathOf("marker.fw")));
 }
 
 TEST_F(FwpackTest, HelpExplainsBothCommands) {

@@ -26,9 +26,11 @@ constexpr std::string_view kUsage =
     "pack  builds a firmware file from up to four controller images, in the order main,\n"
     "      slave 1, IR 2, panel 3, each behind its section marker, scrambled with the key\n"
     "      of the file's length. At least one image is needed; the file may hold at most\n"
-    "      200000 bytes, as the FW Upgrade page reads no more.\n"
+    "      200000 bytes, as the FW Upgrade page reads no more. A file the upgrade could\n"
+    "      not carry to its end is not written.\n"
     "info  prints a firmware file's length, its key, and the parts the upgrade will find\n"
-    "      in it, with their offsets, sizes and block counts.\n"
+    "      in it, with their offsets, sizes and block counts, and what would stop the\n"
+    "      upgrade.\n"
     "\n"
     "exit status: 0 done, 1 a file is missing or unreadable or the result is unusable,\n"
     "             2 the command line is wrong\n";
@@ -50,6 +52,25 @@ std::string Hex(std::uint8_t b) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", b);
     return text;
+}
+
+// Why the upgrade cannot carry `image` to its end, or nothing.
+std::string UpgradeProblem(const FirmwareImage& image, const UpgradePlan& plan) {
+    if (plan.badMarker) {
+        const std::uint8_t a = image.At(plan.badMarkerOffset), b = image.At(plan.badMarkerOffset + 1);
+        const SectionMarker* again = FindSectionMarker(a, b);
+        return (again ? "the marker of part " + std::to_string(again->part) + ", which already ran,"
+                      : std::string("no section marker")) +
+               " at " + std::to_string(plan.badMarkerOffset) + " (bytes " + Hex(a) + " " + Hex(b) +
+               "): the upgrade stops there with \"Upgrade failed!\"";
+    }
+    for (const PlannedPart& p : plan.parts)
+        if (p.EndsInBoundaryGap())
+            return "part 1's last block (" + std::to_string(LastBlock(p.dataLength)) + ") is one of the blocks " +
+                   std::to_string(kBlockBeforeBoundary + 1) + ".." + std::to_string(kBlockAfterBoundary - 1) +
+                   " the upgrade skips at the 64 KiB boundary: it is never sent, and the upgrade ends in "
+                   "\"Time out!\"";
+    return {};
 }
 
 int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -84,6 +105,10 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (merged.size() > kImageCapacity)
         return Failed(err, "the file would hold " + std::to_string(merged.size()) + " bytes, over the limit of " +
                                std::to_string(kImageCapacity) + " the upgrade reads");
+    auto image = std::make_unique<FirmwareImage>();
+    image->Load(merged);
+    if (std::string problem = UpgradeProblem(*image, PlanUpgrade(*image)); !problem.empty())
+        return Failed(err, "nothing written: " + problem);
     if (std::string failure = WriteWholeFile(*output, merged); !failure.empty()) return Failed(err, failure);
     out << *output << ": " << merged.size() << " bytes, key " << Hex(ScrambleKey(merged.size())) << "\n";
     return kExitOk;
@@ -112,9 +137,8 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         return Failed(err, "over the limit of " + std::to_string(kImageCapacity) + " bytes: the upgrade refuses it");
     const UpgradePlan plan = PlanUpgrade(*image);
     for (const PlannedPart& p : plan.parts) PrintPart(out, p);
-    if (plan.badMarker) {
-        out << "no section marker at " << plan.badMarkerOffset << " (bytes " << Hex(image->At(plan.badMarkerOffset))
-            << " " << Hex(image->At(plan.badMarkerOffset + 1)) << "): the upgrade stops there with \"Upgrade failed!\"\n";
+    if (std::string problem = UpgradeProblem(*image, plan); !problem.empty()) {
+        out << problem << "\n";
         return kExitFailed;
     }
     return kExitOk;
