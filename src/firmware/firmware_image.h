@@ -1,12 +1,13 @@
 #pragma once
 // The image held for an upgrade: the whole chosen file with its scrambling undone, in a
-// buffer of fixed size. Loading a file overwrites only its own bytes, so bytes past a short
-// file keep what an earlier, longer one left; the last block of a part may carry them.
+// buffer of up to kImageCapacity bytes that are 0 until a file reaches them. Loading a file
+// overwrites only its own bytes, so bytes past a short file keep what an earlier, longer one
+// left; the last block of a part may carry them.
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace mc::firmware {
 
@@ -28,7 +29,8 @@ public:
     std::uint64_t Length() const { return length_; }
 
 private:
-    std::array<std::uint8_t, kImageCapacity> bytes_{};
+    // As long as the longest file loaded: what lies past it is still 0.
+    std::vector<std::uint8_t> bytes_;
     std::uint64_t length_ = 0;
 };
 
