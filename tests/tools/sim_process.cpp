@@ -104,6 +104,11 @@ SimExit RunSimToEnd(const std::vector<std::string>& args, const std::string& por
 SimProcess::~SimProcess() { Terminate(); }
 
 bool SimProcess::Start(const std::vector<std::string>& args, const std::string& portMap) {
+    // A second start is a new simulator: nothing of the first one's output may answer for it.
+    Terminate();
+    out_.clear();
+    tcpPort_ = 0;
+    comDevice_.clear();
     int errFd = -1;
     pid_ = Spawn(args, portMap, outFd_, errFd);
     if (pid_ < 0) return false;

@@ -41,8 +41,9 @@ public:
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
-    // Starts it with `args` and MATRIX_PORT_MAP=`portMap`, and waits (bounded) until it says it
-    // is ready. False, with its output in Output(), when it does not get there.
+    // Starts it with `args` and MATRIX_PORT_MAP=`portMap` (ending the one started before, if
+    // any), and waits (bounded) until it says it is ready. False, with its output in Output(),
+    // when it does not get there.
     bool Start(const std::vector<std::string>& args, const std::string& portMap);
     // SIGTERM and wait (bounded); the exit code, -1 if it did not end.
     int Terminate();
