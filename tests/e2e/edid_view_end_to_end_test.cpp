@@ -1,4 +1,4 @@
-// The EDID page as a person uses it against matrix-sim over TCP: Set gives the inputs a
+// The EDID page as a person uses it against matrix-sim over either link: Set gives the inputs a
 // built-in EDID, an EDID file chosen in the file chooser (its path typed, Enter) is
 // downloaded and kept by the simulator byte for byte, and Copy gives an input the EDID of
 // the display on an output, or refuses an output without one.
@@ -36,17 +36,19 @@ Bytes FileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Connected over TCP, the EDID tab shown and its first status refresh done.
+// Connected, the EDID tab shown and its first status refresh done.
 bool OpenEdidTab(ProgramUnderTest& p) {
-    if (!p.ConnectOverTcp()) return false;
+    if (!p.Connect()) return false;
     p.ShowTab(kTabEdid);
     return QTest::qWaitFor([&] { return !TextOf(p.Widget(kTabEdid, kFirstStatusLine + 3)).isEmpty(); }, kWaitMs);
 }
 
-TEST(EdidViewEndToEnd, SetAndDownloadAChosenFile) {
+class EdidViewEndToEnd : public ::testing::TestWithParam<Link> {};
+
+TEST_P(EdidViewEndToEnd, SetAndDownloadAChosenFile) {
     TempDir files;
     const std::filesystem::path saved = std::filesystem::path(files.Path()) / "saved";
-    ProgramUnderTest p({"--save-edid", saved.string()});
+    ProgramUnderTest p({"--save-edid", saved.string()}, GetParam());
     ASSERT_TRUE(p.Started()) << p.sim.Output();
     ASSERT_TRUE(OpenEdidTab(p));
     const auto widget = [&](int id) { return p.Widget(kTabEdid, id); };
@@ -74,7 +76,7 @@ TEST(EdidViewEndToEnd, SetAndDownloadAChosenFile) {
 
 // Output C has no display. The refused copy comes first, so the copy after it also shows that
 // the refusal left nothing open or busy.
-TEST(EdidViewEndToEnd, CopyRefusesAnOutputWithoutDisplayAndTakesTheEdidOfOneWithADisplay) {
+TEST_P(EdidViewEndToEnd, CopyRefusesAnOutputWithoutDisplayAndTakesTheEdidOfOneWithADisplay) {
     struct Case {
         const char* output;
         int input;
@@ -85,7 +87,7 @@ TEST(EdidViewEndToEnd, CopyRefusesAnOutputWithoutDisplayAndTakesTheEdidOfOneWith
         {"HDMI OUT C", 2, "HDMI OUT C is not connected!", nullptr},
         {"HDMI OUT B", 3, "Copy successfully!", "Copy HDMI OUT B"},
     };
-    ProgramUnderTest p({"--output-states", "1101"});
+    ProgramUnderTest p({"--output-states", "1101"}, GetParam());
     ASSERT_TRUE(p.Started()) << p.sim.Output();
     ASSERT_TRUE(OpenEdidTab(p));
     const auto widget = [&](int id) { return p.Widget(kTabEdid, id); };
@@ -107,6 +109,8 @@ TEST(EdidViewEndToEnd, CopyRefusesAnOutputWithoutDisplayAndTakesTheEdidOfOneWith
         EXPECT_FALSE(p.view->WaitView() && p.view->WaitView()->isVisible());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, EdidViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName());
 
 }  // namespace
 }  // namespace mc::test

@@ -1,7 +1,8 @@
-// The FW Upgrade page as a person uses it against matrix-sim over TCP: a 200,000-byte file made
-// by matrix-fwpack, chosen in the file chooser, is upgraded with the progress bar moving and
-// the success line shown, and the simulator keeps every block sent; a device that never comes
-// back from its restart ends the upgrade in its failure line with Upgrade enabled again.
+// The FW Upgrade page as a person uses it against matrix-sim over either link: a 200,000-byte
+// file made by matrix-fwpack, chosen in the file chooser, is upgraded with the progress bar
+// moving and the success line shown, and the simulator keeps every block sent; a device that
+// never comes back from its restart ends the upgrade in its failure line with Upgrade enabled
+// again.
 
 #include <QEventLoop>
 #include <QPlainTextEdit>
@@ -52,10 +53,10 @@ QStringList MessageLines(ProgramUnderTest& p) {
 
 QProgressBar* ProgressBar(ProgramUnderTest& p) { return qobject_cast<QProgressBar*>(p.Widget(kTabFirmware, kProgress)); }
 
-// Connected over TCP, the FW Upgrade tab shown with the device's description, and the file
+// Connected, the FW Upgrade tab shown with the device's description, and the file
 // `path` chosen through the open button and shown on the page.
 void OpenFirmwareTab(ProgramUnderTest& p, const fs::path& file) {
-    ASSERT_TRUE(p.ConnectOverTcp());
+    ASSERT_TRUE(p.Connect());
     p.ShowTab(kTabFirmware);
     ASSERT_TRUE(QTest::qWaitFor([&] { return TextOf(p.Widget(kTabFirmware, kStatusLine)).contains("Version"); }, kWaitMs));
     AnswerChooser(file.string());
@@ -80,7 +81,9 @@ private:
     QTimer timer_;
 };
 
-TEST(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBlockSent) {
+class FirmwareViewEndToEnd : public ::testing::TestWithParam<Link> {};
+
+TEST_P(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBlockSent) {
     TempDir files;
     const fs::path saved = fs::path(files.Path()) / "saved";
     const Bytes image = MainImage(kLargestFile - 2);  // behind the two-byte section marker
@@ -88,7 +91,7 @@ TEST(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBlockS
     const fs::path file = fs::path(files.Path()) / "largest.fw";
     ASSERT_EQ(fs::file_size(file), kLargestFile);
 
-    ProgramUnderTest p({"--save-firmware", saved.string(), "--reboot-frames", "0"});
+    ProgramUnderTest p({"--save-firmware", saved.string(), "--reboot-frames", "0"}, GetParam());
     ASSERT_TRUE(p.Started()) << p.sim.Output();
     ASSERT_NO_FATAL_FAILURE(OpenFirmwareTab(p, file));
 
@@ -120,10 +123,10 @@ TEST(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBlockS
     EXPECT_EQ(FileBytes(saved / "firmware-part1.bin"), Part1AsKept(image));
 }
 
-TEST(FirmwareViewEndToEnd, ADeviceThatNeverComesBackFromItsRestartEndsInTheFailureLine) {
+TEST_P(FirmwareViewEndToEnd, ADeviceThatNeverComesBackFromItsRestartEndsInTheFailureLine) {
     TempDir files;
     ASSERT_TRUE(PackMainImage(files.Path(), MainImage(600), "small.fw"));
-    ProgramUnderTest p({"--never-back-from-reboot"});
+    ProgramUnderTest p({"--never-back-from-reboot"}, GetParam());
     ASSERT_TRUE(p.Started()) << p.sim.Output();
     ASSERT_NO_FATAL_FAILURE(OpenFirmwareTab(p, fs::path(files.Path()) / "small.fw"));
 
@@ -137,6 +140,8 @@ TEST(FirmwareViewEndToEnd, ADeviceThatNeverComesBackFromItsRestartEndsInTheFailu
     EXPECT_TRUE(upgrade->isEnabled());
     EXPECT_EQ(p.firmware.upgradeRunning, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, FirmwareViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName());
 
 }  // namespace
 }  // namespace mc::test

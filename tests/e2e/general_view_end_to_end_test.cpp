@@ -1,5 +1,6 @@
-// The General page as a person uses it against matrix-sim: TCP Control Mode, the device's
-// address typed, Connect, Status, the beep setting and the factory reset.
+// The General page as a person uses it against matrix-sim over either link: COM Control Mode
+// and COM1 chosen, or TCP Control Mode and the device's address typed; Connect, Status, the
+// beep setting and the factory reset.
 
 #include "app/box_dlg.h"
 #include "e2e/program_under_test.h"
@@ -10,10 +11,12 @@ namespace {
 
 using namespace mc::general;
 
-TEST(GeneralViewEndToEnd, ConnectOverTcpShowsStatusAndChangesTheBeep) {
-    ProgramUnderTest p({"--output-states", "1101"});
+class GeneralViewEndToEnd : public ::testing::TestWithParam<Link> {};
+
+TEST_P(GeneralViewEndToEnd, ConnectShowsStatusAndChangesTheBeep) {
+    ProgramUnderTest p({"--output-states", "1101"}, GetParam());
     ASSERT_TRUE(p.Started()) << p.sim.Output();
-    ASSERT_TRUE(p.ConnectOverTcp());
+    ASSERT_TRUE(p.Connect());
     EXPECT_EQ(p.state.noticeShown, 0);
     const auto widget = [&](int id) { return p.Widget(kTabGeneral, id); };
 
@@ -53,7 +56,7 @@ std::string RoutingShown(ProgramUnderTest& p) {
 
 // A device that never answers the second EDID step gives up there after its retry: the
 // routing steps before it stay done and the beep is not switched on.
-TEST(GeneralViewEndToEnd, FactoryResetEndsInSuccessOrInTimeOutAtTheUnansweredStep) {
+TEST_P(GeneralViewEndToEnd, FactoryResetEndsInSuccessOrInTimeOutAtTheUnansweredStep) {
     struct Case {
         std::vector<std::string> fault;
         const char* notice;
@@ -68,12 +71,12 @@ TEST(GeneralViewEndToEnd, FactoryResetEndsInSuccessOrInTimeOutAtTheUnansweredSte
         SCOPED_TRACE(c.notice);
         std::vector<std::string> args{"--routing", "4321", "--key-beep", "off"};
         args.insert(args.end(), c.fault.begin(), c.fault.end());
-        ProgramUnderTest p(args);
+        ProgramUnderTest p(args, GetParam());
         ASSERT_TRUE(p.Started()) << p.sim.Output();
-        ASSERT_TRUE(p.ConnectOverTcp());
+        ASSERT_TRUE(p.Connect());
         ASSERT_TRUE(MatrixTabShows(p, "4321"));
-        p.ShowTab(kTabGeneral);  // which connects anew
-        ASSERT_TRUE(QTest::qWaitFor([&] { return p.state.tcpConnected == 1; }, kWaitMs));
+        p.ShowTab(kTabGeneral);  // which takes the link anew
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.LinkOpen(); }, kWaitMs));
         auto* beep = qobject_cast<QAbstractButton*>(p.Widget(kTabGeneral, kBeepCheck));
         ASSERT_TRUE(beep && !beep->isChecked());
 
@@ -86,12 +89,16 @@ TEST(GeneralViewEndToEnd, FactoryResetEndsInSuccessOrInTimeOutAtTheUnansweredSte
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return notice.seen && p.state.noticeShown == 0 && p.state.waitShown == 0 && p.general.ResetRunning() == 0; },
             c.silentStep ? 12'000 : kWaitMs));
-        if (c.silentStep) EXPECT_TRUE(waitBox.seen) << "the wait box showed while the reset ran";
+        if (c.silentStep) {
+            EXPECT_TRUE(waitBox.seen) << "the wait box showed while the reset ran";
+        }
         EXPECT_FALSE(p.view->WaitView() && p.view->WaitView()->isVisible());
         EXPECT_EQ(beep->isChecked(), c.beepAfter);
         EXPECT_TRUE(MatrixTabShows(p, "1234"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, GeneralViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName());
 
 }  // namespace
 }  // namespace mc::test

@@ -1,7 +1,8 @@
 #pragma once
 // The program as main() builds it, shown through its Qt view on the Qt event loop, and
-// matrix-sim as a separate process on an address of this test process's own. Tests act on
-// the view's widgets as a person does and read what the widgets show.
+// matrix-sim as a separate process on an address of this test process's own and, for the
+// serial link, on COM1 of a port map of the test's own. Tests act on the view's widgets as a
+// person does and read what the widgets show.
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,10 +14,12 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "../net/loopback_peer.h"
+#include "../serial/pty_peer.h"
 #include "../tools/sim_process.h"
 #include "app/app_context.h"
 #include "app/dialog_boxes.h"
@@ -39,6 +42,18 @@
 namespace mc::test {
 
 inline constexpr int kWaitMs = 3000;
+
+// The links a person connects the program over on the General page.
+enum class Link { Serial, Tcp };
+inline constexpr Link kLinks[] = {Link::Serial, Link::Tcp};
+inline const char* LinkName(Link link) { return link == Link::Serial ? "Serial" : "Tcp"; }
+inline void PrintTo(Link link, std::ostream* out) { *out << LinkName(link); }
+// Names a test of a table of links, or of rows that carry their `link`.
+struct LinkParamName {
+    std::string operator()(const ::testing::TestParamInfo<Link>& info) const { return LinkName(info.param); }
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const { return LinkName(info.param.link); }
+};
 
 inline QString TextOf(QWidget* widget) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
@@ -67,12 +82,17 @@ struct NoticeWatch : Watch {
 
 class ProgramUnderTest {
 public:
-    // matrix-sim with `simArgs` besides its links; the program built and shown.
-    explicit ProgramUnderTest(const std::vector<std::string>& simArgs) : ip(OwnLoopbackAddress()) {
+    // matrix-sim with `simArgs` besides its links; the program built and shown. Only the
+    // simulator's COM1 of a serial link leads anywhere, so neither link lists or opens a port
+    // of the machine.
+    explicit ProgramUnderTest(const std::vector<std::string>& simArgs, Link link = Link::Tcp)
+        : link(link), ip(OwnLoopbackAddress()) {
         ctx.systemDialogs = &systemDialogs;
         std::vector<std::string> args{"--tcp", ip + ":8000", "--udp-bind", ip};
+        if (link == Link::Serial) args.insert(args.end(), {"--com", std::to_string(kSimPort)});
         args.insert(args.end(), simArgs.begin(), simArgs.end());
-        simStarted = sim.Start(args, dir.Path());
+        simStarted = portMap.LeadOtherPortsNowhere(link == Link::Serial ? kSimPort : 0) &&
+                     sim.Start(args, portMap.Folder());
         appStarted = app.InitInstance();
         if (!appStarted) return;
         view = std::make_unique<MainWindowView>(*app.MainWindow(), boxes, state);
@@ -104,6 +124,28 @@ public:
         return list->currentIndex() == index;
     }
 
+    // Connect over this program's link: true once it is up.
+    bool Connect() { return link == Link::Serial ? ConnectOverSerial() : ConnectOverTcp(); }
+    // The page shown has the link: the socket connected, or the port open and the page's
+    // resume, the main window's timer 1..4 150 ms after the page change, run.
+    bool LinkOpen() {
+        if (link == Link::Tcp) return state.tcpConnected == 1;
+        for (int timer = 1; timer <= 4; ++timer)
+            if (app.MainWindow()->TimerArmed(timer)) return false;
+        return state.comOpen == 1;
+    }
+
+    // COM Control Mode, COM1 chosen, Connect: true once the port is open and the device has
+    // answered the beep query that Connect sends.
+    bool ConnectOverSerial() {
+        using namespace general;
+        Click(Widget(kTabGeneral, kSerialModeRadio));
+        if (!Choose(Widget(kTabGeneral, kPortList), QString("COM%1").arg(kSimPort))) return false;
+        Click(Widget(kTabGeneral, kSerialConnect));
+        // The received log ends a line with the 13th byte of a reply.
+        return QTest::qWaitFor([&] { return state.comOpen == 1 && general.ItemText(kReceivedLog).find('\n') != std::string::npos; }, kWaitMs);
+    }
+
     // TCP Control Mode, the simulator's address typed, Connect: true once the link is up.
     bool ConnectOverTcp() {
         using namespace general;
@@ -116,8 +158,10 @@ public:
         return QTest::qWaitFor([&] { return state.tcpLinkUp == 1; }, kWaitMs);
     }
 
+    static constexpr int kSimPort = 1;
+    const Link link;
     const std::string ip;
-    TempDir dir;
+    ScopedPortMap portMap;  // before the program, which reads MATRIX_PORT_MAP
     SimProcess sim;
     QtEventLoop loop;
     AppState state;

@@ -12,7 +12,6 @@
 #include "general/general_page.h"
 #include "link/app_state.h"
 #include "link/posix_serial_ports.h"
-#include "platform/port_map.h"
 #include "platform/posix_network.h"
 #include "platform/real_event_loop.h"
 #include "sim/matrix_device.h"
@@ -26,11 +25,7 @@ constexpr int kPtyPort = 5;
 
 TEST(GeneralPageEndToEnd, ConnectAndStatusOverAPseudoTerminal) {
     ScopedPortMap portMap;
-    // Every other number leads nowhere, so the port listing opens no real port of the machine.
-    for (int n = kFirstComPort; n <= kLastComPort; ++n)
-        if (n != kPtyPort) {
-            ASSERT_TRUE(LinkPort(n, portMap.Folder() + "/none"));
-        }
+    ASSERT_TRUE(portMap.LeadOtherPortsNowhere(kPtyPort));
     PtyPeer peer(kPtyPort);
     ASSERT_TRUE(peer.Ready());
 

@@ -31,6 +31,13 @@ public:
     ScopedPortMap(const ScopedPortMap&) = delete;
     ScopedPortMap& operator=(const ScopedPortMap&) = delete;
     const std::string& Folder() const { return folder_; }
+    // Every number but `kept` (0: none) leads nowhere, so the port listing opens no real port
+    // of the machine.
+    bool LeadOtherPortsNowhere(int kept) const {
+        for (int n = kFirstComPort; n <= kLastComPort; ++n)
+            if (n != kept && !LinkPort(n, folder_ + "/none")) return false;
+        return true;
+    }
 
 private:
     std::string folder_;
