@@ -14,14 +14,19 @@ void AppendLogText(Window& window, int editId, const std::string& text) {
     if (window.HasItem(editId)) window.AppendItemText(editId, text);
 }
 
+// The frame's text goes in with one append: a 257-byte block is one change of the log, not
+// three hundred.
 void SentLog::Write(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 3 + bytes.size() / 13 * 2 + 2);
     for (std::uint8_t b : bytes) {
-        AppendLogText(window_, editId_, HexByteText(b));
+        text += HexByteText(b);
         if (++count_ > 12) {
-            AppendLogText(window_, editId_, "\r\n");
+            text += "\r\n";
             count_ = 0;
         }
     }
+    if (!text.empty()) AppendLogText(window_, editId_, text);
 }
 
 }  // namespace mc
