@@ -109,6 +109,7 @@ bool DevicePage::OpenSharedSerial() {
                                                    state_.serialDataBits, state_.serialStopBits,
                                                    state_.serialEventMask, kSerialWriteBufferSize))
         return false;
+    assembler_.Restart();
     serialChannel->StartReader();
     return true;
 }

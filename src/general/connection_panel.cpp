@@ -104,13 +104,21 @@ void CGeneralPage::TakePortFromList() {
     state_.comPort = pagePortNumber;
 }
 
-void CGeneralPage::ConnectSerial() {
+// The page's port with the page's settings, its reader started.
+bool CGeneralPage::OpenPagePort() {
     if (!serialChannel->OpenPort(*this, pagePortNumber, pageBaud, pageParity, pageDataBits, pageStopBits,
-                                 pageEventMask, kWriteBufferSize)) {
+                                 pageEventMask, kWriteBufferSize))
+        return false;
+    assembler_.Restart();
+    serialChannel->StartReader();
+    return true;
+}
+
+void CGeneralPage::ConnectSerial() {
+    if (!OpenPagePort()) {
         ShowTimedNotice("Open COM failed!", 1500);
         return;
     }
-    serialChannel->StartReader();
     KillTimer(kPortListTimer);
     EnableItem(kPortList, false);
     SetItemText(kSerialConnect, "Disconnect");
@@ -219,11 +227,7 @@ void CGeneralPage::ResumeLink() {
         ShowTimedNotice("Open COM failed!", 1500);
         return;
     }
-    if (serialChannel->OpenPort(*this, pagePortNumber, pageBaud, pageParity, pageDataBits, pageStopBits,
-                                pageEventMask, kWriteBufferSize))
-        serialChannel->StartReader();
-    else
-        ShowTimedNotice("Open COM failed!", 1500);
+    if (!OpenPagePort()) ShowTimedNotice("Open COM failed!", 1500);
 }
 
 }  // namespace mc

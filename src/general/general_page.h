@@ -58,6 +58,7 @@ private:
     void SelectTcpMode();
     void ToggleSerial();
     void TakePortFromList();
+    bool OpenPagePort();
     void ConnectSerial();
     void DisconnectSerialBranch();
     void ToggleTcp();

@@ -44,4 +44,13 @@ void ReplyAssembler::OnSerialByte(WPARAM byte, LPARAM port) {
     AppendLogText(page_, rxLogId_, text);
 }
 
+void ReplyAssembler::Restart() {
+    rxFrame.fill(0);
+    rxLength = 0;
+    rxInFrame = false;
+    rxSum = 0;
+    if (rxLogCount > 0) AppendLogText(page_, rxLogId_, "\r\n");
+    rxLogCount = 0;
+}
+
 }  // namespace mc

@@ -27,6 +27,9 @@ public:
 
     // The page's WM_SERIAL_RXCHAR handler: wParam the byte, lParam the port number.
     void OnSerialByte(WPARAM byte, LPARAM port);
+    // The port was opened anew with its queues purged: the rest of a frame begun before
+    // never comes, so that frame is dropped (its log line ended) and the next byte starts over.
+    void Restart();
 
     // Assembly state, readable for tests.
     const std::array<std::uint8_t, 16>& RxFrame() const { return rxFrame; }

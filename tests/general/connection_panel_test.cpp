@@ -172,6 +172,23 @@ TEST_F(GeneralPageTest, ResumeLinkComplainsWhenTheLinkIsGone) {
     }
 }
 
+// A page change cuts a reply off when the page lets its port go. The port is opened anew
+// with its queues purged, so the rest of that reply never comes: the first reply after the
+// resume has to be read from its own first byte, not finish the one cut off.
+TEST_F(GeneralPageTest, AReplyCutOffByAPageChangeLeavesTheNextReplyWhole) {
+    device.State().keyBeep = false;
+    ConnectSerial();
+    const CommandFrame cutOff = BuildFrame(0x06, 0x01, 0x00, 0x00, 0x00);
+    Receive(std::span(cutOff).first(4));
+    page->StopSerial();
+    page->ResumeLink();
+
+    page->Click(kBeepCheck);
+    loop.RunFor(100);
+    EXPECT_TRUE(page->IsChecked(kBeepCheck)) << "the device's acknowledgement was taken";
+    EXPECT_TRUE(device.State().keyBeep);
+}
+
 TEST_F(GeneralPageTest, SearchDropsTheTcpLinkAndListsTheDevice) {
     ChooseTcp();
     page->Click(kTcpConnect);
