@@ -15,18 +15,22 @@ void AppendLogText(Window& window, int editId, const std::string& text) {
 }
 
 // The frame's text goes in with one append: a 257-byte block is one change of the log, not
-// three hundred.
+// three hundred. A page without the log only keeps its place in the line.
 void SentLog::Write(std::span<const std::uint8_t> bytes) {
+    if (!window_.HasItem(editId_)) {
+        count_ = static_cast<int>((static_cast<std::size_t>(count_) + bytes.size()) % kBytesALine);
+        return;
+    }
     std::string text;
-    text.reserve(bytes.size() * 3 + bytes.size() / 13 * 2 + 2);
+    text.reserve(bytes.size() * 3 + bytes.size() / kBytesALine * 2 + 2);
     for (std::uint8_t b : bytes) {
         text += HexByteText(b);
-        if (++count_ > 12) {
+        if (++count_ == kBytesALine) {
             text += "\r\n";
             count_ = 0;
         }
     }
-    if (!text.empty()) AppendLogText(window_, editId_, text);
+    if (!text.empty()) window_.AppendItemText(editId_, text);
 }
 
 }  // namespace mc

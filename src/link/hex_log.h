@@ -20,6 +20,7 @@ void AppendLogText(Window& window, int editId, const std::string& text);
 // The sent log, with its own byte counter: after every 13th byte written, "\r\n".
 class SentLog {
 public:
+    static constexpr int kBytesALine = 13;  // a frame's length
     SentLog(Window& window, int editId) : window_(window), editId_(editId) {}
 
     void Write(std::span<const std::uint8_t> bytes);
