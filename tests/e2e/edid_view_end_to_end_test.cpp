@@ -110,7 +110,7 @@ TEST_P(EdidViewEndToEnd, CopyRefusesAnOutputWithoutDisplayAndTakesTheEdidOfOneWi
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, EdidViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName());
+INSTANTIATE_TEST_SUITE_P(Links, EdidViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName);
 
 }  // namespace
 }  // namespace mc::test

@@ -24,8 +24,25 @@ using namespace mc::firmware;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kLargestFile = 200'000;
-// The page paces blocks 100 ms apart: about 77 s for the largest file.
-constexpr int kLargestUpgradeMs = 110'000;
+
+// How long the largest file's upgrade may take over each link; 0 where the run does not fit
+// the suite's time-out (120 s) and is skipped.
+struct LargestUpgrade {
+    Link link;
+    int timeoutMs;
+};
+constexpr LargestUpgrade kLargestUpgrades[] = {
+    // The page's own 100 ms between blocks: about 77 s.
+    {Link::Tcp, 110'000},
+    // Those waits and every byte at matrix-sim's 19200 bit/s besides: about 187 s.
+    {Link::Serial, 0},
+};
+
+int LargestUpgradeMs(Link link) {
+    for (const LargestUpgrade& u : kLargestUpgrades)
+        if (u.link == link) return u.timeoutMs;
+    return 0;
+}
 // Eight device queries 3 s apart after the restart, then the give-up.
 constexpr int kRebootGiveUpMs = 30'000;
 
@@ -84,6 +101,8 @@ private:
 class FirmwareViewEndToEnd : public ::testing::TestWithParam<Link> {};
 
 TEST_P(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBlockSent) {
+    const int upgradeMs = LargestUpgradeMs(GetParam());
+    if (upgradeMs == 0) GTEST_SKIP() << "the upgrade takes longer than the suite's time-out over this link";
     TempDir files;
     const fs::path saved = fs::path(files.Path()) / "saved";
     const Bytes image = MainImage(kLargestFile - 2);  // behind the two-byte section marker
@@ -101,7 +120,7 @@ TEST_P(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBloc
     ProgressSamples progress(*bar);
     Watch disabledWhileRunning([&] { return !upgrade->isEnabled(); });
     p.Click(upgrade);
-    ASSERT_TRUE(RunUntil([&] { return MessageLines(p).contains("Firmware upgrade Successfully"); }, kLargestUpgradeMs))
+    ASSERT_TRUE(RunUntil([&] { return MessageLines(p).contains("Firmware upgrade Successfully"); }, upgradeMs))
         << MessageLines(p).join('|').toStdString();
 
     EXPECT_EQ(MessageLines(p), (QStringList{"Upgrading Part_1.1.0.0...", "System rebooting,Please wait...",
@@ -141,7 +160,7 @@ TEST_P(FirmwareViewEndToEnd, ADeviceThatNeverComesBackFromItsRestartEndsInTheFai
     EXPECT_EQ(p.firmware.upgradeRunning, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, FirmwareViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName());
+INSTANTIATE_TEST_SUITE_P(Links, FirmwareViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName);
 
 }  // namespace
 }  // namespace mc::test

@@ -98,7 +98,7 @@ TEST_P(GeneralViewEndToEnd, FactoryResetEndsInSuccessOrInTimeOutAtTheUnansweredS
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, GeneralViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName());
+INSTANTIATE_TEST_SUITE_P(Links, GeneralViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName);
 
 }  // namespace
 }  // namespace mc::test

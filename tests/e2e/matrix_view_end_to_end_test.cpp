@@ -44,7 +44,7 @@ TEST_P(MatrixViewEndToEnd, SilentDeviceEndsTheSwitchInTimeOut) {
     EXPECT_TRUE(InputButton(p, 1, 1)->isChecked()) << "the group keeps the input the device confirmed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, MatrixViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName());
+INSTANTIATE_TEST_SUITE_P(Links, MatrixViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName);
 
 }  // namespace
 }  // namespace mc::test

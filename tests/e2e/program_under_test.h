@@ -48,12 +48,8 @@ enum class Link { Serial, Tcp };
 inline constexpr Link kLinks[] = {Link::Serial, Link::Tcp};
 inline const char* LinkName(Link link) { return link == Link::Serial ? "Serial" : "Tcp"; }
 inline void PrintTo(Link link, std::ostream* out) { *out << LinkName(link); }
-// Names a test of a table of links, or of rows that carry their `link`.
-struct LinkParamName {
-    std::string operator()(const ::testing::TestParamInfo<Link>& info) const { return LinkName(info.param); }
-    template <class Row>
-    std::string operator()(const ::testing::TestParamInfo<Row>& info) const { return LinkName(info.param.link); }
-};
+// Names each test of a suite instantiated over kLinks after its link.
+inline std::string LinkParamName(const ::testing::TestParamInfo<Link>& info) { return LinkName(info.param); }
 
 inline QString TextOf(QWidget* widget) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
@@ -143,7 +139,8 @@ public:
         if (!Choose(Widget(kTabGeneral, kPortList), QString("COM%1").arg(kSimPort))) return false;
         Click(Widget(kTabGeneral, kSerialConnect));
         // The received log ends a line with the 13th byte of a reply.
-        return QTest::qWaitFor([&] { return state.comOpen == 1 && general.ItemText(kReceivedLog).find('\n') != std::string::npos; }, kWaitMs);
+        const auto answered = [&] { return general.ItemText(kReceivedLog).find('\n') != std::string::npos; };
+        return QTest::qWaitFor([&] { return state.comOpen == 1 && answered(); }, kWaitMs);
     }
 
     // TCP Control Mode, the simulator's address typed, Connect: true once the link is up.
