@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <functional>
 
 #include "e2e/file_chooser.h"
@@ -25,24 +27,15 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kLargestFile = 200'000;
 
-// How long the largest file's upgrade may take over each link; 0 where the run does not fit
-// the suite's time-out (120 s) and is skipped.
-struct LargestUpgrade {
-    Link link;
-    int timeoutMs;
-};
-constexpr LargestUpgrade kLargestUpgrades[] = {
-    // The page's own 100 ms between blocks: about 77 s.
-    {Link::Tcp, 110'000},
-    // Those waits and every byte at matrix-sim's 19200 bit/s besides: about 187 s.
-    {Link::Serial, 0},
-};
+// The page's own 100 ms before each block: about 77 s on either link. The serial line runs
+// unpaced: at matrix-sim's 19200 bit/s every byte would add to those waits and take the run to
+// some 187 s, past the suite's time-out (the paced upgrade is one of the benchmarks).
+constexpr int kLargestUpgradeMs = 110'000;
 
-int LargestUpgradeMs(Link link) {
-    for (const LargestUpgrade& u : kLargestUpgrades)
-        if (u.link == link) return u.timeoutMs;
-    return 0;
+std::vector<std::string> UnpacedLine(Link link) {
+    return link == Link::Serial ? std::vector<std::string>{"--line-rate", "0"} : std::vector<std::string>{};
 }
+
 // Eight device queries 3 s apart after the restart, then the give-up.
 constexpr int kRebootGiveUpMs = 30'000;
 
@@ -101,8 +94,6 @@ private:
 class FirmwareViewEndToEnd : public ::testing::TestWithParam<Link> {};
 
 TEST_P(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBlockSent) {
-    const int upgradeMs = LargestUpgradeMs(GetParam());
-    if (upgradeMs == 0) GTEST_SKIP() << "the upgrade takes longer than the suite's time-out over this link";
     TempDir files;
     const fs::path saved = fs::path(files.Path()) / "saved";
     const Bytes image = MainImage(kLargestFile - 2);  // behind the two-byte section marker
@@ -110,7 +101,9 @@ TEST_P(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBloc
     const fs::path file = fs::path(files.Path()) / "largest.fw";
     ASSERT_EQ(fs::file_size(file), kLargestFile);
 
-    ProgramUnderTest p({"--save-firmware", saved.string(), "--reboot-frames", "0"}, GetParam());
+    std::vector<std::string> simArgs{"--save-firmware", saved.string(), "--reboot-frames", "0"};
+    for (const std::string& arg : UnpacedLine(GetParam())) simArgs.push_back(arg);
+    ProgramUnderTest p(simArgs, GetParam());
     ASSERT_TRUE(p.Started()) << p.sim.Output();
     ASSERT_NO_FATAL_FAILURE(OpenFirmwareTab(p, file));
 
@@ -120,7 +113,7 @@ TEST_P(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBloc
     ProgressSamples progress(*bar);
     Watch disabledWhileRunning([&] { return !upgrade->isEnabled(); });
     p.Click(upgrade);
-    ASSERT_TRUE(RunUntil([&] { return MessageLines(p).contains("Firmware upgrade Successfully"); }, upgradeMs))
+    ASSERT_TRUE(RunUntil([&] { return MessageLines(p).contains("Firmware upgrade Successfully"); }, kLargestUpgradeMs))
         << MessageLines(p).join('|').toStdString();
 
     EXPECT_EQ(MessageLines(p), (QStringList{"Upgrading Part_1.1.0.0...", "System rebooting,Please wait...",
