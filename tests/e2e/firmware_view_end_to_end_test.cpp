@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
-#include <functional>
 
 #include "e2e/file_chooser.h"
 #include "e2e/program_under_test.h"
