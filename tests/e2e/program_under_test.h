@@ -138,12 +138,13 @@ public:
         Click(Widget(kTabGeneral, kSerialModeRadio));
         if (!Choose(Widget(kTabGeneral, kPortList), QString("COM%1").arg(kSimPort))) return false;
         Click(Widget(kTabGeneral, kSerialConnect));
-        // The received log ends a line with the 13th byte of a reply.
-        const auto answered = [&] { return general.ItemText(kReceivedLog).find('\n') != std::string::npos; };
-        return QTest::qWaitFor([&] { return state.comOpen == 1 && answered(); }, kWaitMs);
+        return QTest::qWaitFor([&] { return state.comOpen == 1 && BeepAnswered(); }, kWaitMs);
     }
 
-    // TCP Control Mode, the simulator's address typed, Connect: true once the link is up.
+    // TCP Control Mode, the simulator's address typed, Connect: true once the link is up and
+    // the device has answered the beep query that Connect sends. A person's next click comes
+    // later than that; one within it would have its reply read with the beep answer, in the
+    // same read, and dropped, as the page takes one frame a read.
     bool ConnectOverTcp() {
         using namespace general;
         Click(Widget(kTabGeneral, kTcpModeRadio));
@@ -152,7 +153,12 @@ public:
         address->lineEdit()->clear();
         QTest::keyClicks(address->lineEdit(), QString::fromStdString(ip));
         Click(Widget(kTabGeneral, kTcpConnect));
-        return QTest::qWaitFor([&] { return state.tcpLinkUp == 1; }, kWaitMs);
+        return QTest::qWaitFor([&] { return state.tcpLinkUp == 1 && BeepAnswered(); }, kWaitMs);
+    }
+
+    // The received log ends a line with the 13th byte of a reply.
+    bool BeepAnswered() const {
+        return general.ItemText(general::kReceivedLog).find('\n') != std::string::npos;
     }
 
     static constexpr int kSimPort = 1;
