@@ -136,17 +136,21 @@ std::uint64_t CFirmwarePage::LastBlockOf(int part) const {
 
 // --- blocks -----------------------------------------------------------------------------------
 
-// The offset counts from the byte behind the image's first marker. The bar moves once per
-// byte, before the byte is counted.
+// The offset counts from the byte behind the image's first marker. The bar ends where moving
+// it once per byte, before the byte is counted, would leave it: nothing sees the positions in
+// between, and the view paints once a block instead of up to 256 times.
 void CFirmwarePage::PrepareBlock(int, std::uint64_t offset, bool counted) {
     std::uint8_t sum = 0;
     for (std::uint64_t j = 0; j < kBlockDataSize; ++j) {
         const std::uint8_t b = image_->At(2 + offset + j);
         dataBlock_[static_cast<std::size_t>(j) + 1] = b;
         sum = static_cast<std::uint8_t>(sum + b);
-        if (counted) SetProgressPos(kProgress, progressPos++);
     }
     dataBlock_[0] = static_cast<std::uint8_t>(0 - sum);
+    if (!counted) return;
+    constexpr int kBlockBytes = static_cast<int>(kBlockDataSize);
+    SetProgressPos(kProgress, progressPos + kBlockBytes - 1);
+    progressPos += kBlockBytes;
 }
 
 void CFirmwarePage::SendDataBlock() {

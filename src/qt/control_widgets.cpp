@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "qt/accessibility.h"
 #include "qt/icon_captions.h"
@@ -261,7 +262,9 @@ void ApplyControlState(QWidget& widget, const Control& c, ControlChange change) 
         case ControlChange::Progress:
             if (auto* bar = qobject_cast<QProgressBar*>(&widget)) {
                 bar->setRange(c.rangeMin, c.rangeMax);
-                bar->setValue(c.position);
+                // Past the end the bar shows full, as one moved there a step at a time would:
+                // Qt ignores a value out of its range.
+                bar->setValue(c.rangeMin <= c.rangeMax ? std::clamp(c.position, c.rangeMin, c.rangeMax) : c.position);
             }
             break;
         case ControlChange::Colors:
