@@ -7,8 +7,11 @@
 #include <functional>
 #include <span>
 #include <utility>
+#include <vector>
 
+#include "fuzz_input.h"
 #include "link/app_state.h"
+#include "link/command_frame.h"
 #include "scripted_network.h"
 #include "support/device_page_harness.h"
 #include "support/page_harness.h"
@@ -50,6 +53,16 @@ protected:
     }
 
     void At(std::int64_t atMs, std::function<void()> action) { this->loop.Schedule(atMs, std::move(action)); }
+
+    // The script steps every page target has: the next 1 + n % 32 bytes of the script, or a
+    // whole frame, arrive from the device at `atMs`.
+    void DeliverRunAt(std::int64_t atMs, FuzzInput& input) {
+        const std::span<const std::uint8_t> run = input.Bytes(1 + input.Byte() % 32);
+        At(atMs, [this, bytes = std::vector<std::uint8_t>(run.begin(), run.end())] { Deliver(bytes); });
+    }
+    void DeliverAt(std::int64_t atMs, const CommandFrame& frame) {
+        At(atMs, [this, frame] { Deliver(frame); });
+    }
 
     bool tcp_;
 };

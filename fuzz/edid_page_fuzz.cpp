@@ -74,13 +74,11 @@ public:
             switch (input.Byte() % 8) {
                 case 0:
                 case 1: {
-                    const std::span<const std::uint8_t> run = input.Bytes(1 + input.Byte() % 32);
-                    At(at, [this, bytes = std::vector<std::uint8_t>(run.begin(), run.end())] { Deliver(bytes); });
+                    DeliverRunAt(at, input);
                     break;
                 }
                 case 2: {
-                    const CommandFrame reply = Reply(input);
-                    At(at, [this, reply] { Deliver(reply); });
+                    DeliverAt(at, Reply(input));
                     break;
                 }
                 case 3: {
@@ -106,7 +104,7 @@ public:
                     AtOperatorReach(at, [this] { ShowAgain(); });
                     break;
                 default:
-                    at = std::min(at + 20 * (1 + input.Byte()), start + fuzz::kScriptSpanMs);
+                    at = fuzz::LaterInScript(at, start, input.Byte());
                     break;
             }
         }

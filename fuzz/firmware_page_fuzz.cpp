@@ -90,13 +90,11 @@ public:
                 case 0:
                 case 1:
                 case 2: {
-                    const std::span<const std::uint8_t> run = input.Bytes(1 + input.Byte() % 32);
-                    At(at, [this, bytes = Bytes(run.begin(), run.end())] { Deliver(bytes); });
+                    DeliverRunAt(at, input);
                     break;
                 }
                 case 3: {
-                    const CommandFrame reply = Reply(input);
-                    At(at, [this, reply] { Deliver(reply); });
+                    DeliverAt(at, Reply(input));
                     break;
                 }
                 case 4: {
@@ -112,7 +110,7 @@ public:
                     });
                     break;
                 default:
-                    at = std::min(at + 20 * (1 + input.Byte()), start + fuzz::kScriptSpanMs);
+                    at = fuzz::LaterInScript(at, start, input.Byte());
                     break;
             }
         }

@@ -117,7 +117,7 @@ public:
                     At(at, [this, &link] { link.event(*this); });
                     break;
                 default:
-                    at = std::min(at + 20 * (1 + input.Byte()), start + kScriptSpanMs);
+                    at = LaterInScript(at, start, input.Byte());
                     break;
             }
         }

@@ -17,6 +17,12 @@ namespace mc::fuzz {
 // page still fits, with room for what the script does around it.
 inline constexpr std::int64_t kScriptSpanMs = 20'000;
 
+// The script step "everything after happens 20 * (1 + t) ms later", kept within the span of
+// a script that started at `start`.
+inline std::int64_t LaterInScript(std::int64_t at, std::int64_t start, std::uint8_t t) {
+    return std::min(at + 20 * (1 + t), start + kScriptSpanMs);
+}
+
 inline bool NoTimerArmed(const VirtualEventLoop& loop, const Window& window, std::initializer_list<int> periodic = {}) {
     for (int id : loop.ArmedTimers(window.Handle()))
         if (std::find(periodic.begin(), periodic.end(), id) == periodic.end()) return false;
