@@ -104,14 +104,18 @@ void DevicePage::CloseTimedNotice(int timerId) {
     boxes_.CloseNotice();
 }
 
-bool DevicePage::OpenSharedSerial() {
-    if (!serialChannel || !serialChannel->OpenPort(*this, state_.comPort, state_.serialBaud, state_.serialParity,
-                                                   state_.serialDataBits, state_.serialStopBits,
-                                                   state_.serialEventMask, kSerialWriteBufferSize))
+bool DevicePage::OpenSerial(int port, int baud, char parity, int dataBits, int stopBits, int eventMask) {
+    if (!serialChannel ||
+        !serialChannel->OpenPort(*this, port, baud, parity, dataBits, stopBits, eventMask, kSerialWriteBufferSize))
         return false;
     assembler_.Restart();
     serialChannel->StartReader();
     return true;
+}
+
+bool DevicePage::OpenSharedSerial() {
+    return OpenSerial(state_.comPort, state_.serialBaud, state_.serialParity, state_.serialDataBits,
+                      state_.serialStopBits, state_.serialEventMask);
 }
 
 void DevicePage::PostBusy(WPARAM value) { PostPageBusy(ctx_, value); }

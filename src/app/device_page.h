@@ -106,8 +106,11 @@ protected:
     void ArmNoticeClose(int closeAfterMs);
     void CloseTimedNotice(int timerId);
 
-    // Opens the page's serial channel on the shared COM port and settings, this page receiving
-    // the bytes, and starts its reader; false when the port cannot be opened.
+    // Opens the page's serial channel on `port` with these line settings, this page receiving
+    // the bytes, starts its reply assembly over (the open purges the line, so a frame begun
+    // before never ends) and its reader; false when the port cannot be opened.
+    bool OpenSerial(int port, int baud, char parity, int dataBits, int stopBits, int eventMask);
+    // OpenSerial on the shared COM port and settings.
     bool OpenSharedSerial();
 
     // WM_PAGE_BUSY to the main window: 1 a long operation starts, 0 it has ended.

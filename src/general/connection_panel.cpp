@@ -19,7 +19,6 @@ using namespace general;
 namespace {
 
 constexpr int kMaxPort = 19;
-constexpr int kWriteBufferSize = 512;
 constexpr int kListingMs = 500;
 
 }  // namespace
@@ -104,14 +103,9 @@ void CGeneralPage::TakePortFromList() {
     state_.comPort = pagePortNumber;
 }
 
-// The page's port with the page's settings, its reader started.
+// The page's port with the page's settings.
 bool CGeneralPage::OpenPagePort() {
-    if (!serialChannel->OpenPort(*this, pagePortNumber, pageBaud, pageParity, pageDataBits, pageStopBits,
-                                 pageEventMask, kWriteBufferSize))
-        return false;
-    assembler_.Restart();
-    serialChannel->StartReader();
-    return true;
+    return OpenSerial(pagePortNumber, pageBaud, pageParity, pageDataBits, pageStopBits, pageEventMask);
 }
 
 void CGeneralPage::ConnectSerial() {

@@ -58,7 +58,7 @@ struct SimSerialPorts::Core {
     void SendWhenLineFree(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
     void Transmit(const std::shared_ptr<ChannelState>& ch, const Bytes& bytes);
     void Reply(const std::weak_ptr<ChannelState>& weak, int session, const DeviceReply& reply);
-    void Arrive(const std::shared_ptr<ChannelState>& ch, std::uint8_t byte);
+    void Arrive(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
     void Deliver(const std::shared_ptr<ChannelState>& ch, Bytes batch);
 
     EventLoop& loop;
@@ -132,8 +132,7 @@ void SimSerialPorts::Core::Reply(const std::weak_ptr<ChannelState>& weak, int se
             auto ch = weak.lock();
             if (!ch || !Receiving(ch, session)) return;
             clock.TraceBytes(TraceKind::FromDevice, bytes);
-            if (ch->delivering) ch->received.insert(ch->received.end(), bytes.begin(), bytes.end());
-            else Deliver(ch, bytes);
+            Arrive(ch, bytes);
         });
         return;
     }
@@ -145,19 +144,19 @@ void SimSerialPorts::Core::Reply(const std::weak_ptr<ChannelState>& weak, int se
             auto ch = weak.lock();
             if (!ch || !Receiving(ch, session)) return;
             if (i == 0) clock.TraceBytes(TraceKind::FromDevice, *bytes);
-            Arrive(ch, (*bytes)[i]);
+            Arrive(ch, {(*bytes)[i]});
         });
     }
 }
 
 // The reader reads a byte only once the owner has handled the one before: what arrives
 // meanwhile waits in the port's queue.
-void SimSerialPorts::Core::Arrive(const std::shared_ptr<ChannelState>& ch, std::uint8_t byte) {
+void SimSerialPorts::Core::Arrive(const std::shared_ptr<ChannelState>& ch, Bytes bytes) {
     if (ch->delivering) {
-        ch->received.push_back(byte);
+        ch->received.insert(ch->received.end(), bytes.begin(), bytes.end());
         return;
     }
-    Deliver(ch, {byte});
+    Deliver(ch, std::move(bytes));
 }
 
 // Hands the owner each byte of what the reader read in one go; a write handed over
