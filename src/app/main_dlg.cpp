@@ -134,9 +134,9 @@ std::span<const SeparatorLine> CMainDlg::TabSeparators() {
 // The colour rules are also put into the controls, so the view redraws a label whose
 // selection changed.
 void CMainDlg::ApplyColours() {
-    for (const auto& [id, control] : Items()) {
-        const ControlColors c = ControlColor(id);
-        if (c.text || c.back) SetItemColors(id, c.text, c.back);
+    for (const Control& control : Items()) {
+        const ControlColors c = ControlColor(control.id);
+        if (c.text || c.back) SetItemColors(control.id, c.text, c.back);
     }
 }
 

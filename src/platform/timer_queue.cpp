@@ -1,62 +1,79 @@
 #include "platform/timer_queue.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace mc {
 
-TimerQueue::Order TimerQueue::Arm(std::int64_t dueMs, Entry entry) {
-    Order order{dueMs, nextSequence_++};
-    queue_.emplace(order, std::move(entry));
-    return order;
+std::vector<TimerQueue::Timer>::iterator TimerQueue::Find(WindowId window, int timerId) {
+    return std::find_if(timers_.begin(), timers_.end(),
+                        [&](const Timer& t) { return t.window == window && t.timerId == timerId; });
+}
+
+std::vector<TimerQueue::Timer>::const_iterator TimerQueue::Find(WindowId window, int timerId) const {
+    return const_cast<TimerQueue&>(*this).Find(window, timerId);
+}
+
+std::vector<TimerQueue::Timer>::iterator TimerQueue::EarliestTimer() {
+    return std::min_element(timers_.begin(), timers_.end(),
+                            [](const Timer& a, const Timer& b) { return a.due < b.due; });
 }
 
 void TimerQueue::Set(WindowId window, int timerId, int intervalMs, std::int64_t nowMs) {
-    Kill(window, timerId);
     intervalMs = std::max(intervalMs, 1);
-    timers_[{window, timerId}] = Arm(nowMs + intervalMs, Entry{window, timerId, intervalMs, {}});
+    const Order due = Next(nowMs + intervalMs);
+    if (auto it = Find(window, timerId); it != timers_.end()) {
+        it->intervalMs = intervalMs;
+        it->due = due;
+    } else {
+        timers_.push_back({window, timerId, intervalMs, due});
+    }
 }
 
 void TimerQueue::Kill(WindowId window, int timerId) {
-    auto it = timers_.find({window, timerId});
-    if (it == timers_.end()) return;
-    queue_.erase(it->second);
-    timers_.erase(it);
+    if (auto it = Find(window, timerId); it != timers_.end()) timers_.erase(it);
 }
 
-bool TimerQueue::Armed(WindowId window, int timerId) const { return timers_.count({window, timerId}) != 0; }
+bool TimerQueue::Armed(WindowId window, int timerId) const { return Find(window, timerId) != timers_.end(); }
 
 std::vector<int> TimerQueue::ArmedIds(WindowId window) const {
     std::vector<int> ids;
-    for (auto it = timers_.lower_bound({window, INT_MIN}); it != timers_.end() && it->first.first == window; ++it)
-        ids.push_back(it->first.second);
+    for (const Timer& t : timers_)
+        if (t.window == window) ids.push_back(t.timerId);
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
 void TimerQueue::DropWindow(WindowId window) {
-    auto it = timers_.lower_bound({window, INT_MIN});
-    while (it != timers_.end() && it->first.first == window) {
-        queue_.erase(it->second);
-        it = timers_.erase(it);
-    }
+    std::erase_if(timers_, [window](const Timer& t) { return t.window == window; });
 }
 
 void TimerQueue::Schedule(std::int64_t atMs, std::function<void()> action) {
-    Arm(atMs, Entry{0, 0, 0, std::move(action)});
+    actions_.push_back({Next(atMs), std::move(action)});
+    std::push_heap(actions_.begin(), actions_.end(), LaterThan);
 }
 
 std::optional<std::int64_t> TimerQueue::NextDue() const {
-    if (queue_.empty()) return std::nullopt;
-    return queue_.begin()->first.dueMs;
+    std::optional<Order> next;
+    if (!actions_.empty()) next = actions_.front().due;
+    for (const Timer& t : timers_)
+        if (!next || t.due < *next) next = t.due;
+    if (!next) return std::nullopt;
+    return next->dueMs;
 }
 
 std::optional<TimerQueue::Due> TimerQueue::TakeDue(std::int64_t nowMs) {
-    if (queue_.empty() || queue_.begin()->first.dueMs > nowMs) return std::nullopt;
-    auto node = queue_.extract(queue_.begin());
-    Entry& entry = node.mapped();
-    if (entry.window == 0) return Due{0, 0, std::move(entry.action)};
-    timers_[{entry.window, entry.timerId}] = Arm(nowMs + entry.intervalMs, entry);
-    return Due{entry.window, entry.timerId, {}};
+    const auto timer = EarliestTimer();
+    const bool timerFirst = timer != timers_.end() && (actions_.empty() || timer->due < actions_.front().due);
+    if (timerFirst) {
+        if (timer->due.dueMs > nowMs) return std::nullopt;
+        timer->due = Next(nowMs + timer->intervalMs);
+        return Due{timer->window, timer->timerId, {}};
+    }
+    if (actions_.empty() || actions_.front().due.dueMs > nowMs) return std::nullopt;
+    std::pop_heap(actions_.begin(), actions_.end(), LaterThan);
+    Due due{0, 0, std::move(actions_.back().run)};
+    actions_.pop_back();
+    return due;
 }
 
 }  // namespace mc

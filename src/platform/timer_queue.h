@@ -1,13 +1,13 @@
 #pragma once
 // Window timers and one-shot actions on one clock, ordered by (due time, arm sequence):
-// equal deadlines come out in the order they were armed. Loop's thread only.
+// equal deadlines come out in the order they were armed. Loop's thread only. A program arms
+// a few dozen timers at most and re-arms them all the time, so they sit in a flat table that
+// is searched, and the actions in a heap: arming allocates nothing once the tables have grown.
 
 #include <compare>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -45,18 +45,26 @@ private:
         std::uint64_t sequence;
         auto operator<=>(const Order&) const = default;
     };
-    struct Entry {
+    struct Timer {
         WindowId window = 0;
         int timerId = 0;
         int intervalMs = 0;
-        std::function<void()> action;
+        Order due;
     };
-    using TimerKey = std::pair<WindowId, int>;
+    struct Action {
+        Order due;
+        std::function<void()> run;
+    };
+    // Orders the heap so that its front is the earliest action.
+    static bool LaterThan(const Action& a, const Action& b) { return a.due > b.due; }
 
-    Order Arm(std::int64_t dueMs, Entry entry);
+    Order Next(std::int64_t dueMs) { return {dueMs, nextSequence_++}; }
+    std::vector<Timer>::iterator Find(WindowId window, int timerId);
+    std::vector<Timer>::const_iterator Find(WindowId window, int timerId) const;
+    std::vector<Timer>::iterator EarliestTimer();
 
-    std::map<Order, Entry> queue_;
-    std::map<TimerKey, Order> timers_;
+    std::vector<Timer> timers_;
+    std::vector<Action> actions_;
     std::uint64_t nextSequence_ = 0;
 };
 

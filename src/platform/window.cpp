@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,7 +26,14 @@ void Window::Create(const DialogTemplate& dialogTemplate) {
         c.text = t.caption;
         c.visible = (t.flags & CtlHidden) == 0;
         c.enabled = (t.flags & CtlDisabled) == 0;
-        controls_[t.id] = std::move(c);
+        // An id given twice names one control, made from its last entry.
+        if (Control* earlier = Find(t.id)) {
+            *earlier = std::move(c);
+            continue;
+        }
+        const auto at = std::lower_bound(placeOfId_.begin(), placeOfId_.end(), std::pair{t.id, std::size_t{0}});
+        placeOfId_.insert(at, {t.id, controls_.size()});
+        controls_.push_back(std::move(c));
     }
     created_ = true;
     OnCreate();
@@ -57,13 +65,19 @@ void Window::EndDialog() {
     loop_.EndModal(*this);
 }
 
+const Control* Window::Find(int id) const {
+    const auto at = std::lower_bound(placeOfId_.begin(), placeOfId_.end(), id,
+                                     [](const std::pair<int, std::size_t>& entry, int key) { return entry.first < key; });
+    return at != placeOfId_.end() && at->first == id ? &controls_[at->second] : nullptr;
+}
+
 const Control& Window::Item(int id) const {
-    auto it = controls_.find(id);
-    if (it == controls_.end()) {
+    const Control* c = Find(id);
+    if (!c) {
         std::fprintf(stderr, "window %d has no control %d\n", template_.resourceId, id);
         std::abort();
     }
-    return it->second;
+    return *c;
 }
 
 Control& Window::MutableItem(int id) { return const_cast<Control&>(Item(id)); }
@@ -199,9 +213,9 @@ void Window::SetProgressPos(int id, int pos) {
 }
 
 void Window::Click(int id) {
-    auto it = controls_.find(id);
-    if (it == controls_.end()) return;
-    Control& c = it->second;
+    const Control* found = Find(id);
+    if (!found) return;
+    const Control& c = *found;
     if (!c.enabled || !c.visible) return;
     switch (c.kind) {
         case ControlKind::CheckBox:
@@ -211,16 +225,18 @@ void Window::Click(int id) {
         case ControlKind::RadioButton: {
             // Uncheck the other radio buttons of the same group: the run of radio buttons in
             // template order that starts at a CtlGroupStart.
-            int group = 0, mine = -1, counter = 0;
-            std::map<int, int> groupOf;
-            for (const ControlTemplate& t : template_.controls) {
-                if (t.kind != ControlKind::RadioButton) continue;
-                if ((t.flags & CtlGroupStart) != 0) group = ++counter;
-                groupOf[t.id] = group;
-                if (t.id == id) mine = group;
+            // A radio button's group is the number of group starts up to it.
+            std::vector<int> groupOf(controls_.size(), 0);
+            int group = 0;
+            for (std::size_t i = 0; i < controls_.size(); ++i) {
+                if (controls_[i].kind != ControlKind::RadioButton) continue;
+                if ((controls_[i].flags & CtlGroupStart) != 0) ++group;
+                groupOf[i] = group;
             }
-            for (const auto& [otherId, g] : groupOf)
-                if (g == mine && otherId != id) CheckItem(otherId, BST_UNCHECKED);
+            const int mine = groupOf[static_cast<std::size_t>(found - controls_.data())];
+            for (std::size_t i = 0; i < controls_.size(); ++i)
+                if (controls_[i].kind == ControlKind::RadioButton && groupOf[i] == mine && controls_[i].id != id)
+                    CheckItem(controls_[i].id, BST_UNCHECKED);
             CheckItem(id, BST_CHECKED);
             break;
         }
@@ -231,16 +247,16 @@ void Window::Click(int id) {
 }
 
 void Window::SelectItem(int id, int index) {
-    auto it = controls_.find(id);
-    if (it == controls_.end() || !it->second.enabled) return;
+    const Control* c = Find(id);
+    if (!c || !c->enabled) return;
     ListSelect(id, index);
     OnCommand(id, CBN_SELCHANGE);
 }
 
 void Window::TypeListText(int id, std::string_view text) {
-    auto it = controls_.find(id);
-    if (it == controls_.end() || !it->second.enabled || (it->second.flags & CtlEditable) == 0) return;
-    Control& c = it->second;
+    Control* found = Find(id);
+    if (!found || !found->enabled || (found->flags & CtlEditable) == 0) return;
+    Control& c = *found;
     if (c.selection != -1) {
         c.selection = -1;
         Changed(id, ControlChange::Selection);

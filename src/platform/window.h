@@ -3,9 +3,10 @@
 // (numbers from WM_USER + 1), commands of its controls and timer ticks, all on the loop's
 // thread, and owns the control table built from its dialog template.
 
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/event_loop.h"
@@ -65,10 +66,11 @@ public:
     bool InModal() const { return inModal_; }
 
     // --- controls ---------------------------------------------------------------------------
-    bool HasItem(int id) const { return controls_.count(id) != 0; }
+    bool HasItem(int id) const { return Find(id) != nullptr; }
     // Reading a control that is not in the template is a programming error: it aborts.
     const Control& Item(int id) const;
-    const std::map<int, Control>& Items() const { return controls_; }
+    // Every control, in template order.
+    const std::vector<Control>& Items() const { return controls_; }
 
     void SetItemText(int id, std::string_view text);
     const std::string& ItemText(int id) const { return Item(id).text; }
@@ -120,6 +122,8 @@ protected:
     virtual bool SwallowsKey(int key) const { return key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE; }
 
 private:
+    const Control* Find(int id) const;
+    Control* Find(int id) { return const_cast<Control*>(std::as_const(*this).Find(id)); }
     Control& MutableItem(int id);
     void Changed(int id, ControlChange change);
 
@@ -129,7 +133,10 @@ private:
     bool visible_ = false;
     bool inModal_ = false;
     DialogTemplate template_;
-    std::map<int, Control> controls_;
+    // Pages look a control up on every byte they log, so the table is flat: the controls in
+    // template order, and (id, place) pairs sorted by id to find them.
+    std::vector<Control> controls_;
+    std::vector<std::pair<int, std::size_t>> placeOfId_;
     WindowObserver* observer_ = nullptr;
 };
 

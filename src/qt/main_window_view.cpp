@@ -149,8 +149,9 @@ void MainWindowView::ControlChanged(Window& window, int controlId, ControlChange
 
 void MainWindowView::UseCaptionFont() {
     const QFont captionFont = CaptionFont();
-    for (const auto& [id, control] : dlg_.Items())
-        if (QWidget* widget = ControlWidget(id); widget && dlg_.ControlColor(id).captionFont) widget->setFont(captionFont);
+    for (const Control& control : dlg_.Items())
+        if (QWidget* widget = ControlWidget(control.id); widget && dlg_.ControlColor(control.id).captionFont)
+            widget->setFont(captionFont);
 }
 
 int MainWindowView::ControlAt(QPoint pos) const {

@@ -20,7 +20,8 @@ namespace mc::test {
 inline std::vector<std::string> CutCaptions(Window& window) {
     WindowView view(window);
     std::vector<std::string> cut;
-    for (const auto& [id, control] : window.Items()) {
+    for (const Control& control : window.Items()) {
+        const int id = control.id;
         QWidget* widget = view.ControlWidget(id);
         if (!widget || !control.visible || (control.flags & CtlHidden)) continue;
         QString text;
