@@ -24,6 +24,7 @@ protected:
     using Harness = test::PageHarness<PageType, ScriptedNetwork>;
 
     explicit DevicePageRig(bool tcp) : tcp_(tcp) {
+        this->loop.SetTrace(nullptr);  // no check reads it, and it would keep a copy of every byte
         AppState& state = this->state;
         if (tcp) {
             state.linkMode = LinkMode::Tcp;

@@ -73,6 +73,8 @@ class GeneralPageRig : public test::GeneralPageHarness<ScriptedNetwork, WatchedS
 public:
     static constexpr std::int64_t kQuietMs = 60'000;
 
+    GeneralPageRig() { loop.SetTrace(nullptr); }  // no check reads it, and it would keep a copy of every byte
+
     // What the target does with bytes from the device, and with the link-event op.
     struct Link {
         std::function<void(GeneralPageRig&, std::span<const std::uint8_t>)> deliver;

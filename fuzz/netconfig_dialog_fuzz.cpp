@@ -46,6 +46,7 @@ std::optional<int> HexPair(const std::string& text) {
 class DialogRig : public test::PageHarness<D, fuzz::ScriptedNetwork> {
 public:
     DialogRig() {
+        loop.SetTrace(nullptr);  // no check reads it, and it would keep a copy of every byte
         state.deviceIp = "192.168.1.20";
         state.deviceMac = "0012ABCDEF01";
         page = std::make_unique<D>(ctx);

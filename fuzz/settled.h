@@ -24,9 +24,8 @@ inline std::int64_t LaterInScript(std::int64_t at, std::int64_t start, std::uint
 }
 
 inline bool NoTimerArmed(const VirtualEventLoop& loop, const Window& window, std::initializer_list<int> periodic = {}) {
-    for (int id : loop.ArmedTimers(window.Handle()))
-        if (std::find(periodic.begin(), periodic.end(), id) == periodic.end()) return false;
-    return true;
+    const auto armedPeriodic = std::count_if(periodic.begin(), periodic.end(), [&](int id) { return window.TimerArmed(id); });
+    return loop.ArmedTimerCount(window.Handle()) == armedPeriodic;
 }
 
 }  // namespace mc::fuzz

@@ -31,8 +31,8 @@ public:
     void SetTimer(WindowId window, int timerId, int intervalMs) override;
     void KillTimer(WindowId window, int timerId) override;
     bool TimerArmed(WindowId window, int timerId) const override;
-    // The window's armed timers, lowest id first: one look instead of one per id.
-    std::vector<int> ArmedTimers(WindowId window) const { return timers_.ArmedIds(window); }
+    // How many timers the window has armed.
+    int ArmedTimerCount(WindowId window) const { return timers_.ArmedCount(window); }
 
     void EndModal(Window& dialog) override;
     // Any thread. Ends every running modal loop as well as Run, as a quit message would.

@@ -35,12 +35,8 @@ void TimerQueue::Kill(WindowId window, int timerId) {
 
 bool TimerQueue::Armed(WindowId window, int timerId) const { return Find(window, timerId) != timers_.end(); }
 
-std::vector<int> TimerQueue::ArmedIds(WindowId window) const {
-    std::vector<int> ids;
-    for (const Timer& t : timers_)
-        if (t.window == window) ids.push_back(t.timerId);
-    std::sort(ids.begin(), ids.end());
-    return ids;
+int TimerQueue::ArmedCount(WindowId window) const {
+    return static_cast<int>(std::count_if(timers_.begin(), timers_.end(), [window](const Timer& t) { return t.window == window; }));
 }
 
 void TimerQueue::DropWindow(WindowId window) {

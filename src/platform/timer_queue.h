@@ -28,8 +28,7 @@ public:
     void Set(WindowId window, int timerId, int intervalMs, std::int64_t nowMs);
     void Kill(WindowId window, int timerId);
     bool Armed(WindowId window, int timerId) const;
-    // The window's armed timers, lowest id first.
-    std::vector<int> ArmedIds(WindowId window) const;
+    int ArmedCount(WindowId window) const;
     void DropWindow(WindowId window);
 
     void Schedule(std::int64_t atMs, std::function<void()> action);

@@ -14,9 +14,16 @@ void Window::PostMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
     loop_.PostMessage(handle_, msg, wParam, lParam);
 }
 
-void Window::Create(const DialogTemplate& dialogTemplate) {
+void Window::Create(DialogTemplate dialogTemplate) {
     if (created_) return;
-    template_ = dialogTemplate;
+    template_ = std::move(dialogTemplate);
+    if (!template_.controls.empty()) {
+        const auto [lowest, highest] = std::minmax_element(
+            template_.controls.begin(), template_.controls.end(),
+            [](const ControlTemplate& a, const ControlTemplate& b) { return a.id < b.id; });
+        lowestId_ = lowest->id;
+        placeOfId_.assign(static_cast<std::size_t>(highest->id - lowest->id) + 1, -1);
+    }
     for (const ControlTemplate& t : template_.controls) {
         Control c;
         c.id = t.id;
@@ -31,8 +38,7 @@ void Window::Create(const DialogTemplate& dialogTemplate) {
             *earlier = std::move(c);
             continue;
         }
-        const auto at = std::lower_bound(placeOfId_.begin(), placeOfId_.end(), std::pair{t.id, std::size_t{0}});
-        placeOfId_.insert(at, {t.id, controls_.size()});
+        placeOfId_[static_cast<std::size_t>(t.id - lowestId_)] = static_cast<int>(controls_.size());
         controls_.push_back(std::move(c));
     }
     created_ = true;
@@ -66,9 +72,9 @@ void Window::EndDialog() {
 }
 
 const Control* Window::Find(int id) const {
-    const auto at = std::lower_bound(placeOfId_.begin(), placeOfId_.end(), id,
-                                     [](const std::pair<int, std::size_t>& entry, int key) { return entry.first < key; });
-    return at != placeOfId_.end() && at->first == id ? &controls_[at->second] : nullptr;
+    const std::size_t slot = static_cast<std::size_t>(id) - static_cast<std::size_t>(lowestId_);
+    if (slot >= placeOfId_.size() || placeOfId_[slot] < 0) return nullptr;
+    return &controls_[static_cast<std::size_t>(placeOfId_[slot])];
 }
 
 const Control& Window::Item(int id) const {

@@ -52,7 +52,7 @@ public:
 
     // --- creation and visibility ----------------------------------------------------------
     // Builds the control table and runs OnCreate. A second call does nothing.
-    void Create(const DialogTemplate& dialogTemplate);
+    void Create(DialogTemplate dialogTemplate);
     bool IsCreated() const { return created_; }
     const DialogTemplate& Template() const { return template_; }
     void Show();
@@ -134,9 +134,11 @@ private:
     bool inModal_ = false;
     DialogTemplate template_;
     // Pages look a control up on every byte they log, so the table is flat: the controls in
-    // template order, and (id, place) pairs sorted by id to find them.
+    // template order, and their places indexed by id from the template's lowest id (ids are
+    // small numbers a few hundred apart at most; -1 where no control has the id).
     std::vector<Control> controls_;
-    std::vector<std::pair<int, std::size_t>> placeOfId_;
+    std::vector<int> placeOfId_;
+    int lowestId_ = 0;
     WindowObserver* observer_ = nullptr;
 };
 

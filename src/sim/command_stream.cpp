@@ -1,7 +1,5 @@
 #include "sim/command_stream.h"
 
-#include <utility>
-
 namespace mc::sim {
 
 std::optional<StreamChunk> CommandStream::Push(std::uint8_t b) {
@@ -9,7 +7,7 @@ std::optional<StreamChunk> CommandStream::Push(std::uint8_t b) {
     if (rawExpected_ > 0) {
         if (pending_.size() < rawExpected_) return std::nullopt;
         rawExpected_ = 0;
-        return StreamChunk{true, std::exchange(pending_, {})};
+        return Take(true);
     }
     // Keep only a prefix of A5 5B; a stray A5 may itself start the next frame.
     if (pending_.size() == 1 && b != kStartByte1) pending_.clear();
@@ -18,7 +16,14 @@ std::optional<StreamChunk> CommandStream::Push(std::uint8_t b) {
         if (b == kStartByte1) pending_.push_back(b);
     }
     if (pending_.size() < kFrameSize) return std::nullopt;
-    return StreamChunk{false, std::exchange(pending_, {})};
+    return Take(false);
+}
+
+// The bytes go out in a copy, so the buffer keeps its room for the next frame.
+StreamChunk CommandStream::Take(bool raw) {
+    StreamChunk chunk{raw, pending_};
+    pending_.clear();
+    return chunk;
 }
 
 }  // namespace mc::sim

@@ -27,6 +27,8 @@ public:
     std::optional<StreamChunk> Push(std::uint8_t b);
 
 private:
+    StreamChunk Take(bool raw);
+
     std::vector<std::uint8_t> pending_;
     std::size_t rawExpected_ = 0;
 };
