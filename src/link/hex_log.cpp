@@ -5,12 +5,21 @@
 namespace mc {
 
 // Every byte a page receives or sends passes here, so no formatted printing.
-std::string HexByteText(std::uint8_t b) {
+char* WriteHexByte(char* out, std::uint8_t b) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[b >> 4], kDigits[b & 0x0F], ' '};
+    *out++ = kDigits[b >> 4];
+    *out++ = kDigits[b & 0x0F];
+    *out++ = ' ';
+    return out;
 }
 
-void AppendLogText(Window& window, int editId, const std::string& text) {
+std::string HexByteText(std::uint8_t b) {
+    std::string text(3, ' ');
+    WriteHexByte(text.data(), b);
+    return text;
+}
+
+void AppendLogText(Window& window, int editId, std::string_view text) {
     if (window.HasItem(editId)) window.AppendItemText(editId, text);
 }
 
@@ -21,16 +30,17 @@ void SentLog::Write(std::span<const std::uint8_t> bytes) {
         count_ = static_cast<int>((static_cast<std::size_t>(count_) + bytes.size()) % kBytesALine);
         return;
     }
-    std::string text;
-    text.reserve(bytes.size() * 3 + bytes.size() / kBytesALine * 2 + 2);
+    std::string text(bytes.size() * 3 + (bytes.size() / kBytesALine + 1) * 2, ' ');
+    char* end = text.data();
     for (std::uint8_t b : bytes) {
-        text += HexByteText(b);
+        end = WriteHexByte(end, b);
         if (++count_ == kBytesALine) {
-            text += "\r\n";
+            *end++ = '\r';
+            *end++ = '\n';
             count_ = 0;
         }
     }
-    if (!text.empty()) window_.AppendItemText(editId_, text);
+    window_.AppendItemText(editId_, std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
 }
 
 }  // namespace mc

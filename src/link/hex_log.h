@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace mc {
 
@@ -13,9 +14,11 @@ class Window;
 
 // "%02X " of one byte.
 std::string HexByteText(std::uint8_t b);
+// The same three characters written at `out`, without a string; returns their end.
+char* WriteHexByte(char* out, std::uint8_t b);
 
 // Appends text to the edit control `editId` of `window` if that control exists.
-void AppendLogText(Window& window, int editId, const std::string& text);
+void AppendLogText(Window& window, int editId, std::string_view text);
 
 // The sent log, with its own byte counter: after every 13th byte written, "\r\n".
 class SentLog {

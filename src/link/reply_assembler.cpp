@@ -22,7 +22,8 @@ void ReplyAssembler::OnSerialByte(WPARAM byte, LPARAM port) {
         ++rxLength;
         ++rxLogCount;
     }
-    std::string text = HexByteText(b);
+    char text[5];  // "%02X " and the line break after a frame's worth
+    char* end = WriteHexByte(text, b);
 
     // The decoder runs before this byte's text reaches the log, as the page expects when
     // it reads its log from the decoder.
@@ -38,10 +39,11 @@ void ReplyAssembler::OnSerialByte(WPARAM byte, LPARAM port) {
     }
 
     if (rxLogCount == static_cast<int>(kFrameSize)) {
-        text += "\r\n";
+        *end++ = '\r';
+        *end++ = '\n';
         rxLogCount = 0;
     }
-    AppendLogText(page_, rxLogId_, text);
+    AppendLogText(page_, rxLogId_, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void ReplyAssembler::Restart() {

@@ -24,6 +24,7 @@ void Window::Create(DialogTemplate dialogTemplate) {
         lowestId_ = lowest->id;
         placeOfId_.assign(static_cast<std::size_t>(highest->id - lowest->id) + 1, -1);
     }
+    controls_.reserve(template_.controls.size());
     for (const ControlTemplate& t : template_.controls) {
         Control c;
         c.id = t.id;

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "platform/trace.h"
 #include "platform/window.h"
@@ -30,7 +31,8 @@ protected:
 
 private:
     int nextId_ = 1;
-    std::map<int, std::function<void()>> actions_;
+    // The actions waiting for their timers: a handful at a time, so a flat list.
+    std::vector<std::pair<int, std::function<void()>>> actions_;
 };
 
 }  // namespace mc::sim

@@ -56,8 +56,8 @@ struct SimSerialPorts::Core {
     void HandOver(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
     void TakeWrite(const std::shared_ptr<ChannelState>& ch);
     void SendWhenLineFree(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
-    void Transmit(const std::shared_ptr<ChannelState>& ch, const Bytes& bytes);
-    void Reply(const std::weak_ptr<ChannelState>& weak, int session, const DeviceReply& reply);
+    void Transmit(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
+    void Reply(const std::weak_ptr<ChannelState>& weak, int session, DeviceReply reply);
     void Arrive(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
     void Deliver(const std::shared_ptr<ChannelState>& ch, Bytes batch);
 
@@ -87,7 +87,7 @@ void SimSerialPorts::Core::TakeWrite(const std::shared_ptr<ChannelState>& ch) {
 void SimSerialPorts::Core::SendWhenLineFree(const std::shared_ptr<ChannelState>& ch, Bytes bytes) {
     Port& port = ports[ch->port];
     if (port.toDeviceFreeUs <= NowUs()) {
-        Transmit(ch, bytes);
+        Transmit(ch, std::move(bytes));
         return;
     }
     ch->lineWait = std::move(bytes);
@@ -105,7 +105,7 @@ void SimSerialPorts::Core::SendWhenLineFree(const std::shared_ptr<ChannelState>&
     });
 }
 
-void SimSerialPorts::Core::Transmit(const std::shared_ptr<ChannelState>& ch, const Bytes& bytes) {
+void SimSerialPorts::Core::Transmit(const std::shared_ptr<ChannelState>& ch, Bytes bytes) {
     Port& port = ports[ch->port];
     clock.TraceBytes(TraceKind::ToDevice, bytes);
     const std::int64_t endUs = NowUs() + static_cast<std::int64_t>(bytes.size()) * ch->byteUs;
@@ -113,31 +113,31 @@ void SimSerialPorts::Core::Transmit(const std::shared_ptr<ChannelState>& ch, con
     std::weak_ptr<ChannelState> weak = ch;
     const int portNumber = ch->port;
     const int session = ch->session;
-    clock.At(UsToMsCeil(endUs), [this, weak, portNumber, session, bytes] {
+    clock.At(UsToMsCeil(endUs), [this, weak, portNumber, session, bytes = std::move(bytes)] {
         MatrixDevice* device = ports[portNumber].device;
         if (!device) return;  // unplugged on the way
-        for (const DeviceReply& r : device->Receive(bytes)) Reply(weak, session, r);
+        for (DeviceReply& r : device->Receive(bytes)) Reply(weak, session, std::move(r));
     });
 }
 
 // The device answers at the line rate of the channel that sent the command.
-void SimSerialPorts::Core::Reply(const std::weak_ptr<ChannelState>& weak, int session, const DeviceReply& reply) {
+void SimSerialPorts::Core::Reply(const std::weak_ptr<ChannelState>& weak, int session, DeviceReply reply) {
     auto ch = weak.lock();
     if (!ch) return;
     Port& port = ports[ch->port];
     const std::int64_t startUs = std::max(NowUs() + reply.delayMs * std::int64_t{1000}, port.fromDeviceFreeUs);
     port.fromDeviceFreeUs = startUs + static_cast<std::int64_t>(reply.bytes.size()) * ch->byteUs;
     if (wholeReplies) {
-        clock.At(UsToMsCeil(port.fromDeviceFreeUs), [this, weak, session, bytes = reply.bytes] {
+        clock.At(UsToMsCeil(port.fromDeviceFreeUs), [this, weak, session, bytes = std::move(reply.bytes)]() mutable {
             auto ch = weak.lock();
             if (!ch || !Receiving(ch, session)) return;
             clock.TraceBytes(TraceKind::FromDevice, bytes);
-            Arrive(ch, bytes);
+            Arrive(ch, std::move(bytes));
         });
         return;
     }
     // Each byte's arrival shares the reply rather than copying it.
-    const auto bytes = std::make_shared<const Bytes>(reply.bytes);
+    const auto bytes = std::make_shared<const Bytes>(std::move(reply.bytes));
     for (std::size_t i = 0; i < bytes->size(); ++i) {
         const std::int64_t atMs = UsToMsCeil(startUs + static_cast<std::int64_t>(i + 1) * ch->byteUs);
         clock.At(atMs, [this, weak, session, bytes, i] {
