@@ -53,12 +53,17 @@ constexpr std::size_t kMaxInput = 4096;
 constexpr int kDefaultRuns = 2000;
 constexpr std::uint32_t kGeneratorSeed = 20240611;
 
-// What is running, ready to be written from a signal handler.
-std::string gRunning;
+// What is running, ready to be written from a signal handler. Never destroyed: the leak
+// check at exit runs after the globals are gone, and its death callback reads this.
+std::string& Running() {
+    static std::string* const running = new std::string;
+    return *running;
+}
 
 void SayWhatRan() {
-    if (!gRunning.empty()) {
-        const ssize_t ignored = ::write(STDERR_FILENO, gRunning.data(), gRunning.size());
+    const std::string& running = Running();
+    if (!running.empty()) {
+        const ssize_t ignored = ::write(STDERR_FILENO, running.data(), running.size());
         (void)ignored;
     }
 }
@@ -77,7 +82,7 @@ void WatchForCrashes() {
 }
 
 void Run(const std::string& what, const Bytes& input) {
-    gRunning = "\n*** crashed on " + what + " (" + std::to_string(input.size()) + " bytes):\n" +
+    Running() = "\n*** crashed on " + what + " (" + std::to_string(input.size()) + " bytes):\n" +
                mc::test::HexText(input, 32) + "\n";
     LLVMFuzzerTestOneInput(input.data(), input.size());
 }
@@ -244,6 +249,7 @@ int main(int argc, char** argv) {
     for (const Seed& seed : seeds) Run("seed " + seed.name, seed.bytes);
     Mutator mutator(seeds);
     for (int i = 0; i < runs; ++i) Run("mutant " + std::to_string(i), mutator.Next());
+    Running().clear();  // a leak found at exit belongs to no one input
     std::printf("%zu seeds and %d mutants ran\n", seeds.size(), runs);
     return 0;
 }
