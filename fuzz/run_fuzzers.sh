@@ -22,7 +22,7 @@ else
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 
-targets=(line_settings discovery device_stream netconfig general_serial general_tcp sim_options
+targets=(line_settings discovery device_stream netconfig netconfig_answer general_serial general_tcp sim_options
          matrix_page edid_page edid_file netconfig_dialog firmware_page firmware_image)
 ninja -C "$build" $(for t in "${targets[@]}"; do echo "${t}_fuzzer ${t}_fuzz_test"; done)
 mkdir -p "$build/artifacts"

@@ -52,7 +52,7 @@ void DevicePage::OnTcpReadable() {
     if (!frame || !TakesTcpReplies()) return;
     if (HasFrameStart(*frame)) OnReply({*frame, Path::Tcp, 0});
     std::string text;
-    for (std::uint8_t b : *frame) text += HexByteText(b);
+    AppendHexBytes(text, *frame);
     AppendLogText(*this, receivedLog_, text + "\r\n");
 }
 

@@ -180,11 +180,12 @@ void CNetConfigDlg::OnNetConfigRead(LPARAM event) {
     std::array<std::uint8_t, 1024> datagram{};
     const int n = ctx_.state.discoverySocket->Receive(datagram);
     if (n <= 0) return;
+    const auto received = std::span(datagram).first(static_cast<std::size_t>(n));
+    const std::size_t stored = std::min(received.size(), buffer_.size() - fill_);
+    std::copy_n(received.begin(), stored, buffer_.begin() + static_cast<std::ptrdiff_t>(fill_));
+    fill_ += stored;
     std::string log;
-    for (std::uint8_t b : std::span(datagram).first(static_cast<std::size_t>(n))) {
-        if (fill_ < buffer_.size()) buffer_[fill_++] = b;
-        log += HexByteText(b);
-    }
+    AppendHexBytes(log, received);
     AppendLogText(*this, kReceivedLog, log);
     if (fill_ < kNetConfigSize) return;
 

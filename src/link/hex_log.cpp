@@ -19,6 +19,13 @@ std::string HexByteText(std::uint8_t b) {
     return text;
 }
 
+void AppendHexBytes(std::string& text, std::span<const std::uint8_t> bytes) {
+    const std::size_t start = text.size();
+    text.resize(start + bytes.size() * 3);
+    char* out = text.data() + start;
+    for (std::uint8_t b : bytes) out = WriteHexByte(out, b);
+}
+
 void AppendLogText(Window& window, int editId, std::string_view text) {
     if (window.HasItem(editId)) window.AppendItemText(editId, text);
 }

@@ -16,6 +16,8 @@ class Window;
 std::string HexByteText(std::uint8_t b);
 // The same three characters written at `out`, without a string; returns their end.
 char* WriteHexByte(char* out, std::uint8_t b);
+// "%02X " of each byte, appended to `text`.
+void AppendHexBytes(std::string& text, std::span<const std::uint8_t> bytes);
 
 // Appends text to the edit control `editId` of `window` if that control exists.
 void AppendLogText(Window& window, int editId, std::string_view text);
