@@ -53,7 +53,8 @@ void DevicePage::OnTcpReadable() {
     if (HasFrameStart(*frame)) OnReply({*frame, Path::Tcp, 0});
     std::string text;
     AppendHexBytes(text, *frame);
-    AppendLogText(*this, receivedLog_, text + "\r\n");
+    text += "\r\n";
+    AppendLogText(*this, receivedLog_, text);
 }
 
 // --- the exchange pattern -----------------------------------------------------------------------

@@ -231,19 +231,16 @@ void Window::Click(int id) {
             break;
         case ControlKind::RadioButton: {
             // Uncheck the other radio buttons of the same group: the run of radio buttons in
-            // template order that starts at a CtlGroupStart.
-            // A radio button's group is the number of group starts up to it.
-            std::vector<int> groupOf(controls_.size(), 0);
-            int group = 0;
-            for (std::size_t i = 0; i < controls_.size(); ++i) {
-                if (controls_[i].kind != ControlKind::RadioButton) continue;
-                if ((controls_[i].flags & CtlGroupStart) != 0) ++group;
-                groupOf[i] = group;
+            // template order that starts at a CtlGroupStart, whatever other controls lie between.
+            const auto isRadio = [](const Control& other) { return other.kind == ControlKind::RadioButton; };
+            const auto startsGroup = [&](const Control& other) { return isRadio(other) && (other.flags & CtlGroupStart) != 0; };
+            const auto mine = controls_.begin() + (found - controls_.data());
+            const auto myGroup = std::count_if(controls_.begin(), mine + 1, startsGroup);
+            std::ptrdiff_t group = 0;
+            for (const Control& other : controls_) {
+                if (startsGroup(other)) ++group;
+                if (isRadio(other) && group == myGroup && other.id != id) CheckItem(other.id, BST_UNCHECKED);
             }
-            const int mine = groupOf[static_cast<std::size_t>(found - controls_.data())];
-            for (std::size_t i = 0; i < controls_.size(); ++i)
-                if (controls_[i].kind == ControlKind::RadioButton && groupOf[i] == mine && controls_[i].id != id)
-                    CheckItem(controls_[i].id, BST_UNCHECKED);
             CheckItem(id, BST_CHECKED);
             break;
         }

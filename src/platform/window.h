@@ -135,7 +135,8 @@ private:
     DialogTemplate template_;
     // Pages look a control up on every byte they log, so the table is flat: the controls in
     // template order, and their places indexed by id from the template's lowest id (ids are
-    // small numbers a few hundred apart at most; -1 where no control has the id).
+    // resource numbers, a few thousand at most, so the index stays small; -1 where no control
+    // has the id).
     std::vector<Control> controls_;
     std::vector<int> placeOfId_;
     int lowestId_ = 0;
