@@ -75,6 +75,10 @@ std::optional<TcpAddress> ParseTcpAddress(const std::string& text) {
         port = std::string_view(text).substr(colon + 1);
     }
     if (address.host.empty() || address.host.find_first_of(" \t[]") != std::string::npos) return std::nullopt;
+    // The resolver reads "10.0.0" as 10.0.0.0, "8000" as 0.0.31.64 and "0x0a000001" as
+    // 10.0.0.1: an IPv4 address is written in full, dotted and decimal, or it is refused.
+    in_addr loose{};
+    if (::inet_aton(address.host.c_str(), &loose) != 0 && !IsIpv4(address.host)) return std::nullopt;
     if (!port.empty() || text.back() == ':') {
         const std::optional<int> n = Number(port, 1, 65535);
         if (!n) return std::nullopt;

@@ -101,8 +101,7 @@ void CCtlSession::BeginCommand(int timeoutMs) {
 
 std::string CCtlSession::Failure() const {
     const std::string& reason = linkFailure_.empty() ? step_ : linkFailure_;
-    // A failure that came with its own reason in brackets keeps it alone.
-    if (failure_.empty() || reason.empty() || timedOut_ || failure_.back() == ')') return failure_;
+    if (failure_.empty() || reason.empty() || timedOut_) return failure_;
     return failure_ + " (" + reason + ")";
 }
 

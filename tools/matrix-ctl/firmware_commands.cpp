@@ -52,18 +52,18 @@ bool RunUpgrade(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
         },
         kUpgradeMs);
     if (progress) std::fputs("\n", progress);
-    if (!ended) return false;
     const std::string& messages = page.ItemText(kMessages);
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = messages.find("\r\n", start)) != std::string::npos; start = end + 2)
         lines.push_back(messages.substr(start, end - start));
+    // The Messages line that names the part which failed, "Upgrading Part_1.1.0.0 failed",
+    // is told with the notice.
+    for (const std::string& line : lines)
+        if (line.ends_with(" failed")) session.SetStep(line);
+    if (!ended) return false;
     if (messages.find(kUpgradeSucceeded) == std::string::npos) {
         const auto& boxes = session.Dialogs().messages;
-        std::string failure = boxes.empty() ? "the firmware upgrade did not complete" : boxes.front();
-        // The Messages line that names the part which failed, "Upgrading Part_1.1.0.0 failed".
-        for (const std::string& line : lines)
-            if (line.ends_with(" failed")) failure += " (" + line + ")";
-        session.Fail(failure);
+        session.Fail(boxes.empty() ? "the firmware upgrade did not complete" : boxes.front());
         return false;
     }
     for (const std::string& line : lines) report.Line(line);
