@@ -217,7 +217,8 @@ TEST_F(MatrixCtlTest, StatusFailsWhenTheDeviceLineWasLost) {
     StartSim({"--silent-for", "01:03"});  // the version query
     const CtlExit status = RunCtl({"--tcp", ip, "status"}, dir.Path());
     EXPECT_EQ(status.code, 1) << status.out;
-    EXPECT_EQ(status.err, "no answer to the FW Upgrade page's device query (type, size and version)\n");
+    EXPECT_EQ(status.err, "no answer from the device (the FW Upgrade page's query of the device's type, size and "
+                          "version)\n");
     EXPECT_EQ(status.out, "");
 }
 

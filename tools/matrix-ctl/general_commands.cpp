@@ -58,12 +58,13 @@ bool RunStatus(CCtlSession& session, const CtlArgs&, CtlReport& report) {
     // cleared first, so a session's second Status reads what this showing brings.
     CFirmwarePage& firmware = session.Firmware();
     if (firmware.IsCreated()) firmware.SetItemText(firmware::kStatusLine, "");
+    session.SetStep("the FW Upgrade page's query of the device's type, size and version");
     session.ShowTab(kTabFirmware);
     session.Settle([&] { return !firmware.ItemText(firmware::kStatusLine).empty(); }, kIdentityMs);
     if (session.Ended()) return false;
     const std::string identity = firmware.ItemText(firmware::kStatusLine);
     if (identity.empty()) {
-        session.Fail("no answer to the FW Upgrade page's device query (type, size and version)");
+        session.Fail("no answer from the device");
         return false;
     }
     report.Line(identity);
