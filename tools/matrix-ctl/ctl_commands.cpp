@@ -54,7 +54,9 @@ constexpr const char* kCommonHelp =
 std::string CommandList(std::string_view group) {
     std::string text;
     for (const CommandRow& row : Commands())
-        if (group.empty() || row.words.front() == group) text += "  " + UsageLine(row).substr(11) + "\n";
+        if (group.empty() || row.words.front() == group)
+            text += "  " + Words(row) + (row.synopsis.empty() ? "" : " " + std::string(row.synopsis)) +
+                    (row.needsLink ? "" : "   (no link)") + "\n";
     return text;
 }
 
@@ -92,8 +94,8 @@ std::string ProgramHelp() {
     return std::string("usage: matrix-ctl [--port COMn|PATH | --tcp HOST[:PORT]] [--json] [--log] "
                        "[--timeout SECONDS] COMMAND ...\n\n"
                        "The matrix switcher from the command line: the program's own pages, without a window.\n") +
-           kLinkHelp + "\nCommands:\n" + CommandList("") +
-           "  shell, --batch FILE    many commands over one link (matrix-ctl shell --help)\n\n" + kCommonHelp +
+           kLinkHelp + "\nCommands (each needs the link unless it says so):\n" + CommandList("") +
+           "  shell | --batch FILE   many commands over one link (matrix-ctl shell --help)\n\n" + kCommonHelp +
            "\n'matrix-ctl COMMAND --help' tells more about one command; --version the version.\n";
 }
 
