@@ -194,10 +194,10 @@ void CGeneralPage::TypeDevice() {
 bool CGeneralPage::TypedDevice() const { return ListSelection(kIpList) < 0 && !ListText(kIpList).empty(); }
 
 // Typed text that is no dotted IPv4 address reaches no switcher: the operator is told, and
-// nothing is sent.
+// nothing is sent. An IPv6 address is taken too, for a switcher behind a forward.
 bool CGeneralPage::RefusesTypedAddress() {
     std::uint32_t address = 0;
-    if (!TypedDevice() || ParseIpv4(ListText(kIpList), address)) return false;
+    if (!TypedDevice() || ParseIpv4(ListText(kIpList), address) || IsIpv6(ListText(kIpList))) return false;
     ShowTimedNotice("Not an IPv4 address!", 1500);
     return true;
 }

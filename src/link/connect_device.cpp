@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/app_state.h"
+#include "link/link_notes.h"
 #include "platform/window.h"
 
 namespace mc {
@@ -14,7 +15,7 @@ void ConnectDevice(AppState& state, Network& network, Window& page, MessageId so
     if (state.tcpSocket) state.tcpSocket->AsyncSelect(page, socketMessage, kTcpEventMask);
     if (matrixIpText) state.deviceIp = *matrixIpText;
     // The result of the call says nothing yet: the outcome comes as FD_CONNECT.
-    if (state.tcpSocket) state.tcpSocket->Connect(state.deviceIp, kDevicePort);
+    if (state.tcpSocket) state.tcpSocket->Connect(state.deviceIp, state.devicePort);
     state.tcpConnected = 0;
 }
 
@@ -23,6 +24,7 @@ bool HandleSocketEvent(AppState& state, WPARAM socket, LPARAM event) {
     switch (LowWord(event)) {
         case FD_CONNECT:
             if (HighWord(event) == 0) state.tcpConnected = 1;
+            else NoteLink(true, AddressText(state.deviceIp, state.devicePort) + ": " + ErrorText(HighWord(event)));
             return false;
         case FD_CLOSE:
             state.tcpConnected = 0;

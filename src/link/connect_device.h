@@ -22,15 +22,15 @@ class Window;
 inline constexpr int kTcpEventMask = FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
 
 // Closes tcpSocket, makes a new one whose notifications reach `page` as `socketMessage`,
-// starts the connect to port 8000 of deviceIp and clears tcpConnected. `matrixIpText`, the
-// text of the "Matrix  IP" list, is given only by the General page's Connect and Status: it
-// becomes deviceIp first. The outcome arrives later as FD_CONNECT; callers check
+// starts the connect to devicePort (8000) of deviceIp and clears tcpConnected.
+// `matrixIpText`, the text of the "Matrix  IP" list, is given only by the General page's
+// Connect and Status: it becomes deviceIp first. The outcome arrives later as FD_CONNECT; callers check
 // tcpConnected by a timer.
 void ConnectDevice(AppState& state, Network& network, Window& page, MessageId socketMessage,
                    const std::optional<std::string>& matrixIpText = std::nullopt);
 
-// A page's socket message: connect sets tcpConnected when it succeeded, close clears it,
-// write and accept are ignored. True for a read, which the page handles itself. Events of
+// A page's socket message: connect sets tcpConnected when it succeeded (a failure is noted
+// with its reason), close clears it, write and accept are ignored. True for a read, which the page handles itself. Events of
 // a socket that is no longer tcpSocket are ignored: a stale connect must not mark the new
 // connection as up.
 bool HandleSocketEvent(AppState& state, WPARAM socket, LPARAM event);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "link/line_settings.h"
+#include "link/link_notes.h"
 #include "link/messages.h"
 #include "platform/port_map.h"
 #include "platform/window.h"
@@ -52,17 +53,21 @@ void Diagnose(const char* step, int error, int portNumber) {
                  std::generic_category().message(error).c_str(), portNumber);
 }
 
+// The device a map entry or the fixed table leads to, links followed where they lead.
+std::string DeviceName(const std::string& device) {
+    std::error_code unresolved;
+    const std::filesystem::path target = std::filesystem::canonical(device, unresolved);
+    return unresolved ? device : target.string();
+}
+
 // Refused for permission, a device usually belongs to the dialout group: say which device
 // and how to join it.
 void DiagnoseRefusedOpen(const std::string& device, int error, int portNumber) {
-    std::error_code unresolved;
-    const std::filesystem::path target = std::filesystem::canonical(device, unresolved);
-    const char* named = unresolved ? device.c_str() : target.c_str();
     std::fprintf(stderr,
                  "WARNING:  COM%d (%s) cannot be opened: %s\n"
                  "Add your user to the dialout group (sudo usermod -aG dialout $USER), "
                  "then log in again.\n",
-                 portNumber, named, std::generic_category().message(error).c_str());
+                 portNumber, DeviceName(device).c_str(), std::generic_category().message(error).c_str());
 }
 
 void Signal(int eventFd) {
@@ -339,16 +344,25 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
     std::lock_guard guard(port->lock);
     const std::string device = PortDevicePath(portNumber);
     if (device.empty()) return false;
+    const std::string named = "COM" + std::to_string(portNumber) + " (" + DeviceName(device) + ")";
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        NoteLink(true, named + ": " + ErrorText(errno));
         if (errno == EACCES || errno == EPERM) DiagnoseRefusedOpen(device, errno, portNumber);
         return false;
     }
     // Only a terminal is a serial port, and only one user at a time may have it.
-    if (isatty(fd) == 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    if (isatty(fd) == 0) {
+        NoteLink(true, named + ": not a serial port");
         close(fd);
         return false;
     }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        NoteLink(true, named + ": in use by another program");
+        close(fd);
+        return false;
+    }
+    NoteLink(false, "COM" + std::to_string(portNumber) + " opened " + DeviceName(device));
     ApplyPortSettings(fd, baud, parity, dataBits, stopBits);
     tcflush(fd, TCIOFLUSH);
     port->portHandle = fd;

@@ -7,6 +7,7 @@
 #include "link/app_state.h"
 #include "link/command_frame.h"
 #include "link/connect_device.h"
+#include "link/link_notes.h"
 #include "link/messages.h"
 #include "loopback_peer.h"
 #include "platform/posix_network.h"
@@ -82,14 +83,27 @@ TEST_F(TcpLinkTest, ConnectReachesTheListenerAndReportsFromTheLoop) {
     EXPECT_EQ(HighWord(event->lParam), 0);
 }
 
-TEST_F(TcpLinkTest, RefusedConnectLeavesTcpConnectedAtZero) {
+// The notices keep their words; the reason goes to the link notes, address and port named.
+TEST_F(TcpLinkTest, RefusedConnectLeavesTcpConnectedAtZeroAndNotesWhy) {
+    std::vector<LinkNote> notes;
+    SetLinkNoteListener([&notes](const LinkNote& note) { notes.push_back(note); });
     const std::string closed = "127.78" + ip.substr(6);  // nobody listens there
-    state.deviceIp = closed;
-    ConnectDevice(state, network, page, WM_SOCKET_GENERAL);
-    ASSERT_TRUE(Wait([this] { return ConnectEvent().has_value(); }));
-    EXPECT_NE(HighWord(ConnectEvent()->lParam), 0);
-    EXPECT_EQ(state.tcpConnected, 0);
-    EXPECT_EQ(state.deviceIp, closed) << "only the General page's connect takes the list text";
+    for (std::uint16_t port : {kDevicePort, std::uint16_t{8001}}) {
+        SCOPED_TRACE(port);
+        page.got.clear();
+        state.deviceIp = closed;
+        state.devicePort = port;
+        ConnectDevice(state, network, page, WM_SOCKET_GENERAL);
+        ASSERT_TRUE(Wait([this] { return ConnectEvent().has_value(); }));
+        EXPECT_NE(HighWord(ConnectEvent()->lParam), 0);
+        EXPECT_EQ(state.tcpConnected, 0);
+        EXPECT_EQ(state.deviceIp, closed) << "only the General page's connect takes the list text";
+    }
+    SetLinkNoteListener(nullptr);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(notes[0].failure);
+    EXPECT_EQ(notes[0].text, closed + ":8000: connection refused");
+    EXPECT_EQ(notes[1].text, closed + ":8001: connection refused");
 }
 
 TEST_F(TcpLinkTest, TextThatIsNoAddressFailsWithoutConnecting) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/link_notes.h"
 #include "link/messages.h"
 #include "link/posix_serial_ports.h"
 #include "platform/real_event_loop.h"
@@ -188,9 +189,14 @@ TEST_F(SerialChannelTest, FailedSetUpStepsAreDiagnosedAndThePortStillOpens) {
 // case. Root opens any device, so the refusal is met by an unprivileged user in a child.
 TEST_F(SerialChannelTest, APortRefusedForPermissionNamesTheDeviceAndTheDialoutGroup) {
     ASSERT_TRUE(LinkPort(7, map.Folder() + "/gone"));
+    std::vector<std::string> notes;
+    SetLinkNoteListener([&notes](const LinkNote& note) { notes.push_back(note.text); });
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Open(*channel, 7));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // The reason goes to the link notes, with the device the number stands for.
+    EXPECT_EQ(notes, std::vector<std::string>{"COM7 (" + map.Folder() + "/COM7): no such file or directory"});
+    SetLinkNoteListener(nullptr);
 
     ASSERT_EQ(chmod(peer.PortPath().c_str(), 0), 0);
     ASSERT_EQ(chmod(map.Folder().c_str(), 0755), 0);  // the unprivileged user reads the map

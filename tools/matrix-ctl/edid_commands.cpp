@@ -47,7 +47,7 @@ std::string CheckInputOption(const CtlArgs& args) {
 
 bool ShowEdidPage(CCtlSession& session) {
     CEdidPage& page = session.Edid();
-    session.OpenTab(kTabEdid);
+    session.ShowTab(kTabEdid);
     session.Settle([&] { return !page.StatusLine(4).empty() && !page.Busy(); }, kRefreshMs);
     return !session.Ended();
 }
@@ -110,7 +110,10 @@ bool TakeFile(CCtlSession& session, const std::string& file) {
     return false;
 }
 
-std::string CheckDownload(const CtlArgs& args) { return CheckInputOption(args); }
+std::string CheckDownload(const CtlArgs& args) {
+    const std::string problem = CheckFileParam(args);
+    return problem.empty() ? CheckInputOption(args) : problem;
+}
 
 bool RunDownload(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     if (!ShowEdidPage(session)) return false;
@@ -181,7 +184,7 @@ const CommandRow kRows[] = {
      "Checks FILE as the EDID page checks a file it opens and tells what it describes: the\n"
      "manufacturer id, the product name, the preferred mode and the sum of each block. Exit status\n"
      "1 for a file the page would refuse. Needs no switcher.",
-     false, 10, [](const CtlArgs&) { return std::string(); }, RunInfo},
+     false, 10, CheckFileParam, RunInfo},
 };
 
 }  // namespace
