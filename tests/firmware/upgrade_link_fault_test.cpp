@@ -3,6 +3,8 @@
 // simulator is killed and at once started again on the same address, or the serial device
 // is removed (its pseudo-terminal closes). The upgrade ends in its failure line with nothing
 // left open or busy, and once the device is there again a new upgrade gets through.
+// A block acknowledgement lost on a serial pseudo-terminal: the page's retry sends the
+// block's command and the block back to back, and the upgrade gets through.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -163,6 +165,34 @@ TEST_P(UpgradeLinkFault, TheUpgradeFailsWithNothingStuckAndTheNextOneSucceeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UpgradeLinkFault, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<LinkFault>& info) { return std::string(info.param.name); });
+
+class UpgradeRecovers : public UpgradeLinkFault {};
+
+TEST_P(UpgradeRecovers, AnUpgradeOverASerialPtySurvivesADroppedBlockAcknowledgement) {
+    CFirmwarePage& fw = program->firmware;
+    const Bytes image = MainImage(3 * 256 - 10);
+    ASSERT_TRUE(PackMainImage(dir.Path(), image, "upgrade.fw"));
+    ASSERT_TRUE(StartSim(GetParam().firstSimFaults)) << sim->Output();
+    ASSERT_TRUE(ShowFirmwareTab());
+    links.dialogs.AnswerWithFile((fs::path(dir.Path()) / "upgrade.fw").string());
+    fw.Click(kOpenButton);
+    fw.Click(kUpgradeButton);
+    // The retry comes 7 s after the block, the device's restart wait 3 s after the last one.
+    ASSERT_TRUE(links.loop.RunUntil([&] { return fw.upgradeRunning == 0; }, kFailureMs)) << fw.ItemText(kMessages);
+    EXPECT_EQ(fw.ItemText(kMessages),
+              "Upgrading Part_1.1.0.0...\r\nSystem rebooting,Please wait...\r\nSystem reboot ok\r\n"
+              "Part_1.1.0.0 upgrading complete\r\nFirmware upgrade Successfully\r\n");
+    sim->Terminate();
+    // The device keeps every block it received: the second one twice.
+    Bytes kept = Part1AsKept(image);
+    kept.insert(kept.begin() + 2 * 256, kept.begin() + 256, kept.begin() + 2 * 256);
+    EXPECT_EQ(FileBytes(saved / "firmware-part1.bin"), kept);
+}
+
+const LinkFault kRecoveries[] = {{"SerialBlockAcknowledgementDropped", true, {"--drop-block-ack", "2"}, true, false}};
+
+INSTANTIATE_TEST_SUITE_P(Faults, UpgradeRecovers, ::testing::ValuesIn(kRecoveries),
                          [](const ::testing::TestParamInfo<LinkFault>& info) { return std::string(info.param.name); });
 
 }  // namespace

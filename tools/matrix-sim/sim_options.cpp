@@ -195,6 +195,8 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, std::string_view v) { return AddCommand(o.faults.standbyFor, v); }},
     {"--refuse-upgrade-part", "P", "fault: the start of firmware part P (1..4) is refused",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 1, 4, o.faults.refuseUpgradePart); }},
+    {"--drop-block-ack", "N", "fault: the N-th firmware block received is kept, its acknowledgement lost, once",
+     [](SimOptions& o, std::string_view v) { return NeedsValue(v, 1, 1 << 30, o.faults.dropBlockAck); }},
     {"--reboot-frames", "N", "frames left unanswered while the device restarts after a firmware part (default 2)",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 0, 1000, o.state.rebootSilentFrames); }},
     {"--never-back-from-reboot", nullptr, "fault: after a reboot the device stays silent",
