@@ -112,7 +112,7 @@ constexpr OptionRow kOptions[] = {
      }},
     {"--com", "N", "serial link: a pseudo-terminal linked as COM<N> in the port map ($MATRIX_PORT_MAP, else ~/.config/matrix-control/ports)",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 1, 19, o.comPort); }},
-    {"--line-rate", "BPS", "serial line rate in bit/s, ten bits per byte (default 19200; 0: no pacing)",
+    {"--line-rate", "BPS", "serial line rate in bit/s, a byte taking the frame the program set (8N2: 11 bits; default 19200; 0: no pacing)",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 0, 4000000, o.lineRate); }},
 
     {"--size", "IxO", "inputs and outputs, 1..8 each (default 4x4)",
