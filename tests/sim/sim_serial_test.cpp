@@ -132,6 +132,29 @@ TEST_F(SimSerialTest, AWriteBeyondTheQueuesRoomIsRefusedWithADiagnostic) {
     EXPECT_EQ(sent[1].bytes, Of(query));
 }
 
+// Writes handed over before the reader runs wait for it, and it takes them as it starts.
+TEST_F(SimSerialTest, WritesBeforeTheReaderStartsGoOutWhenItStarts) {
+    auto ch = ports.CreateChannel();
+    ASSERT_TRUE(ch->OpenPort(page, kCom, 19200, 'N', 8, 1, 3, 512));
+    ch->WriteBytes(BuildFrame(0x02, 0x01, 2));
+    ch->WriteBytes(query);
+    loop.RunFor(100);
+    EXPECT_TRUE(trace.Of(TraceKind::ToDevice).empty());
+
+    ASSERT_TRUE(ch->StartReader());
+    loop.RunFor(100);
+
+    const auto sent = trace.Of(TraceKind::ToDevice);
+    ASSERT_EQ(sent.size(), 2u) << trace.Dump();
+    EXPECT_EQ(sent[0].timeMs, 100);
+    EXPECT_EQ(sent[0].bytes, Of(BuildFrame(0x02, 0x01, 2)));
+    EXPECT_EQ(sent[1].timeMs, 107);
+    EXPECT_EQ(sent[1].bytes, Of(query));
+    Bytes replies = Of(BuildFrame(0x02, 0x01, 2, 0, 2));
+    replies.insert(replies.end(), reply.begin(), reply.end());
+    EXPECT_EQ(page.BytesOf(WM_SERIAL_RXCHAR), replies);
+}
+
 // A closed channel takes no write, and closing or re-opening the port empties the slot.
 TEST_F(SimSerialTest, WriteIsLostWhenThePortClosesBeforeTheReaderRuns) {
     struct Case {
