@@ -369,6 +369,20 @@ TEST_F(SerialChannelTest, BackToBackWritesBothArriveWholeAndInOrder) {
     EXPECT_EQ(fromPort, command + block);
 }
 
+// Rather than a frame cut short, nothing of it goes out, and whoever runs the program from
+// a terminal learns why.
+TEST_F(SerialChannelTest, AWriteBeyondTheWriteBufferIsRefusedWholeAndSaysSo) {
+    ASSERT_TRUE(Open(*channel, kPort, 19200, kMask, 16));
+    StartReader();
+    testing::internal::CaptureStderr();
+    WriteFromChannel("seventeen bytes!!");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING:  WriteFile() Failed with the following error: \nNo buffer space available\nPort: 3\n");
+    WriteFromChannel("next");
+    ASSERT_TRUE(PeerReceives("next"));
+    EXPECT_EQ(fromPort, "next");
+}
+
 TEST_F(SerialChannelTest, AWriteLargerThanTheLineHoldsGoesOutWhole) {
     constexpr int kSize = 256 * 1024;  // well past what a pty buffers
     ASSERT_TRUE(Open(*channel, kPort, 19200, kMask, kSize));
