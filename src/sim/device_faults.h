@@ -16,6 +16,7 @@ struct DeviceFaults {
     std::set<CommandKey> wrongChecksumFor;  // replies to these carry a checksum one off
     std::set<CommandKey> standbyFor;        // these get the standby report instead of a reply
     int refuseUpgradePart = 0;              // the start of this firmware part (1..4) is refused
+    int dropBlockAck = 0;                   // the n-th firmware block (from 1) is kept, its acknowledgement lost
     bool neverBackFromReboot = false;       // after a reboot the device stays silent
     int dropTcpAfterFrames = -1;            // each TCP connection is closed after this many frames
 };

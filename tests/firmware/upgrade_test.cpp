@@ -117,6 +117,36 @@ TEST_F(FirmwarePageTest, APart1ImageIsWrittenOnEitherLink) {
     }
 }
 
+// The device keeps the second block but its acknowledgement is lost: 7 s later the page
+// sends the block's command and the block again, at once, and the upgrade goes on to its end.
+TEST_F(FirmwarePageTest, ABlockWhoseAcknowledgementIsLostIsSentAgainAndTheUpgradeSucceeds) {
+    for (const bool tcp : {false, true}) {
+        SCOPED_TRACE(tcp ? "TCP" : "serial");
+        page.reset();
+        device = sim::MatrixDevice{};
+        tcp ? ShowOnTcp() : ShowOnSerial();
+        const Bytes data = Counting(512);
+        OpenImage({{data, {}, {}, {}}});
+        device.Faults().dropBlockAck = 2;
+        Upgrade();
+        loop.RunFor(40000);
+
+        const std::vector<TraceEvent> frames = SentFrames();
+        const std::vector<TraceEvent> blocks = SentBlocks();
+        ASSERT_EQ(blocks.size(), 4u) << trace.Dump();
+        EXPECT_EQ(blocks[2].bytes, blocks[1].bytes);
+        const auto retried = std::find_if(frames.begin(), frames.end(),
+                                          [&](const TraceEvent& e) { return e.timeMs == blocks[1].timeMs + 7000; });
+        ASSERT_NE(retried, frames.end()) << "the block's command went before it" << trace.Dump();
+        EXPECT_EQ(HexText(retried->bytes), "A5 5B 20 01 AA 00 00 01 01 40 01 00 F2");
+        EXPECT_GE(blocks[2].timeMs, retried->timeMs);
+        EXPECT_EQ(Bytes(device.Firmware().Received(1).begin(), device.Firmware().Received(1).begin() + 512), data);
+        EXPECT_EQ(Messages(), kSuccessMessages);
+        EXPECT_TRUE(Notices().empty());
+        EXPECT_EQ(BusyValues(), std::vector<std::int64_t>{0});
+    }
+}
+
 TEST_F(FirmwarePageTest, ThePageRefusesAPageChangeWhileTheUpgradeRuns) {
     ShowOnSerial();
     OpenImage({{Counting(300), {}, {}, {}}});

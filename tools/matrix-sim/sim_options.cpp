@@ -112,7 +112,7 @@ constexpr OptionRow kOptions[] = {
      }},
     {"--com", "N", "serial link: a pseudo-terminal linked as COM<N> in the port map ($MATRIX_PORT_MAP, else ~/.config/matrix-control/ports)",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 1, 19, o.comPort); }},
-    {"--line-rate", "BPS", "serial line rate in bit/s, ten bits per byte (default 19200; 0: no pacing)",
+    {"--line-rate", "BPS", "serial line rate in bit/s, a byte taking the frame the program set (8N2: 11 bits; default 19200; 0: no pacing)",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 0, 4000000, o.lineRate); }},
 
     {"--size", "IxO", "inputs and outputs, 1..8 each (default 4x4)",
@@ -195,6 +195,8 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, std::string_view v) { return AddCommand(o.faults.standbyFor, v); }},
     {"--refuse-upgrade-part", "P", "fault: the start of firmware part P (1..4) is refused",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 1, 4, o.faults.refuseUpgradePart); }},
+    {"--drop-block-ack", "N", "fault: the N-th firmware block received is kept, its acknowledgement lost, once",
+     [](SimOptions& o, std::string_view v) { return NeedsValue(v, 1, 1 << 30, o.faults.dropBlockAck); }},
     {"--reboot-frames", "N", "frames left unanswered while the device restarts after a firmware part (default 2)",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 0, 1000, o.state.rebootSilentFrames); }},
     {"--never-back-from-reboot", nullptr, "fault: after a reboot the device stays silent",
