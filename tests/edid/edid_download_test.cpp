@@ -20,7 +20,10 @@ TEST_F(EdidDownloadTest, OneInputOverTcp) {
     OpenFile(path);
     EXPECT_EQ(trace.Of(TraceKind::FileChooserOpened).at(0).detail, "Binary file(*.BIN)|*.BIN||");
     EXPECT_EQ(page->ItemText(kPathEdit), path);
-    EXPECT_EQ(page->FileDescription(), "Manufacturer ABC, Product TEST TV, Preferred mode 1920x1080 @ 60 Hz");
+    EXPECT_TRUE(page->FileDescription().starts_with(
+        "Manufacturer: ABC\nProduct: TEST TV\nEDID version: 1.3\nExtension blocks: CTA-861 Extension Block\n"
+        "Preferred mode: 1920x1080 @ 60 Hz\n"))
+        << page->FileDescription();
 
     trace.Clear();
     Select(kDownloadInputList, 0);

@@ -19,6 +19,12 @@
 namespace mc::test {
 namespace {
 
+std::string Hex2(int value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+    return text;
+}
+
 std::string FileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -183,7 +189,7 @@ TEST(MatrixCtl, EdidInfoTellsWhatAFileDescribesAndRefusesWhatThePageRefuses) {
     WriteFile(good, MakeEdid(1));
     const CtlExit info = RunCtl({"edid", "info", good.string()});
     EXPECT_EQ(info.code, 0) << info.err;
-    for (const char* line : {"Manufacturer: ABC\n", "Product: TEST TV\n", "Preferred mode: 1920x1080 @ 60.00 Hz\n",
+    for (const char* line : {"Manufacturer: ABC\n", "Product: TEST TV\n", "Preferred mode: 1920x1080 @ 60 Hz\n",
                              "Block 0: checksum", "Block 1: checksum"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
 
@@ -193,8 +199,10 @@ TEST(MatrixCtl, EdidInfoTellsWhatAFileDescribesAndRefusesWhatThePageRefuses) {
     WriteFile(bad, broken);
     const CtlExit refused = RunCtl({"--json", "edid", "info", bad.string()});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err, "Please select the correct EDID file!\n");
-    EXPECT_EQ(refused.out, "{\"ok\": false, \"error\": \"Please select the correct EDID file!\"}\n");
+    const std::string reason = "Please select the correct EDID file!: block 0's checksum (byte 127) is 0x" +
+                               Hex2(broken[127]) + ", expected 0x" + Hex2(broken[127] - 1);
+    EXPECT_EQ(refused.err, reason + "\n");
+    EXPECT_EQ(refused.out, "{\"ok\": false, \"error\": \"" + reason + "\"}\n");
 }
 
 // Inside the namespace only: the search broadcasts.
