@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   xvfb xauth iproute2 fonts-wqy-microhei
   librsvg2-bin dpkg-dev desktop-file-utils
+  edid-decode
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
