@@ -92,9 +92,12 @@ void ReadExtended(CtaReading& r, std::span<const std::uint8_t> p) {
             for (std::size_t bit = 0; bit < kTransfers.size(); ++bit)
                 if (p[1] >> bit & 1) r.info.hdrTransfers.emplace_back(kTransfers[bit]);
             return;
-        case kVideo420:
+        case kVideo420:  // modes the display takes in 4:2:0 only
             for (std::uint8_t b : p.subspan(1))
-                if (auto mode = VicMode(ReadSvd(b).vic)) r.info.ycbcr420Modes.push_back(*mode);
+                if (auto mode = VicMode(ReadSvd(b).vic)) {
+                    r.info.ycbcr420Modes.push_back(*mode);
+                    r.modes.push_back(*mode);
+                }
             return;
         case kCapabilityMap420: r.maps.push_back(p.subspan(1)); return;
         case kHdmiForumSink: ReadHdmiForum(r, p); return;

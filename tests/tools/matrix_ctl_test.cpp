@@ -170,7 +170,7 @@ TEST(MatrixCtl, EveryCommandHasItsHelpAndTheProgramItsVersion) {
 
     for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
              {"status"}, {"route"}, {"routing"}, {"beep"}, {"factory-reset"},
-             {"edid", "set"}, {"edid", "copy"}, {"edid", "download"}, {"edid", "info"}, {"firmware", "upgrade"}, {"search"}, {"netconfig"}}) {
+             {"edid", "set"}, {"edid", "copy"}, {"edid", "download"}, {"edid", "info"}, {"edid", "fit"}, {"firmware", "upgrade"}, {"search"}, {"netconfig"}}) {
         std::vector<std::string> line = command;
         line.push_back("--help");
         const CtlExit help = RunCtl(line);
@@ -203,6 +203,42 @@ TEST(MatrixCtl, EdidInfoTellsWhatAFileDescribesAndRefusesWhatThePageRefuses) {
                                Hex2(broken[127]) + ", expected 0x" + Hex2(broken[127] - 1);
     EXPECT_EQ(refused.err, reason + "\n");
     EXPECT_EQ(refused.out, "{\"ok\": false, \"error\": \"" + reason + "\"}\n");
+}
+
+// "edid fit" writes the 256 bytes the device takes and says what it left out; "edid info"
+// takes them, and refuses the longer file, pointing to "edid fit".
+TEST(MatrixCtl, EdidFitMakesALongerEdidOneTheDeviceTakes) {
+    TempDir dir;
+    const std::filesystem::path in = std::filesystem::path(dir.Path()) / "long.BIN",
+                                out = std::filesystem::path(dir.Path()) / "fitted.BIN";
+    Bytes longer = MakeEdid(1);
+    Bytes displayId(128, 0);
+    displayId[0] = 0x70;
+    displayId[127] = static_cast<std::uint8_t>(-0x70);
+    longer.insert(longer.end(), displayId.begin(), displayId.end());
+    longer[126] = 2;
+    longer[127] = static_cast<std::uint8_t>(longer[127] - 1);
+    WriteFile(in, longer);
+
+    const CtlExit refused = RunCtl({"edid", "info", in.string()});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("the file holds 384 bytes; an EDID file the device takes holds 128 or 256; "
+                               "'matrix-ctl edid fit' makes the 256 bytes it takes"),
+              std::string::npos)
+        << refused.err;
+
+    const CtlExit fit = RunCtl({"edid", "fit", in.string(), out.string()});
+    EXPECT_EQ(fit.code, 0) << fit.err;
+    EXPECT_NE(fit.out.find("(256 bytes): the base block and the first CTA-861 block"), std::string::npos) << fit.out;
+    EXPECT_NE(fit.out.find("Left out: block 2 (DisplayID Extension Block)"), std::string::npos) << fit.out;
+    const std::string kept = FileText(out);
+    EXPECT_EQ(Bytes(kept.begin(), kept.end()), MakeEdid(1));
+    EXPECT_EQ(RunCtl({"edid", "info", out.string()}).code, 0);
+
+    const CtlExit json = RunCtl({"--json", "edid", "fit", in.string(), out.string()});
+    EXPECT_NE(json.out.find("\"left_out\": [\"block 2 (DisplayID Extension Block)\"]"), std::string::npos) << json.out;
+    const CtlExit broken = RunCtl({"edid", "fit", out.string() + ".none", out.string()});
+    EXPECT_EQ(broken.code, 1);
 }
 
 // Inside the namespace only: the search broadcasts.
