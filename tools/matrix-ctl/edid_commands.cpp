@@ -108,7 +108,7 @@ bool TakeFile(CCtlSession& session, const std::string& file) {
     page.Click(kOpenButton);
     if (session.Ended()) return false;
     if (page.FilePath() == path) return true;
-    session.Fail("the EDID page leaves this file: it has more than one extension block");
+    session.Fail("the EDID page leaves this file (" + page.LastRefusal() + ")");
     return false;
 }
 
