@@ -203,12 +203,14 @@ void CFirmwarePage::ResendFirstBlock() {
     SendDataBlock();
 }
 
-// The last-block command is chosen by the block number here, not the index; they differ
-// only once part 1 has passed the 64 KiB boundary.
+// Part 1's last block is known by its index: past the first 64 KiB bank its number starts
+// again at 0, and a repeat chosen by number would send it with the data command, which never
+// ends the part.
 void CFirmwarePage::ResendBlock() {
     WriteSentLog(kSeparator);
+    const int block = currentPart == 1 ? blockIndex : blockNumber;
     if (currentPart == 1 || currentPart == 2)
-        SendBlockCommand(currentPart, static_cast<std::uint64_t>(blockNumber) == LastBlockOf(currentPart));
+        SendBlockCommand(currentPart, static_cast<std::uint64_t>(block) == LastBlockOf(currentPart));
     WriteSentLog(kSeparator);
     SendDataBlock();
 }

@@ -220,6 +220,27 @@ TEST_F(FirmwarePageTest, ALargestPart1ImageIsWrittenBankByBank) {
     EXPECT_EQ(page->progressPos, 0);
 }
 
+// Part 1's last block lies in its second bank, where block numbers start again at 0: when
+// its command goes unanswered, the repeat is the last-block command again, chosen by the
+// block's index rather than its number.
+TEST_F(FirmwarePageTest, ARepeatedLastBlockBeyondTheFirstBankIsStillTheLastBlock) {
+    ShowOnSerial();
+    const Bytes data = Counting(65536 + 300, 5);  // last block: index 257, number 1
+    OpenImage({{data, {}, {}, {}}});
+    // start, two prepares and the commands of blocks 0..240 and 256 are answered
+    device.Faults().silentAfterFrames = device.FramesReceived() + 3 + 242;
+    Upgrade();
+    for (int i = 0; i < 4000 && page->blockIndex != 257; ++i) loop.RunFor(50);
+    loop.RunFor(1000);
+    device.Faults().silentAfterFrames = -1;
+    loop.RunFor(60000);
+    std::vector<std::string> lastBlockCommands;
+    for (const std::string& c : Commands())
+        if (c.starts_with("20 01 56")) lastBlockCommands.push_back(c);
+    EXPECT_EQ(lastBlockCommands.size(), 2u) << "sent, then repeated";
+    EXPECT_EQ(Messages(), kSuccessMessages);
+}
+
 // While the next block number is 240 every frame the page sends carries B0 01: here the last
 // block of a part-2 image is block 240, so the reboot wait's queries carry it.
 TEST_F(FirmwarePageTest, EveryFrameWhileTheBlockNumberIs240CarriesTheBoundaryMark) {
