@@ -192,6 +192,10 @@ TEST(MatrixCtl, EdidInfoTellsWhatAFileDescribesAndRefusesWhatThePageRefuses) {
     for (const char* line : {"Manufacturer: ABC\n", "Product: TEST TV\n", "Preferred mode: 1920x1080 @ 60 Hz\n",
                              "Block 0: checksum", "Block 1: checksum"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+    const CtlExit json = RunCtl({"--json", "edid", "info", good.string()});
+    for (const char* field : {"\"version\": \"1.3\"", "\"extensions\": [\"CTA-861 Extension Block\"]",
+                              "\"preferred_mode\": \"1920x1080 @ 60 Hz\"", "\"max_tmds_mhz\": 0", "\"audio\": []"})
+        EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
 
     Bytes broken = MakeEdid();
     broken[20] ^= 0x01;  // the block no longer sums to 0
