@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libgl-dev
   xvfb xauth iproute2 fonts-wqy-microhei
   librsvg2-bin dpkg-dev desktop-file-utils help2man lintian
+  edid-decode
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

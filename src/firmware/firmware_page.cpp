@@ -63,6 +63,8 @@ void CFirmwarePage::OpenFirmwareFile() {
     switch (image_->LoadFile(*path)) {
         case LoadResult::Loaded: return SetItemText(kFilePath, *path);
         case LoadResult::TooLong: return ShowTimedNotice(kImageTooLong, kNoticeMs);
+        case LoadResult::TooShort: return ShowTimedNotice(kImageTooShort, kNoticeMs);
+        case LoadResult::NotAFile: return ShowTimedNotice(kNotAFile, kNoticeMs);
         case LoadResult::Unreadable: return ShowTimedNotice(kImageUnreadable, kNoticeMs);
     }
 }

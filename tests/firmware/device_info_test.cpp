@@ -124,6 +124,7 @@ TEST_F(FirmwarePageTest, TheTcpDecoderHonoursRowsByTheFlags) {
     EXPECT_FALSE(page->TimerArmed(kPrepareTimer));
     EXPECT_FALSE(page->TimerArmed(kPrepare80Retry));
     page->deviceInfoMode = 0;
+    page->upgradeRunning = 1;  // as after Upgrade: a start accepted with no upgrade running starts nothing
     TcpRead(FrameBytes(BuildFrame(kFirmwarePart1, 0xAA)));
     EXPECT_TRUE(page->TimerArmed(kPrepareTimer));
 }
