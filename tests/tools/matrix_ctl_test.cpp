@@ -318,7 +318,9 @@ TEST(MatrixCtl, EveryCommandHasItsHelpAndTheProgramItsVersion) {
         for (const std::string& word : command) words += " " + word;
         EXPECT_NE(help.out.find(words), std::string::npos) << help.out;
         EXPECT_NE(RunCtl({"--help"}).out.find(words), std::string::npos);
-        if (command.size() == 2) EXPECT_NE(RunCtl({command.front(), "--help"}).out.find(words), std::string::npos);
+        if (command.size() == 2) {
+            EXPECT_NE(RunCtl({command.front(), "--help"}).out.find(words), std::string::npos);
+        }
     }
     const CtlExit shell = RunCtl({"shell", "--help"});
     EXPECT_EQ(shell.code, 0);
