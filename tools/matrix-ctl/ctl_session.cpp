@@ -38,7 +38,8 @@ std::optional<std::string> Resolve(const std::string& host, std::string& reason)
         return std::nullopt;
     }
     char text[NI_MAXHOST] = "";
-    const int error = ::getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+    const int error = ::getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr,
+                                    0, NI_NUMERICHOST);
     ::freeaddrinfo(found);
     if (error != 0) {
         reason = host + ": " + ::gai_strerror(error);
@@ -51,39 +52,30 @@ std::optional<std::string> Resolve(const std::string& host, std::string& reason)
 
 CCtlSession::CCtlSession(std::FILE* frameLog, std::FILE* notes)
     : network_(loop_),
-      boxes_(loop_, state_),
-      ctx_{loop_, state_, network_, ports_, boxes_, 0, &dialogs_},
-      general_(ctx_),
-      edid_(ctx_),
-      matrix_(ctx_),
-      firmware_(ctx_),
-      netConfig_(ctx_),
-      main_(ctx_, general_, edid_, matrix_, firmware_),
-      log_(loop_, state_),
+      program_(loop_, network_, ports_, &dialogs_),
       notes_(notes),
       deadlineMs_(kNoDeadline) {
-    log_.WatchPages(main_);
     SetLinkNoteListener([this, frameLog](const LinkNote& note) {
         if (note.failure) linkFailure_ = note.text;
-        if (frameLog) log_.Note(note.text);
+        if (frameLog)
+            program_.log.Note(note.text);
         else if (!note.failure && note.text != lastOpened_ && notes_)
             std::fprintf(notes_, "matrix-ctl: %s\n", note.text.c_str());
         if (!note.failure) lastOpened_ = note.text;
     });
     if (frameLog)
-        log_.SetListener([frameLog](const ProtocolFrame& frame) {
+        program_.log.SetListener([frameLog](const ProtocolFrame& frame) {
             std::fprintf(frameLog, "%s\n", CProtocolLog::FrameLine(frame).c_str());
             std::fflush(frameLog);
         });
-    general_.SetConfigHandler([this] { netConfig_.Open(); });
     // Headless: this session is the only one watching the windows' controls.
     for (Window* window : Watched()) window->SetObserver(this);
-    main_.Open();
+    program_.main.Open();
 }
 
 CCtlSession::~CCtlSession() {
     for (Window* window : Watched()) window->SetObserver(nullptr);
-    main_.Close();
+    program_.main.Close();
     SetLinkNoteListener(nullptr);
 }
 
@@ -106,27 +98,30 @@ std::string CCtlSession::Failure() const {
 }
 
 std::array<Window*, 6> CCtlSession::Watched() {
-    return {&general_, &edid_, &matrix_, &firmware_, &boxes_.Notice(), &boxes_.Config()};
+    Program& p = program_;
+    return {&p.general, &p.edid, &p.matrix, &p.firmware, &p.boxes.Notice(), &p.boxes.Config()};
 }
 
 void CCtlSession::ControlChanged(Window& window, int controlId, ControlChange change) {
     if (change != ControlChange::Text) return;
-    if (&window == &boxes_.Config()) {
+    if (&window == &program_.boxes.Config()) {
         const std::string& text = window.ItemText(controlId);
         for (const std::string& ending : configEndings_)
             if (text == ending) NoticeOpened(text);
         return;
     }
     // A notice opened again while it shows changes only its text.
-    if (&window == &boxes_.Notice()) {
-        if (window.IsVisible() && controlId == CBoxDlg::kTextId) NoticeOpened(window.ItemText(controlId));
+    if (&window == &program_.boxes.Notice()) {
+        if (window.IsVisible() && controlId == CBoxDlg::kTextId)
+            NoticeOpened(window.ItemText(controlId));
         return;
     }
-    log_.TextChanged(window, controlId);
+    program_.log.TextChanged(window, controlId);
 }
 
 void CCtlSession::WindowShown(Window& window, bool visible) {
-    if (visible && &window == &boxes_.Notice()) NoticeOpened(window.ItemText(CBoxDlg::kTextId));
+    if (visible && &window == &program_.boxes.Notice())
+        NoticeOpened(window.ItemText(CBoxDlg::kTextId));
 }
 
 void CCtlSession::NoticeOpened(const std::string& text) {
@@ -155,10 +150,12 @@ bool CCtlSession::WaitFor(const std::function<bool()>& done, int timeoutMs) {
     return held;
 }
 
-void CCtlSession::Settle(const std::function<bool()>& done, int timeoutMs) { RunUntil(done, timeoutMs); }
+void CCtlSession::Settle(const std::function<bool()>& done, int timeoutMs) {
+    RunUntil(done, timeoutMs);
+}
 
 bool CCtlSession::GeneralAnswered() const {
-    for (const ProtocolFrame& frame : log_.Frames())
+    for (const ProtocolFrame& frame : program_.log.Frames())
         if (!frame.sent && frame.page == "General") return true;
     return false;
 }
@@ -171,29 +168,31 @@ bool CCtlSession::EnsureLink(const LinkChoice& link) {
 bool CCtlSession::Connect(const LinkChoice& link) {
     ShowTab(kTabGeneral);
     if (link.kind == LinkChoice::Kind::Serial) {
-        general_.Click(general::kSerialModeRadio);
+        program_.general.Click(general::kSerialModeRadio);
         // The list shows the ports whose device exists; a named port it lacks cannot open.
         const std::string name = "COM" + std::to_string(link.comPort);
-        if (!ChooseListEntry(general_, general::kPortList, name)) {
-            const std::string device = link.devicePath.empty() ? PortDevicePath(link.comPort) : link.devicePath;
+        if (!ChooseListEntry(program_.general, general::kPortList, name)) {
+            const std::string device =
+                link.devicePath.empty() ? PortDevicePath(link.comPort) : link.devicePath;
             SetStep(name + " (" + device + "): no such port on this machine");
             return Fail("Open COM failed!"), false;
         }
-        general_.Click(general::kSerialConnect);
-        if (Ended() || state_.comOpen != 1) return Fail("Open COM failed!"), false;
+        program_.general.Click(general::kSerialConnect);
+        if (Ended() || program_.state.comOpen != 1) return Fail("Open COM failed!"), false;
     } else {
-        general_.Click(general::kTcpModeRadio);
+        program_.general.Click(general::kTcpModeRadio);
         std::string reason;
         const std::optional<std::string> address = Resolve(link.host, reason);
         if (!address) {
             SetStep(reason);
             return Fail("Connect to Matrix failed!"), false;
         }
-        state_.devicePort = link.port;
-        SetStep(AddressText(*address, link.port) + ": no connection within " + std::to_string(kConnectCheckMs) + " ms");
-        general_.TypeListText(general::kIpList, *address);
-        general_.Click(general::kTcpConnect);
-        if (!WaitFor([&] { return state_.tcpLinkUp == 1; }, kConnectAnswerMs)) return false;
+        program_.state.devicePort = link.port;
+        SetStep(AddressText(*address, link.port) + ": no connection within " +
+                std::to_string(kConnectCheckMs) + " ms");
+        program_.general.TypeListText(general::kIpList, *address);
+        program_.general.Click(general::kTcpConnect);
+        if (!WaitFor([&] { return program_.state.tcpLinkUp == 1; }, kConnectAnswerMs)) return false;
     }
     SetStep("");
     // As an operator waits for the beep box to show the device's state before going on.
@@ -202,20 +201,21 @@ bool CCtlSession::Connect(const LinkChoice& link) {
 }
 
 void CCtlSession::ShowTab(TabIndex tab) {
-    if (state_.activePage == tab + 1) return;
+    if (program_.state.activePage == tab + 1) return;
     ReopenTab(tab);
 }
 
 void CCtlSession::ReopenTab(TabIndex tab) {
-    main_.MouseDown(CMainDlg::kTabLabelIds[tab]);
-    Settle([&] { return !main_.ResumePending(); }, kResumeMs);
+    program_.main.MouseDown(CMainDlg::kTabLabelIds[tab]);
+    Settle([&] { return !program_.main.ResumePending(); }, kResumeMs);
 }
 
 bool ChooseListEntry(Window& page, int listId, const std::string& text) {
     const std::vector<std::string>& items = page.Item(listId).items;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i] == text) {
-            if (page.ListSelection(listId) != static_cast<int>(i)) page.SelectItem(listId, static_cast<int>(i));
+            if (page.ListSelection(listId) != static_cast<int>(i))
+                page.SelectItem(listId, static_cast<int>(i));
             return true;
         }
     return false;

@@ -12,29 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
-#include "app/main_dlg.h"
-#include "app/protocol_log.h"
-#include "edid/edid_page.h"
-#include "firmware/firmware_page.h"
-#include "general/general_page.h"
-#include "general/net_config_dlg.h"
-#include "link/app_state.h"
 #include "link/posix_serial_ports.h"
-#include "matrix/matrix_page.h"
 #include "platform/posix_network.h"
 #include "platform/real_event_loop.h"
 #include "platform/system_dialogs.h"
+#include "program/program.h"
 
 namespace mc::ctl {
 
 struct LinkChoice {
     enum class Kind { Serial, Tcp } kind = Kind::Serial;
-    int comPort = 0;          // n of COMn
-    std::string devicePath;   // --port /dev/...: opened as COM1 of a port map of its own
-    std::string host;         // a name, a dotted IPv4 or an IPv6 address
-    std::uint16_t port = 0;   // the switcher's TCP port
+    int comPort = 0;         // n of COMn
+    std::string devicePath;  // --port /dev/...: opened as COM1 of a port map of its own
+    std::string host;        // a name, a dotted IPv4 or an IPv6 address
+    std::uint16_t port = 0;  // the switcher's TCP port
 };
 
 // The file chooser answered with the file named on the command line; message boxes are
@@ -81,7 +72,9 @@ public:
     // As WaitFor, for a step the command goes on without: no failure when time runs out.
     void Settle(const std::function<bool()>& done, int timeoutMs);
     // The first notice was `text`: the page's own word that the operation succeeded.
-    bool NoticeWas(const std::string& text) const { return !notices_.empty() && notices_.front() == text; }
+    bool NoticeWas(const std::string& text) const {
+        return !notices_.empty() && notices_.front() == text;
+    }
 
     // The notices opened so far, oldest first.
     const std::vector<std::string>& Notices() const { return notices_; }
@@ -98,14 +91,14 @@ public:
     // The configuring box showing one of `texts` ends the command as a notice does.
     void EndOnConfigText(std::vector<std::string> texts) { configEndings_ = std::move(texts); }
 
-    AppState& State() { return state_; }
+    AppState& State() { return program_.state; }
     CommandLineDialogs& Dialogs() { return dialogs_; }
-    CProtocolLog& Log() { return log_; }
-    CGeneralPage& General() { return general_; }
-    CEdidPage& Edid() { return edid_; }
-    CMatrixPage& Matrix() { return matrix_; }
-    CFirmwarePage& Firmware() { return firmware_; }
-    CNetConfigDlg& NetConfig() { return netConfig_; }
+    CProtocolLog& Log() { return program_.log; }
+    CGeneralPage& General() { return program_.general; }
+    CEdidPage& Edid() { return program_.edid; }
+    CMatrixPage& Matrix() { return program_.matrix; }
+    CFirmwarePage& Firmware() { return program_.firmware; }
+    CNetConfigDlg& NetConfig() { return program_.netConfig; }
 
 private:
     bool Connect(const LinkChoice& link);
@@ -117,26 +110,17 @@ private:
     std::array<Window*, 6> Watched();
 
     RealEventLoop loop_;
-    AppState state_;
     PosixNetwork network_;
     PosixSerialPorts ports_;
-    DialogBoxes boxes_;
     CommandLineDialogs dialogs_;
-    AppContext ctx_;
-    CGeneralPage general_;
-    CEdidPage edid_;
-    CMatrixPage matrix_;
-    CFirmwarePage firmware_;
-    CNetConfigDlg netConfig_;
-    CMainDlg main_;
-    CProtocolLog log_;
+    Program program_;
     std::FILE* notes_;
     std::vector<std::string> notices_;
     std::vector<std::string> configEndings_;
     std::string failure_;
     std::string linkFailure_;  // the reason the link layer gave for the last failed open or connect
     std::string step_;
-    std::string lastOpened_;   // the last "COM1 opened /dev/..." told, so a session tells it once
+    std::string lastOpened_;  // the last "COM1 opened /dev/..." told, so a session tells it once
     bool linked_ = false;
     bool timedOut_ = false;
     int timeoutMs_ = 0;
