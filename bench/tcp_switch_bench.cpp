@@ -9,10 +9,10 @@
 #include "../tests/net/loopback_peer.h"
 #include "../tests/serial/pty_peer.h"
 #include "figures.h"
-#include "headless_app.h"
 #include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
 #include "sim_child.h"
+#include "support/real_links.h"
 
 namespace mc::bench {
 namespace {
@@ -34,20 +34,13 @@ int Run() {
         std::printf("tcp switch: matrix-sim did not start: %s\n", sim.Output().c_str());
         return 1;
     }
-    HeadlessApp app;
-    app.state.linkMode = LinkMode::Tcp;
-    app.state.deviceIp = ip;
-    app.state.tcpLinkUp = 1;
-    CMatrixPage page(app.ctx);
-    page.Create(page.PageTemplate());
-    page.PageChangeStarted();
-    page.Show();
-    page.ConnectTcp();
-    if (!app.loop.RunUntil([&] { return app.state.tcpConnected == 1; }, kWaitMs)) {
+    test::RealLinks app;
+    app.TcpLinkTo(ip);
+    CMatrixPage& page = app.program.matrix;
+    if (!app.ShowOverTcp(kTabMatrix, kWaitMs)) {
         std::printf("tcp switch: no connection\n");
         return 1;
     }
-    page.ResumeLink();
     if (!app.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs)) {
         std::printf("tcp switch: the read-back did not end\n");
         return 1;

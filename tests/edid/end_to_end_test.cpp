@@ -39,8 +39,8 @@ TEST(EdidPageEndToEnd, DownloadOverTcpReachesMatrixSim) {
 
     RealLinks links;
     links.TcpLinkTo(ip);
-    CEdidPage page(links.ctx);
-    ASSERT_TRUE(links.ShowOverTcp(page, kWaitMs));
+    CEdidPage& page = links.program.edid;
+    ASSERT_TRUE(links.ShowOverTcp(kTabEdid, kWaitMs));
     ASSERT_TRUE(links.loop.RunUntil([&] { return !page.StatusLine(4).empty(); }, kWaitMs));
 
     links.dialogs.AnswerWithFile(file.string());

@@ -39,8 +39,8 @@ TEST(FirmwarePageEndToEnd, UpgradeOverTcpReachesMatrixSim) {
 
     RealLinks links;
     links.TcpLinkTo(ip);
-    CFirmwarePage page(links.ctx);
-    ASSERT_TRUE(links.ShowOverTcp(page, kWaitMs));
+    CFirmwarePage& page = links.program.firmware;
+    ASSERT_TRUE(links.ShowOverTcp(kTabFirmware, kWaitMs));
     ASSERT_TRUE(links.loop.RunUntil([&] { return !page.ItemText(kStatusLine).empty(); }, kWaitMs));
 
     links.dialogs.AnswerWithFile(packed.string());

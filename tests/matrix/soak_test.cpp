@@ -117,8 +117,8 @@ TEST(Soak, TenThousandSwitchesOverTcp) {
 
     RealLinks links;
     links.TcpLinkTo(ip);
-    CMatrixPage page(links.ctx);
-    ASSERT_TRUE(links.ShowOverTcp(page, kWaitMs));
+    CMatrixPage& page = links.program.matrix;
+    ASSERT_TRUE(links.ShowOverTcp(kTabMatrix, kWaitMs));
     ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
     Report("TCP", kCount, Switches(links.loop, page, kCount));
     EXPECT_EQ(links.state.noticeShown, 0);
@@ -134,12 +134,12 @@ TEST(Soak, TwoThousandSwitchesOverAPacedSerialLine) {
 
     RealLinks links;
     {
-        RealProgram program(links);
+        Program& program = links.OpenMainWindow();
         CGeneralPage& general = program.general;
         CMatrixPage& page = program.matrix;
         general.Click(general::kSerialConnect);
         ASSERT_EQ(links.state.comOpen, 1);
-        program.ShowTab(kTabMatrix);
+        links.ShowTab(kTabMatrix);
         ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 1; }, kWaitMs));
         ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
         Report("serial", kCount, Switches(links.loop, page, kCount));

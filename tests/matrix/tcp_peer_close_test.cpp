@@ -27,9 +27,9 @@ TEST(TcpPeerClosed, MidSwitchTheSwitchEndsAndTheNextConnectionWorks) {
 
     RealLinks links;
     links.TcpLinkTo(ip);
-    CMatrixPage page(links.ctx);
+    CMatrixPage& page = links.program.matrix;
     const auto showAndReadBack = [&] {
-        return links.ShowOverTcp(page, kWaitMs) &&
+        return links.ShowOverTcp(kTabMatrix, kWaitMs) &&
                links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs);
     };
     ASSERT_TRUE(showAndReadBack());
