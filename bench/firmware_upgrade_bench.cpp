@@ -24,7 +24,7 @@
 #include "matrix/matrix_page.h"
 #include "paced_line.h"
 #include "platform/port_map.h"
-#include "sim_child.h"
+#include "support/sim_process.h"
 #include "support/real_links.h"
 
 namespace mc::bench {
@@ -115,8 +115,8 @@ int OverTcp(int runs, const std::string& file) {
     const std::string ip = test::OwnLoopbackAddress();
     test::ScopedPortMap folder;
     const std::string log = folder.Folder() + "/sim.log";
-    SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":8000", "--udp-bind", ip, "--reboot-frames", "0", "--log", log},
+    test::SimProcess sim;
+    if (!sim.StartToFile({"--tcp", ip + ":8000", "--udp-bind", ip, "--reboot-frames", "0", "--log", log}, "",
                    folder.Folder() + "/sim.out")) {
         std::printf("firmware over TCP: matrix-sim did not start: %s\n", sim.Output().c_str());
         return 1;
@@ -142,9 +142,9 @@ int OverPacedSerial(int runs, const std::string& file) {
     for (int n = kFirstComPort; n <= kLastComPort; ++n)
         if (n != 1) LinkPort(n, portMap.Folder() + "/none");
     const std::string log = portMap.Folder() + "/sim.log";
-    SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", std::to_string(static_cast<int>(kPacedLineRate)), "--reboot-frames", "0",
-                    "--log", log},
+    test::SimProcess sim;
+    if (!sim.StartToFile({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", std::to_string(static_cast<int>(kPacedLineRate)), "--reboot-frames", "0",
+                    "--log", log}, "",
                    portMap.Folder() + "/sim.out")) {
         std::printf("firmware over serial: matrix-sim did not start: %s\n", sim.Output().c_str());
         return 1;

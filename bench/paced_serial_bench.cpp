@@ -17,7 +17,7 @@
 #include "matrix/output_table.h"
 #include "paced_line.h"
 #include "platform/port_map.h"
-#include "sim_child.h"
+#include "support/sim_process.h"
 #include "support/real_links.h"
 
 namespace mc::bench {
@@ -45,8 +45,8 @@ int Run() {
     // Every other number leads nowhere, so the port listing sees no port of the machine.
     for (int n = kFirstComPort; n <= kLastComPort; ++n)
         if (n != 1) LinkPort(n, portMap.Folder() + "/none");
-    SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", std::to_string(static_cast<int>(kPacedLineRate))},
+    test::SimProcess sim;
+    if (!sim.StartToFile({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", std::to_string(static_cast<int>(kPacedLineRate))}, "",
                    portMap.Folder() + "/sim.out")) {
         std::printf("paced serial: matrix-sim did not start: %s\n", sim.Output().c_str());
         return 1;

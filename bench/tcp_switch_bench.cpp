@@ -11,7 +11,7 @@
 #include "figures.h"
 #include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
-#include "sim_child.h"
+#include "support/sim_process.h"
 #include "support/real_links.h"
 
 namespace mc::bench {
@@ -29,8 +29,8 @@ int Run() {
     // An address of this process's own, so that a simulator of a test never answers.
     const std::string ip = test::OwnLoopbackAddress();
     test::ScopedPortMap folder;
-    SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":8000", "--udp-bind", ip}, folder.Folder() + "/sim.out")) {
+    test::SimProcess sim;
+    if (!sim.StartToFile({"--tcp", ip + ":8000", "--udp-bind", ip}, "", folder.Folder() + "/sim.out")) {
         std::printf("tcp switch: matrix-sim did not start: %s\n", sim.Output().c_str());
         return 1;
     }

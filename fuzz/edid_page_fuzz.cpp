@@ -25,7 +25,7 @@
 #include "fuzz_input.h"
 #include "link/app_state.h"
 #include "link/command_set.h"
-#include "platform/scripted_dialogs.h"
+#include "testing/scripted_dialogs.h"
 #include "device_page_rig.h"
 #include "scripted_network.h"
 #include "settled.h"

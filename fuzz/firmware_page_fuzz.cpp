@@ -21,7 +21,7 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "link/app_state.h"
-#include "platform/scripted_dialogs.h"
+#include "testing/scripted_dialogs.h"
 #include "device_page_rig.h"
 #include "scripted_network.h"
 #include "settled.h"

@@ -20,7 +20,7 @@
 
 #include "../net/loopback_peer.h"
 #include "../serial/pty_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "app/matrix_app.h"
 #include "general/general_ids.h"
 #include "link/posix_serial_ports.h"

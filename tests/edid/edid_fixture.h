@@ -12,7 +12,7 @@
 
 #include "edid/edid_ids.h"
 #include "edid/edid_page.h"
-#include "platform/scripted_dialogs.h"
+#include "testing/scripted_dialogs.h"
 #include "support/device_page_harness.h"
 
 namespace mc::test {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "edid/edid_ids.h"
 #include "edid/edid_page.h"
 #include "edid_fixture.h"

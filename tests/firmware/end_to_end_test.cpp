@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "firmware/firmware_ids.h"
 #include "firmware/firmware_page.h"
 #include "firmware/packed_firmware.h"

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "firmware/firmware_ids.h"
 #include "firmware/packed_firmware.h"
 #include "general/general_ids.h"
 #include "link/app_state.h"
-#include "platform/trace.h"
+#include "testing/trace.h"
 #include "support/real_links.h"
 
 namespace mc::test {

@@ -8,7 +8,7 @@
 #include "link/command_frame.h"
 #include "link/hex_log.h"
 #include "platform/serial.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 
 namespace mc {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "general/general_ids.h"
 #include "matrix/output_table.h"
 #include "support/real_links.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "edid/edid_ids.h"
 #include "general/general_ids.h"
 #include "matrix/output_table.h"

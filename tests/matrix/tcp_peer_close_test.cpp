@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "matrix/output_table.h"
 #include "support/real_links.h"
 

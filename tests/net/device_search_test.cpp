@@ -10,7 +10,7 @@
 #include "link/app_state.h"
 #include "general/device_search.h"
 #include "link/messages.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "support/hex_text.h"
 #include "support/recording_window.h"
 

@@ -11,7 +11,7 @@
 #include "link/messages.h"
 #include "loopback_peer.h"
 #include "platform/posix_network.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 
 namespace mc {

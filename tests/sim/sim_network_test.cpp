@@ -6,8 +6,8 @@
 
 #include "link/app_state.h"
 #include "link/messages.h"
-#include "platform/trace.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/trace.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 #include "sim/discovery_reply.h"
 

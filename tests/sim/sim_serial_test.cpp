@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "link/messages.h"
-#include "platform/trace.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/trace.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 
 namespace mc::sim {

@@ -8,7 +8,7 @@
 #include "link/posix_serial_ports.h"
 #include "platform/posix_network.h"
 #include "platform/real_event_loop.h"
-#include "platform/scripted_dialogs.h"
+#include "testing/scripted_dialogs.h"
 #include "program/program.h"
 
 namespace mc::test {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace mc::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace mc::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/trace.h"
+#include "testing/trace.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ctl_process.h"
+#include "support/ctl_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
