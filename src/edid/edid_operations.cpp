@@ -14,7 +14,6 @@ using namespace edid;
 namespace {
 
 constexpr int kNoticeMs = 1500;
-constexpr int kPacketDelayMs = 200;
 constexpr std::uint8_t kAllInputsByte = 0xFE;
 constexpr std::uint8_t kRequestByte = 0xF0;
 constexpr const char* kPleaseWait = "Please wait...";

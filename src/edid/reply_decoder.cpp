@@ -145,7 +145,7 @@ void CEdidPage::OnDownloadReady(const Reply& reply) {
     StopAsking(RowOf(key == command::kEdidDownloadOne ? Step::DownloadOne : Step::DownloadAll).exchange);
     Send(BuildFrame(key, kDataHeader, 0, 0, 1));
     uploadPacket = BuildUploadPacket(edidImage);
-    SetTimer(kPacketSendTimer, 200);
+    SetTimer(kPacketSendTimer, kPacketDelayMs);
     busy = true;
 }
 

@@ -89,7 +89,8 @@ TEST_F(FirmwarePageTest, TwoFramesInOneTcpReadDecodeTheFirstOnly) {
     ShowOnTcp();
     const CommandFrame type = BuildFrame(kDeviceType, 2), size = BuildFrame(kMatrixSize, 8, 0, 8);
     Bytes both = FrameBytes(type);
-    both.insert(both.end(), size.begin(), size.end());
+    const Bytes second = FrameBytes(size);
+    both.insert(both.end(), second.begin(), second.end());
     TcpRead(both);
     EXPECT_EQ(page->DeviceDescription(true), "HDBT MATRIX");
     TcpRead(FrameBytes(size));
