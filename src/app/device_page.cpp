@@ -35,7 +35,12 @@ void DevicePage::StopSerial() {
     if (serialChannel) serialChannel->StopReader();
 }
 
-void DevicePage::ConnectTcp() { ConnectDevice(state_, ctx_.network, *this, socketMessage_); }
+void DevicePage::ConnectTcp() { Connect(); }
+
+void DevicePage::Connect(const std::optional<std::string>& matrixIpText) {
+    tcpRx_.Clear();
+    ConnectDevice(state_, ctx_.network, *this, socketMessage_, matrixIpText);
+}
 
 void DevicePage::Send(std::span<const std::uint8_t> bytes) { SendFrame(state_, sentLog_, serialChannel.get(), bytes); }
 
@@ -43,18 +48,33 @@ void DevicePage::OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SERIAL_RXCHAR) {
         assembler_.OnSerialByte(wParam, lParam);
     } else if (msg == socketMessage_) {
-        if (HandleSocketEvent(state_, wParam, lParam) && state_.tcpSocket) OnTcpReadable();
+        const bool wasConnected = state_.tcpConnected != 0;
+        if (HandleSocketEvent(state_, wParam, lParam)) {
+            if (state_.tcpSocket) OnTcpReadable();
+        } else if (!wasConnected && state_.tcpConnected != 0) {
+            OnTcpConnected();
+        }
     }
 }
 
 void DevicePage::OnTcpReadable() {
-    const std::optional<CommandFrame> frame = tcpRx_.Receive(*state_.tcpSocket);
-    if (!frame || !TakesTcpReplies()) return;
-    if (HasFrameStart(*frame)) OnReply({*frame, Path::Tcp, 0});
-    std::string text;
-    AppendHexBytes(text, *frame);
-    text += "\r\n";
-    AppendLogText(*this, receivedLog_, text);
+    TcpSocket& socket = *state_.tcpSocket;
+    if (!TakesTcpReplies()) return tcpRx_.Discard(socket);
+    tcpRx_.Receive(socket);
+    // A reply may end the page's turn on the link (a new connection empties the buffer).
+    while (TakesTcpReplies()) {
+        const std::optional<TcpFrameBuffer::Piece> piece = tcpRx_.Next();
+        if (!piece) return;
+        if (piece->frame) {
+            CommandFrame frame;
+            FrameFromBytes(piece->bytes, frame);
+            OnReply({frame, Path::Tcp, 0});
+        }
+        std::string text;
+        AppendHexBytes(text, piece->bytes);
+        text += "\r\n";
+        AppendLogText(*this, receivedLog_, text);
+    }
 }
 
 // --- the exchange pattern -----------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "link/connect_device.h"
 #include "link/hex_log.h"
 #include "link/reply_assembler.h"
+#include "link/tcp_frame_buffer.h"
 
 namespace mc {
 
@@ -66,10 +67,15 @@ protected:
     void OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) override;
     // Every complete reply, from either link.
     virtual void OnReply(const Reply& reply) = 0;
-    // Readable TCP data: the first 13 bytes of what the reads brought are one reply, which
-    // goes to OnReply when TakesTcpReplies and begins A5 5B, and then to the received log.
-    virtual void OnTcpReadable();
+    // Readable TCP data: every frame the reads have completed goes to OnReply, in stream
+    // order, and each frame and each run of skipped bytes to the received log as a line.
+    // While the page does not take TCP replies the data is read and dropped.
+    void OnTcpReadable();
     virtual bool TakesTcpReplies() const { return true; }
+    // The page's connect finished without error (tcpConnected is set).
+    virtual void OnTcpConnected() {}
+    // ConnectDevice with the page's socket message and an empty receive buffer.
+    void Connect(const std::optional<std::string>& matrixIpText = std::nullopt);
 
     // Runs the row of `rows` that matches the reply's group and command, if any.
     template <class PageType, std::size_t N>

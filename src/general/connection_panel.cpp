@@ -149,7 +149,7 @@ void CGeneralPage::ToggleTcp() {
 }
 
 // A connect of the Connect button or of Status: the address comes from the list.
-void CGeneralPage::StartConnect() { ConnectDevice(state_, ctx_.network, *this, WM_SOCKET_GENERAL, ListText(kIpList)); }
+void CGeneralPage::StartConnect() { Connect(ListText(kIpList)); }
 
 void CGeneralPage::ShowTcpLink(bool up) {
     SetItemText(kTcpConnect, up ? "Disconnect" : "Connect");
