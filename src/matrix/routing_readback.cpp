@@ -37,10 +37,10 @@ void CMatrixPage::AskQuery(int k) {
 
 bool CMatrixPage::TakesTcpReplies() const { return tcpRxEnabled && state_.TcpMode(); }
 
-// A connect that completes after the read-back's check still gives the page its replies:
-// without them every switch would reach the device and end in "Time out!".
+// A connect that completes after the read-back's check still gives the shown page its
+// replies: without them every switch would reach the device and end in "Time out!".
 void CMatrixPage::OnTcpConnected() {
-    if (state_.activePage == kPageMatrix) tcpRxEnabled = true;
+    if (IsVisible()) tcpRxEnabled = true;
 }
 
 }  // namespace mc
