@@ -40,6 +40,12 @@ void DevicePage::ConnectTcp() { Connect(); }
 void DevicePage::Connect(const std::optional<std::string>& matrixIpText) {
     tcpRx_.Clear();
     ConnectDevice(state_, ctx_.network, *this, socketMessage_, matrixIpText);
+    connectUnderWay_ = state_.tcpSocket != nullptr;
+    connectStartMs_ = Loop().NowMs();
+}
+
+bool DevicePage::TcpConnectUnderWay() const {
+    return connectUnderWay_ && state_.tcpConnected == 0 && Loop().NowMs() - connectStartMs_ < kConnectPatienceMs;
 }
 
 void DevicePage::Send(std::span<const std::uint8_t> bytes) { SendFrame(state_, sentLog_, serialChannel.get(), bytes); }
@@ -48,11 +54,13 @@ void DevicePage::OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SERIAL_RXCHAR) {
         assembler_.OnSerialByte(wParam, lParam);
     } else if (msg == socketMessage_) {
-        const bool wasConnected = state_.tcpConnected != 0;
+        const bool connectEnded =
+            LowWord(lParam) == FD_CONNECT && state_.tcpSocket && state_.tcpSocket->Handle() == wParam;
         if (HandleSocketEvent(state_, wParam, lParam)) {
             if (state_.tcpSocket) OnTcpReadable();
-        } else if (!wasConnected && state_.tcpConnected != 0) {
-            OnTcpConnected();
+        } else if (connectEnded && connectUnderWay_) {
+            connectUnderWay_ = false;
+            OnTcpConnectEnded();
         }
     }
 }

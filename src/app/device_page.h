@@ -72,10 +72,15 @@ protected:
     // While the page does not take TCP replies the data is read and dropped.
     void OnTcpReadable();
     virtual bool TakesTcpReplies() const { return true; }
-    // The page's connect finished without error (tcpConnected is set).
-    virtual void OnTcpConnected() {}
+    // The page's connect has ended, with tcpConnected telling how.
+    virtual void OnTcpConnectEnded() {}
     // ConnectDevice with the page's socket message and an empty receive buffer.
     void Connect(const std::optional<std::string>& matrixIpText = std::nullopt);
+    // True while the page's last connect has neither completed nor failed, and began less
+    // than kConnectPatienceMs ago. On a slow link the handshake outlasts the link checks'
+    // 100 and 150 ms; a check that finds the connect still under way waits for it.
+    bool TcpConnectUnderWay() const;
+    static constexpr int kConnectPatienceMs = 3000;
 
     // Runs the row of `rows` that matches the reply's group and command, if any.
     template <class PageType, std::size_t N>
@@ -132,6 +137,8 @@ protected:
 
 private:
     MessageId socketMessage_;
+    bool connectUnderWay_ = false;
+    std::int64_t connectStartMs_ = 0;
     int receivedLog_;
     int sentLogId_;
     int noticeCloseTimer_;

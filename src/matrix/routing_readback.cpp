@@ -20,6 +20,8 @@ constexpr int kNoticeMs = 1500;
 // the port over with two stop bits, which stay from then on.
 void CMatrixPage::StartReadback() {
     if (state_.TcpMode()) {
+        readbackAwaitsConnect = state_.tcpConnected == 0 && TcpConnectUnderWay();
+        if (readbackAwaitsConnect) return;
         if (state_.tcpConnected == 0) return ShowTimedNotice(kConnectFailed, kNoticeMs);
         tcpRxEnabled = true;
     } else {
@@ -38,9 +40,14 @@ void CMatrixPage::AskQuery(int k) {
 bool CMatrixPage::TakesTcpReplies() const { return tcpRxEnabled && state_.TcpMode(); }
 
 // A connect that completes after the read-back's check still gives the shown page its
-// replies: without them every switch would reach the device and end in "Time out!".
-void CMatrixPage::OnTcpConnected() {
-    if (IsVisible()) tcpRxEnabled = true;
+// replies: without them every switch would reach the device and end in "Time out!". A
+// read-back that waited for the connect runs now, or says that it failed.
+void CMatrixPage::OnTcpConnectEnded() {
+    if (state_.tcpConnected != 0 && IsVisible()) tcpRxEnabled = true;
+    if (readbackAwaitsConnect) {
+        readbackAwaitsConnect = false;
+        StartReadback();
+    }
 }
 
 }  // namespace mc

@@ -79,14 +79,12 @@ TEST_F(MatrixPageTest, BytesOfTheLastConnectionDoNotSurviveAPageChange) {
 }
 
 // The same switch over a simulated network with each of its faults: the read-back and the
-// switch end as on a kind one. A connect that completes after the page's 150 ms check
-// misses the read-back ("Connect to Matrix failed!"), but the page takes replies from then on.
+// switch end as on a kind one. A connect that completes after the page's 150 ms check is
+// waited for: the read-back runs once it has completed, and the page takes replies.
 TEST_F(MatrixPageTest, ReadbackAndSwitchOverAnUnkindNetwork) {
     struct Case {
         const char* name;
         sim::DeviceFaults faults;
-        std::vector<std::string> notices;
-        std::string displayD;  // after the read-back (1 where it did not run)
     };
     auto with = [](auto set) {
         sim::DeviceFaults f;
@@ -94,11 +92,12 @@ TEST_F(MatrixPageTest, ReadbackAndSwitchOverAnUnkindNetwork) {
         return f;
     };
     const Case cases[] = {
-        {"replies in single bytes", with([](auto& f) { f.tcpSplitBytes = 1; }), {}, "4"},
-        {"replies in pieces of five", with([](auto& f) { f.tcpSplitBytes = 5; }), {}, "4"},
-        {"replies held for the next", with([](auto& f) { f.tcpCoalesceMs = 300; }), {}, "4"},
-        {"both", with([](auto& f) { f.tcpCoalesceMs = 300, f.tcpSplitBytes = 1; }), {}, "4"},
-        {"connect at 400 ms", with([](auto& f) { f.tcpConnectDelayMs = 400; }), {"Connect to Matrix failed!"}, "1"},
+        {"replies in single bytes", with([](auto& f) { f.tcpSplitBytes = 1; })},
+        {"replies in pieces of five", with([](auto& f) { f.tcpSplitBytes = 5; })},
+        {"replies held for the next", with([](auto& f) { f.tcpCoalesceMs = 300; })},
+        {"both", with([](auto& f) { f.tcpCoalesceMs = 300, f.tcpSplitBytes = 1; })},
+        {"connect at 400 ms", with([](auto& f) { f.tcpConnectDelayMs = 400; })},
+        {"connect at 2 s", with([](auto& f) { f.tcpConnectDelayMs = 2000; })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,11 +106,11 @@ TEST_F(MatrixPageTest, ReadbackAndSwitchOverAnUnkindNetwork) {
         trace.Clear();
         ShowOnTcp();
         loop.RunFor(3000);
-        EXPECT_EQ(DisplayText('D'), c.displayD);
+        EXPECT_EQ(DisplayText('D'), "4");
         ClickInput('C', 2);
         loop.RunFor(10000);
 
-        EXPECT_EQ(Notices(), c.notices);
+        EXPECT_TRUE(Notices().empty());
         EXPECT_EQ(SentSwitches().size(), 1u);
         EXPECT_EQ(CheckedInputs('C'), "2");
         EXPECT_EQ(device.State().routing[2], 2);
