@@ -1,5 +1,7 @@
 #include "app/device_page.h"
 
+#include <utility>
+
 #include "app/dialog_boxes.h"
 #include "app/page_busy.h"
 #include "app/wait_frames.h"
@@ -42,10 +44,17 @@ void DevicePage::Connect(const std::optional<std::string>& matrixIpText) {
     ConnectDevice(state_, ctx_.network, *this, socketMessage_, matrixIpText);
     connectUnderWay_ = state_.tcpSocket != nullptr;
     connectStartMs_ = Loop().NowMs();
+    afterConnect_ = nullptr;  // it was for the connect this one replaces
 }
 
 bool DevicePage::TcpConnectUnderWay() const {
     return connectUnderWay_ && state_.tcpConnected == 0 && Loop().NowMs() - connectStartMs_ < kConnectPatienceMs;
+}
+
+bool DevicePage::WaitForConnect(std::function<void()> check) {
+    if (!TcpConnectUnderWay()) return false;
+    afterConnect_ = std::move(check);
+    return true;
 }
 
 void DevicePage::Send(std::span<const std::uint8_t> bytes) { SendFrame(state_, sentLog_, serialChannel.get(), bytes); }
@@ -61,6 +70,7 @@ void DevicePage::OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
         } else if (connectEnded && connectUnderWay_) {
             connectUnderWay_ = false;
             OnTcpConnectEnded();
+            if (afterConnect_) std::exchange(afterConnect_, nullptr)();
         }
     }
 }

@@ -7,6 +7,7 @@
 // so each page's timer table stays visible in the page.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -81,6 +82,8 @@ protected:
     // 100 and 150 ms; a check that finds the connect still under way waits for it.
     bool TcpConnectUnderWay() const;
     static constexpr int kConnectPatienceMs = 3000;
+    // While the connect is under way, keeps `check` to run once it has ended and says so.
+    bool WaitForConnect(std::function<void()> check);
 
     // Runs the row of `rows` that matches the reply's group and command, if any.
     template <class PageType, std::size_t N>
@@ -139,6 +142,7 @@ private:
     MessageId socketMessage_;
     bool connectUnderWay_ = false;
     std::int64_t connectStartMs_ = 0;
+    std::function<void()> afterConnect_;  // a link check waiting for the connect
     int receivedLog_;
     int sentLogId_;
     int noticeCloseTimer_;

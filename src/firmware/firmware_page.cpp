@@ -69,6 +69,7 @@ void CFirmwarePage::OpenFirmwareFile() {
 
 void CFirmwarePage::ActivatePage() {
     if (state_.TcpMode()) {
+        if (state_.tcpConnected != 1 && WaitForConnect([this] { ActivatePage(); })) return;
         if (state_.tcpConnected != 1) return ShowTimedNotice(kConnectFailed, kNoticeMs);
     } else {
         if (state_.comOpen == 1) state_.serialStopBits = kActiveStopBits;

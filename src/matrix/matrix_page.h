@@ -40,7 +40,6 @@ public:
     std::array<std::int8_t, matrix::kOutputCount> currentInput{1, 1, 1, 1, 1, 1, 1, 1};
     bool resentOnce = false;          // a switch went out again after its reply failed the sum test
     bool tcpRxEnabled = false;        // TCP data is decoded only while set
-    bool readbackAwaitsConnect = false;  // the read-back's check found the connect under way
 
     // The input that output k (1..8) carries as far as the page knows; 0 outside 1..8.
     int CurrentInput(int k) const;

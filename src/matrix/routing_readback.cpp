@@ -16,12 +16,12 @@ constexpr int kReadbackStopBits = 2;
 constexpr int kNoticeMs = 1500;
 }  // namespace
 
-// In TCP mode the main window has just connected this page; in serial mode the page takes
-// the port over with two stop bits, which stay from then on.
+// In TCP mode the main window has just connected this page (a connect still under way is
+// waited for); in serial mode the page takes the port over with two stop bits, which stay
+// from then on.
 void CMatrixPage::StartReadback() {
     if (state_.TcpMode()) {
-        readbackAwaitsConnect = state_.tcpConnected == 0 && TcpConnectUnderWay();
-        if (readbackAwaitsConnect) return;
+        if (state_.tcpConnected == 0 && WaitForConnect([this] { StartReadback(); })) return;
         if (state_.tcpConnected == 0) return ShowTimedNotice(kConnectFailed, kNoticeMs);
         tcpRxEnabled = true;
     } else {
@@ -40,14 +40,9 @@ void CMatrixPage::AskQuery(int k) {
 bool CMatrixPage::TakesTcpReplies() const { return tcpRxEnabled && state_.TcpMode(); }
 
 // A connect that completes after the read-back's check still gives the shown page its
-// replies: without them every switch would reach the device and end in "Time out!". A
-// read-back that waited for the connect runs now, or says that it failed.
+// replies: without them every switch would reach the device and end in "Time out!".
 void CMatrixPage::OnTcpConnectEnded() {
     if (state_.tcpConnected != 0 && IsVisible()) tcpRxEnabled = true;
-    if (readbackAwaitsConnect) {
-        readbackAwaitsConnect = false;
-        StartReadback();
-    }
 }
 
 }  // namespace mc
