@@ -48,7 +48,8 @@ void DevicePage::Connect(const std::optional<std::string>& matrixIpText) {
 }
 
 bool DevicePage::TcpConnectUnderWay() const {
-    return connectUnderWay_ && state_.tcpConnected == 0 && Loop().NowMs() - connectStartMs_ < kConnectPatienceMs;
+    return connectUnderWay_ && state_.tcpSocket && state_.tcpConnected == 0 &&
+           Loop().NowMs() - connectStartMs_ < kConnectPatienceMs;
 }
 
 bool DevicePage::WaitForConnect(std::function<void()> check) {
