@@ -149,7 +149,7 @@ void CGeneralPage::ToggleTcp() {
 }
 
 // A connect of the Connect button or of Status: the address comes from the list.
-void CGeneralPage::StartConnect() { ConnectDevice(state_, ctx_.network, *this, WM_SOCKET_GENERAL, ListText(kIpList)); }
+void CGeneralPage::StartConnect() { Connect(ListText(kIpList)); }
 
 void CGeneralPage::ShowTcpLink(bool up) {
     SetItemText(kTcpConnect, up ? "Disconnect" : "Connect");
@@ -167,6 +167,7 @@ void CGeneralPage::DropTcp() {
 
 void CGeneralPage::OnConnectCheck(int timerId) {
     KillTimer(timerId);
+    if (state_.tcpConnected == 0 && TcpConnectUnderWay()) return SetTimer(timerId, kConnectRecheckMs);
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
         Send(BuildFrame(command::kBeepState));
@@ -213,7 +214,7 @@ void CGeneralPage::OpenConfig() {
 
 void CGeneralPage::ResumeLink() {
     if (state_.TcpMode()) {
-        if (state_.tcpConnected == 0) ShowTimedNotice("Connect to Matrix failed!", 1500);
+        if (state_.tcpConnected == 0 && !TcpConnectUnderWay()) ShowTimedNotice("Connect to Matrix failed!", 1500);
         return;
     }
     if (state_.comOpen == 0) {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,6 +63,10 @@ void TcpServer::Accept() {
     if (connection_ >= 0) Close("replaced by a new connection");
     connection_ = fd;
     ++generation_;
+    shaper_.Reset();
+    // Pieces of a split reply leave as written, not gathered while an acknowledgement waits.
+    if (int on = 1; host_.Device().Faults().tcpSplitBytes > 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     watch_ = loop_.Watch(fd, [this] { Read(); });
     host_.ConnectionOpened();
     log_.Event(loop_.NowUs(), kLink, "connection from " + AddressText(peer));
@@ -81,7 +86,7 @@ void TcpServer::Read() {
     for (sim::DeviceReply& reply : host_.Feed(now, kLink, std::span(buffer, static_cast<std::size_t>(n)), true)) {
         lastDelayMs = std::max(lastDelayMs, reply.delayMs);
         loop_.At(now + std::int64_t{reply.delayMs} * 1000,
-                 [this, connection = generation_, bytes = std::move(reply.bytes)] { Send(connection, bytes); });
+                 [this, connection = generation_, bytes = std::move(reply.bytes)]() mutable { Send(connection, std::move(bytes)); });
     }
     if (!host_.Device().ConnectionDropDue()) return;
     // The replies already earned still go out; then the device hangs up.
@@ -92,11 +97,25 @@ void TcpServer::Read() {
     });
 }
 
-void TcpServer::Send(std::uint64_t connection, const std::vector<std::uint8_t>& bytes) {
+void TcpServer::Send(std::uint64_t connection, std::vector<std::uint8_t> reply) {
     if (connection != generation_ || connection_ < 0) return;  // its connection has gone
-    log_.Bytes(loop_.NowUs(), kLink, "tx frame", bytes);
-    if (::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
-        Close("send failed");
+    const sim::DeviceFaults& faults = host_.Device().Faults();
+    const std::int64_t nowMs = loop_.NowUs() / 1000;
+    Write(shaper_.Leave(faults, nowMs, std::move(reply)));
+    if (!shaper_.Holding()) return;
+    loop_.AfterMs(faults.tcpCoalesceMs, [this, connection, &faults] {
+        if (connection == generation_ && connection_ >= 0) Write(shaper_.Release(faults, loop_.NowUs() / 1000));
+    });
+}
+
+void TcpServer::Write(const std::vector<sim::TcpWrite>& writes) {
+    for (const sim::TcpWrite& w : writes)
+        loop_.At(w.atMs * 1000, [this, connection = generation_, bytes = w.bytes] {
+            if (connection != generation_ || connection_ < 0) return;
+            log_.Bytes(loop_.NowUs(), kLink, "tx frame", bytes);
+            if (::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+                Close("send failed");
+        });
 }
 
 void TcpServer::Close(const char* why) {
