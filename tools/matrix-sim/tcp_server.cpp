@@ -64,6 +64,8 @@ void TcpServer::Accept() {
     connection_ = fd;
     ++generation_;
     shaper_.Reset();
+    writesDue_ = 0;
+    hangUpWhenSent_ = false;
     // Pieces of a split reply leave as written, not gathered while an acknowledgement waits.
     if (int on = 1; host_.Device().Faults().tcpSplitBytes > 0)
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -93,7 +95,12 @@ void TcpServer::Read() {
     loop_.Unwatch(watch_);
     watch_ = 0;
     loop_.At(now + std::int64_t{lastDelayMs} * 1000, [this, connection = generation_] {
-        if (connection == generation_ && connection_ >= 0) Close("dropped (fault)");
+        if (connection != generation_ || connection_ < 0) return;
+        // A shaped reply may leave later than it was earned: hang up behind its last piece.
+        if (writesDue_ > 0 || shaper_.Holding())
+            hangUpWhenSent_ = true;
+        else
+            Close("dropped (fault)");
     });
 }
 
@@ -109,12 +116,16 @@ void TcpServer::Send(std::uint64_t connection, std::vector<std::uint8_t> reply) 
 }
 
 void TcpServer::Write(const std::vector<sim::TcpWrite>& writes) {
+    writesDue_ += static_cast<int>(writes.size());
     for (const sim::TcpWrite& w : writes)
         loop_.At(w.atMs * 1000, [this, connection = generation_, bytes = w.bytes] {
             if (connection != generation_ || connection_ < 0) return;
+            --writesDue_;
             log_.Bytes(loop_.NowUs(), kLink, "tx frame", bytes);
             if (::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
                 Close("send failed");
+            else if (hangUpWhenSent_ && writesDue_ == 0 && !shaper_.Holding())
+                Close("dropped (fault)");
         });
 }
 

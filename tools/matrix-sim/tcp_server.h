@@ -43,6 +43,8 @@ private:
     int watch_ = 0;
     std::uint64_t generation_ = 0;  // which connection a queued reply belongs to
     sim::TcpReplyShaper shaper_;
+    int writesDue_ = 0;             // shaped writes of this connection not sent yet
+    bool hangUpWhenSent_ = false;   // the drop fault waits for them
 };
 
 }  // namespace mc::simprog
