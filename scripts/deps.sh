@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  xvfb xauth iproute2 fonts-wqy-microhei
+  xvfb xauth iproute2 fonts-wqy-microhei libxcb1-dev strace
   librsvg2-bin dpkg-dev desktop-file-utils
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)

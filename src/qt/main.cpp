@@ -15,6 +15,7 @@
 #include "link/posix_serial_ports.h"
 #include "matrix/matrix_page.h"
 #include "platform/posix_network.h"
+#include "qt/group_frame_style.h"
 #include "qt/main_window_view.h"
 #include "qt/net_config_view.h"
 #include "qt/qt_event_loop.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
+    application.setStyle(new mc::GroupFrameStyle);  // the application owns it
 
     mc::QtEventLoop loop;
     mc::AppState state;
