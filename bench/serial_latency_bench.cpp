@@ -143,8 +143,8 @@ public:
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ::alarm(kLoadLimitSeconds);
-                for (volatile unsigned long spin = 0;; spin = spin + 1) {
-                }
+                std::atomic<unsigned long> spins{0};
+                for (;;) spins.fetch_add(1, std::memory_order_relaxed);
             }
             if (pid > 0) spinners_.push_back(pid);
         }
