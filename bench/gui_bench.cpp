@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -46,21 +47,43 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-// Time on a CPU of all the process's threads from their schedstat, in seconds (ns resolution).
-double SchedCpuSeconds(pid_t pid) {
+// Each thread's time on a CPU from its schedstat, in seconds (ns resolution).
+std::map<std::string, double> ThreadCpuSeconds(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    double total = 0;
+    std::map<std::string, double> seconds;
     if (DIR* dir = ::opendir(tasks.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             if (entry->d_name[0] == '.') continue;
             std::istringstream line(FileText(tasks + "/" + entry->d_name + "/schedstat"));
             long long ns = 0;
-            if (line >> ns) total += static_cast<double>(ns) * 1e-9;
+            if (line >> ns) seconds[entry->d_name] = static_cast<double>(ns) * 1e-9;
         }
         ::closedir(dir);
     }
-    return total;
+    return seconds;
 }
+
+// The CPU time of a process's threads over a period, looked at every second: a thread that
+// ends (Qt's pooled threads do after 30 s idle) keeps what it had used until then, and one
+// that starts counts from nothing.
+class CpuTime {
+public:
+    explicit CpuTime(pid_t pid) : pid_(pid), last_(ThreadCpuSeconds(pid)) {}
+    void Look() {
+        std::map<std::string, double> now = ThreadCpuSeconds(pid_);
+        for (const auto& [thread, seconds] : now) {
+            const auto before = last_.find(thread);
+            total_ += seconds - (before != last_.end() ? before->second : 0);
+        }
+        last_ = std::move(now);
+    }
+    double Seconds() const { return total_; }
+
+private:
+    pid_t pid_;
+    std::map<std::string, double> last_;
+    double total_ = 0;
+};
 
 double RssMegabytes(pid_t pid) {
     std::istringstream status(FileText("/proc/" + std::to_string(pid) + "/status"));
@@ -280,16 +303,19 @@ bool TimeRest(std::vector<Subject*> subjects, const std::string& display, int re
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
     std::vector<std::unique_ptr<SyscallCount>> counts;
-    std::vector<double> cpuBefore;
+    std::vector<CpuTime> cpu;
     for (const Program& program : programs) {
         counts.push_back(std::make_unique<SyscallCount>(program.pid));
-        cpuBefore.push_back(SchedCpuSeconds(program.pid));
+        cpu.emplace_back(program.pid);
     }
     const double restStart = Monotonic();
-    std::this_thread::sleep_for(std::chrono::seconds(restSeconds));
+    for (int second = 0; second < restSeconds; ++second) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (CpuTime& time : cpu) time.Look();
+    }
     const double rested = Monotonic() - restStart;
     for (std::size_t i = 0; i < programs.size(); ++i) {
-        subjects[i]->cpu.runs.push_back(100.0 * (SchedCpuSeconds(programs[i].pid) - cpuBefore[i]) / rested);
+        subjects[i]->cpu.runs.push_back(100.0 * cpu[i].Seconds() / rested);
         if (const long calls = counts[i]->Stop(); calls >= 0) subjects[i]->syscalls.runs.push_back(calls / rested);
         subjects[i]->rss.runs.push_back(RssMegabytes(programs[i].pid));
         programs[i].Stop();
