@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds in release mode and prints every benchmark's figures: the median of several runs,
 # their spread and the ratio to the figure's reference. Figures of this build on this
-# machine; nothing here passes or fails on speed. About a quarter of an hour, most of it the
+# machine; nothing here passes or fails on speed. About 17 minutes, most of it the
 # firmware upgrades, which take as long as the protocol's waits. Names given run only those
 # benchmarks (serial serial_latency tcp_switch paced_serial firmware_upgrade gui), as while
 # working on one figure. BENCH_BUILD_DIR picks the build folder, BENCH_UPGRADE_RUNS the
