@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests, the demo and the .deb package need,
+# Installs the Debian 12 packages the build, the tests, the demo and the .deb package need
+# (help2man makes the manual pages, lintian checks the package),
 # and only when one is missing, so a second run costs nothing. `deps.sh fuzz` adds what the
 # libFuzzer programs need.
 set -euo pipefail
@@ -8,8 +9,9 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  xvfb xauth iproute2 fonts-wqy-microhei libxcb1-dev strace
-  librsvg2-bin dpkg-dev desktop-file-utils
+  xvfb xauth iproute2 vde2 fonts-wqy-microhei libxcb1-dev strace
+  librsvg2-bin dpkg-dev desktop-file-utils help2man lintian
+  edid-decode
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

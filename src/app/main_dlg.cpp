@@ -205,6 +205,12 @@ void CMainDlg::ShowPage(TabIndex page) {
     SetTimer(kResumeTimers[page], kResumeDelayMs);
 }
 
+bool CMainDlg::ResumePending() const {
+    for (int timer : kResumeTimers)
+        if (TimerArmed(timer)) return true;
+    return false;
+}
+
 // ---- commands, messages, timers -----------------------------------------------------------
 
 void CMainDlg::OnCommand(int controlId, int code) {

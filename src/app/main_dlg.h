@@ -102,6 +102,8 @@ public:
 
     // The page change, in the order the pages rely on.
     void ShowPage(TabIndex page);
+    // The page shown has not yet taken up its link (the first 150 ms after the change).
+    bool ResumePending() const;
 
     // A mouse press on control `controlId` (0: no control). On a tab label: the page change
     // unless a page refuses it; anywhere else: a window drag.

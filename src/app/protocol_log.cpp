@@ -78,7 +78,13 @@ void CProtocolLog::TextChanged(const Window& window, int controlId) {
 void CProtocolLog::TakeLine(const LogState& log, const std::string& line) {
     std::optional<std::vector<std::uint8_t>> bytes = LineBytes(line);
     if (!bytes) return;
-    frames_.push_back({loop_.NowMs(), log.sent, LinkText(), log.page, std::move(*bytes)});
+    Add({loop_.NowMs(), log.sent, LinkText(), log.page, std::move(*bytes), {}});
+}
+
+void CProtocolLog::Note(std::string text) { Add({loop_.NowMs(), false, LinkText(), "", {}, std::move(text)}); }
+
+void CProtocolLog::Add(ProtocolFrame frame) {
+    frames_.push_back(std::move(frame));
     while (frames_.size() > kMaxFrames) frames_.pop_front();
     if (listener_) listener_(frames_.back());
 }
@@ -90,9 +96,10 @@ std::string CProtocolLog::LinkText() const {
 
 std::string CProtocolLog::FrameLine(const ProtocolFrame& frame) {
     char head[96];
+    const char* direction = !frame.note.empty() ? "note" : frame.sent ? "sent" : "received";
     std::snprintf(head, sizeof head, "%9.3f s  %-8s  %-19s  %-9s ", static_cast<double>(frame.timeMs) / 1000.0,
-                  frame.sent ? "sent" : "received", frame.link.c_str(), frame.page.c_str());
-    std::string line = head;
+                  direction, frame.link.c_str(), frame.page.c_str());
+    std::string line = head + frame.note;
     for (std::uint8_t b : frame.bytes) {
         char hex[4];
         std::snprintf(hex, sizeof hex, " %02X", b);

@@ -25,6 +25,7 @@ struct ProtocolFrame {
     std::string link;   // "COM1" or "TCP 192.168.0.80"
     std::string page;   // the page whose log it came from
     std::vector<std::uint8_t> bytes;
+    std::string note;  // a link note in place of a frame: which device opened, why a link failed
 };
 
 class CProtocolLog {
@@ -42,6 +43,8 @@ public:
 
     const std::deque<ProtocolFrame>& Frames() const { return frames_; }
     void Clear() { frames_.clear(); }
+    // A line of text among the frames (a link note); it counts as one of them.
+    void Note(std::string text);
     // Told of each frame as it is added.
     void SetListener(std::function<void(const ProtocolFrame&)> listener) { listener_ = std::move(listener); }
 
@@ -60,6 +63,7 @@ private:
     };
 
     void TakeLine(const LogState& log, const std::string& line);
+    void Add(ProtocolFrame frame);
     std::string LinkText() const;
 
     const EventLoop& loop_;

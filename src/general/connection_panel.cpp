@@ -167,7 +167,7 @@ void CGeneralPage::ToggleTcp() {
 }
 
 // A connect of the Connect button or of Status: the address comes from the list.
-void CGeneralPage::StartConnect() { ConnectDevice(state_, ctx_.network, *this, WM_SOCKET_GENERAL, ListText(kIpList)); }
+void CGeneralPage::StartConnect() { Connect(ListText(kIpList)); }
 
 void CGeneralPage::ShowTcpLink(bool up) {
     SetItemText(kTcpConnect, up ? "Disconnect" : "Connect");
@@ -185,6 +185,7 @@ void CGeneralPage::DropTcp() {
 
 void CGeneralPage::OnConnectCheck(int timerId) {
     KillTimer(timerId);
+    if (state_.tcpConnected == 0 && TcpConnectUnderWay()) return SetTimer(timerId, kConnectRecheckMs);
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
         Send(BuildFrame(command::kBeepState));
@@ -212,10 +213,10 @@ void CGeneralPage::TypeDevice() {
 bool CGeneralPage::TypedDevice() const { return ListSelection(kIpList) < 0 && !ListText(kIpList).empty(); }
 
 // Typed text that is no dotted IPv4 address reaches no switcher: the operator is told, and
-// nothing is sent.
+// nothing is sent. An IPv6 address is taken too, for a switcher behind a forward.
 bool CGeneralPage::RefusesTypedAddress() {
     std::uint32_t address = 0;
-    if (!TypedDevice() || ParseIpv4(ListText(kIpList), address)) return false;
+    if (!TypedDevice() || ParseIpv4(ListText(kIpList), address) || IsIpv6(ListText(kIpList))) return false;
     ShowTimedNotice("Not an IPv4 address!", 1500);
     return true;
 }
@@ -231,7 +232,7 @@ void CGeneralPage::OpenConfig() {
 
 void CGeneralPage::ResumeLink() {
     if (state_.TcpMode()) {
-        if (state_.tcpConnected == 0) ShowTimedNotice("Connect to Matrix failed!", 1500);
+        if (state_.tcpConnected == 0 && !TcpConnectUnderWay()) ShowTimedNotice("Connect to Matrix failed!", 1500);
         return;
     }
     if (state_.comOpen == 0) {

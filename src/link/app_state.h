@@ -45,7 +45,8 @@ struct AppState {
     std::unique_ptr<TcpSocket> tcpSocket;  // the one TCP socket to the device; null = none
     int tcpConnected = 0;                  // the asynchronous connect completed, peer not gone
     int tcpLinkUp = 0;                     // the General page confirmed the TCP connection
-    std::string deviceIp;                  // dotted IPv4 of the chosen device
+    std::string deviceIp;                  // dotted IPv4 (or IPv6) of the chosen device
+    std::uint16_t devicePort = kDevicePort;  // its TCP port; another only from matrix-ctl
     int comPort = 0;                       // n of "COM%d"; 0 until the first Connect
     int comOpen = 0;                       // the General page opened the serial port
     std::unique_ptr<UdpSocket> discoverySocket;  // the search socket; null = not created

@@ -1,8 +1,7 @@
 #include "link/connect_device.h"
 
-#include <algorithm>
-
 #include "link/app_state.h"
+#include "link/link_notes.h"
 #include "platform/window.h"
 
 namespace mc {
@@ -14,7 +13,7 @@ void ConnectDevice(AppState& state, Network& network, Window& page, MessageId so
     if (state.tcpSocket) state.tcpSocket->AsyncSelect(page, socketMessage, kTcpEventMask);
     if (matrixIpText) state.deviceIp = *matrixIpText;
     // The result of the call says nothing yet: the outcome comes as FD_CONNECT.
-    if (state.tcpSocket) state.tcpSocket->Connect(state.deviceIp, kDevicePort);
+    if (state.tcpSocket) state.tcpSocket->Connect(state.deviceIp, state.devicePort);
     state.tcpConnected = 0;
 }
 
@@ -23,6 +22,7 @@ bool HandleSocketEvent(AppState& state, WPARAM socket, LPARAM event) {
     switch (LowWord(event)) {
         case FD_CONNECT:
             if (HighWord(event) == 0) state.tcpConnected = 1;
+            else NoteLink(true, AddressText(state.deviceIp, state.devicePort) + ": " + ErrorText(HighWord(event)));
             return false;
         case FD_CLOSE:
             state.tcpConnected = 0;
@@ -32,28 +32,6 @@ bool HandleSocketEvent(AppState& state, WPARAM socket, LPARAM event) {
         default:
             return false;
     }
-}
-
-std::optional<CommandFrame> TcpFrameBuffer::Receive(TcpSocket& socket, const StoredHook& stored) {
-    std::array<std::uint8_t, kCapacity> incoming{};
-    int n = socket.Receive(incoming);
-    if (n > 0) {
-        std::size_t taken = std::min(static_cast<std::size_t>(n), kCapacity - count_);
-        for (std::size_t i = 0; i < taken; ++i) {
-            bytes_[count_++] = incoming[i];
-            if (stored) stored(incoming[i], count_);
-        }
-    }
-    if (count_ < kFrameSize) return std::nullopt;
-    CommandFrame frame{};
-    std::copy_n(bytes_.begin(), kFrameSize, frame.begin());
-    count_ = 0;
-    return frame;
-}
-
-void TcpFrameBuffer::Discard(TcpSocket& socket) {
-    std::array<std::uint8_t, kCapacity> incoming{};
-    socket.Receive(incoming);
 }
 
 }  // namespace mc

@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "link/line_settings.h"
+#include "link/link_notes.h"
 #include "link/messages.h"
+#include "link/serial_diagnostic.h"
+#include "link/serial_write_queue.h"
 #include "platform/port_map.h"
 #include "platform/short_wakeups.h"
 #include "platform/window.h"
@@ -47,23 +50,21 @@ constexpr Notification kNotifications[] = {
     {EV_RING, WM_SERIAL_RING}, {EV_RXFLAG, WM_SERIAL_EVENTCHAR},
 };
 
-// Set-up trouble is for whoever runs the program from a terminal, never for the operator.
-void Diagnose(const char* step, int error, int portNumber) {
-    std::fprintf(stderr, "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n", step,
-                 std::generic_category().message(error).c_str(), portNumber);
+// The device a map entry or the fixed table leads to, links followed where they lead.
+std::string DeviceName(const std::string& device) {
+    std::error_code unresolved;
+    const std::filesystem::path target = std::filesystem::canonical(device, unresolved);
+    return unresolved ? device : target.string();
 }
 
 // Refused for permission, a device usually belongs to the dialout group: say which device
 // and how to join it.
 void DiagnoseRefusedOpen(const std::string& device, int error, int portNumber) {
-    std::error_code unresolved;
-    const std::filesystem::path target = std::filesystem::canonical(device, unresolved);
-    const char* named = unresolved ? device.c_str() : target.c_str();
     std::fprintf(stderr,
                  "WARNING:  COM%d (%s) cannot be opened: %s\n"
                  "Add your user to the dialout group (sudo usermod -aG dialout $USER), "
                  "then log in again.\n",
-                 portNumber, named, std::generic_category().message(error).c_str());
+                 portNumber, DeviceName(device).c_str(), std::generic_category().message(error).c_str());
 }
 
 void Signal(int eventFd) {
@@ -89,8 +90,7 @@ struct CSerialChannel::Port {
     std::mutex lock;
     std::condition_variable readerEnded;
     int portHandle = -1;
-    std::vector<std::uint8_t> writeBuffer;
-    int writeLength = 1;
+    SerialWriteQueue writes;
     const int shutdownEvent = eventfd(0, EFD_CLOEXEC);  // blocking: a reader without a port sleeps on it
     const int writeEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::atomic<bool> shutdown{false};
@@ -120,20 +120,11 @@ struct CSerialChannel::Port {
         shutdown = true;
         Signal(shutdownEvent);
     }
-    // The signal goes with the bytes under the lock, so the reader never takes one set of
-    // bytes twice for two signals.
-    void QueueWrite(std::span<const std::uint8_t> bytes) {
+    // The signal goes with the bytes under the lock, so a signal never finds the queue
+    // without the write it announced.
+    void QueueWrite(std::span<const std::uint8_t> bytes, int portNumber) {
         std::lock_guard guard(lock);
-        const std::size_t length = std::min(bytes.size(), writeBuffer.size());
-        std::copy_n(bytes.begin(), length, writeBuffer.begin());
-        writeLength = static_cast<int>(length);
-        Signal(writeEvent);
-    }
-    // With `lock` held.
-    void TakeWrite(std::vector<std::uint8_t>& bytes) {
-        Drain(writeEvent);
-        const std::size_t length = std::min(static_cast<std::size_t>(std::max(writeLength, 0)), writeBuffer.size());
-        bytes.assign(writeBuffer.begin(), writeBuffer.begin() + static_cast<std::ptrdiff_t>(length));
+        if (writes.Push(bytes, portNumber)) Signal(writeEvent);
     }
     void ReaderEnds() {
         {
@@ -250,7 +241,7 @@ private:
         do got = read(fd, bytes, sizeof bytes);
         while (got < 0 && errno == EINTR);
         if (got < 0 && errno == EAGAIN) return !hungUp;
-        if (got < 0) Diagnose("GetOverlappedResults() in ReadFile()", errno, portNumber);
+        if (got < 0) DiagnoseSerial("GetOverlappedResults() in ReadFile()", errno, portNumber);
         if (got <= 0) return false;
         const Batch batch{bytes, static_cast<std::size_t>(got)};
         if (!port->shutdown) loop->SendMessage(relay, 0, reinterpret_cast<WPARAM>(&batch), 0);
@@ -265,15 +256,26 @@ private:
             if (read(port->shutdownEvent, &count, sizeof count) < 0 && errno != EINTR) return;
     }
 
-    // Sends the latest bytes whole, continuing partial writes within the time-out; a write
-    // that fails or runs out of time is dropped.
-    // The whole write holds `lock`, so the owner cannot close the port under it; a stop
-    // still ends it at once through the shutdown signal.
+    // Sends every write waiting, oldest first, each whole. Before each, the bytes received
+    // and not yet read are dropped, never what earlier writes left still leaving the port.
+    // A write that fails or runs out of time is dropped with those waiting behind it.
+    // The writes hold `lock`, so the owner cannot close the port under them; a stop still
+    // ends them at once through the shutdown signal.
     void Write(int fd) {
         std::lock_guard guard(port->lock);
-        port->TakeWrite(outgoing);
-        if (port->shutdown || fd < 0 || fd != port->portHandle || outgoing.empty()) return;
-        tcflush(fd, TCIOFLUSH);
+        Drain(port->writeEvent);
+        while (port->writes.Pop(outgoing)) {
+            if (port->shutdown || fd < 0 || fd != port->portHandle) return;
+            tcflush(fd, TCIFLUSH);
+            if (!WriteWhole(fd)) {
+                port->writes.Clear();
+                return;
+            }
+        }
+    }
+
+    // False when the port fails, the time runs out or the channel stops.
+    bool WriteWhole(int fd) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutPerByteMs) *
                                                  static_cast<std::int64_t>(outgoing.size()) +
                               std::chrono::milliseconds(kWriteTimeoutConstantMs);
@@ -285,14 +287,16 @@ private:
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno != EAGAIN) return;
+            if (n < 0 && errno != EAGAIN) return false;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) return;
+            if (left.count() <= 0) return false;
             pollfd waitSet[2] = {{fd, POLLOUT, 0}, {port->shutdownEvent, POLLIN, 0}};
             const int ready = poll(waitSet, 2, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
             if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0 || port->shutdown || (waitSet[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
+            if (ready <= 0 || port->shutdown || (waitSet[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+                return false;
         }
+        return true;
     }
 };
 
@@ -335,22 +339,31 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
     eventMask = mask;
     relay = std::make_shared<Relay>(*loop, port, owner, portNumber, eventMask);
     writeBufferSize = std::max(bufferSize, 0);
-    port->writeBuffer.assign(static_cast<std::size_t>(writeBufferSize), 0);
+    port->writes.Reset(static_cast<std::size_t>(writeBufferSize));
     if (!port->Ready()) return false;
 
     std::lock_guard guard(port->lock);
     const std::string device = PortDevicePath(portNumber);
     if (device.empty()) return false;
+    const std::string named = "COM" + std::to_string(portNumber) + " (" + DeviceName(device) + ")";
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        NoteLink(true, named + ": " + ErrorText(errno));
         if (errno == EACCES || errno == EPERM) DiagnoseRefusedOpen(device, errno, portNumber);
         return false;
     }
     // Only a terminal is a serial port, and only one user at a time may have it.
-    if (isatty(fd) == 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    if (isatty(fd) == 0) {
+        NoteLink(true, named + ": not a serial port");
         close(fd);
         return false;
     }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        NoteLink(true, named + ": in use by another program");
+        close(fd);
+        return false;
+    }
+    NoteLink(false, "COM" + std::to_string(portNumber) + " opened " + DeviceName(device));
     ApplyPortSettings(fd, baud, parity, dataBits, stopBits);
     tcflush(fd, TCIOFLUSH);
     port->portHandle = fd;
@@ -387,7 +400,7 @@ void CSerialChannel::ApplyPortSettings(int fd, int baud, char parity, int dataBi
     };
     for (const Step& step : kSteps) {
         if (const int error = step.run(*this, fd, text); error != 0) {
-            Diagnose(step.name, error, portNumber);
+            DiagnoseSerial(step.name, error, portNumber);
             return;
         }
     }
@@ -412,7 +425,7 @@ bool CSerialChannel::StartReader() {
 }
 
 void CSerialChannel::WriteBytes(std::span<const std::uint8_t> bytes) {
-    if (port) port->QueueWrite(bytes);
+    if (port) port->QueueWrite(bytes, portNumber);
 }
 
 void CSerialChannel::StopReader() {

@@ -76,6 +76,16 @@ public:
         }
     }
 
+    // A fresh descriptor of another address family in place of this one, before any
+    // connect: sockets are made IPv4 until an IPv6 address is asked for.
+    bool Reopen(int family) {
+        const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        Close();
+        fd_ = fd;
+        return true;
+    }
+
     void Close() {
         if (fd_ < 0) return;
         if (watchId_ != 0) loop_.UnwatchFd(watchId_);
@@ -106,15 +116,28 @@ public:
         return true;
     }
 
-    void Connect(const std::string& ipv4, std::uint16_t port) override {
-        std::uint32_t address = 0;
-        if (socket_.Fd() < 0 || !ParseIpv4(ipv4, address)) {
+    void Connect(const std::string& address, std::uint16_t port) override {
+        std::uint32_t v4 = 0;
+        sockaddr_in to4 = MakeAddress(0, port);
+        sockaddr_in6 to6{};
+        const sockaddr* to = reinterpret_cast<const sockaddr*>(&to4);
+        socklen_t size = sizeof to4;
+        if (ParseIpv4(address, v4)) {
+            to4 = MakeAddress(v4, port);
+        } else if (::inet_pton(AF_INET6, address.c_str(), &to6.sin6_addr) == 1 && socket_.Reopen(AF_INET6)) {
+            to6.sin6_family = AF_INET6;
+            to6.sin6_port = htons(port);
+            to = reinterpret_cast<const sockaddr*>(&to6);
+            size = sizeof to6;
+        } else {
             socket_.Post(FD_CONNECT, EADDRNOTAVAIL);
             return;
         }
-        sockaddr_in to = MakeAddress(address, port);
-        if (::connect(socket_.Fd(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 &&
-            errno != EINPROGRESS) {
+        if (socket_.Fd() < 0) {
+            socket_.Post(FD_CONNECT, EADDRNOTAVAIL);
+            return;
+        }
+        if (::connect(socket_.Fd(), to, size) != 0 && errno != EINPROGRESS) {
             socket_.Post(FD_CONNECT, errno);
             return;
         }
@@ -270,7 +293,7 @@ PosixNetwork::PosixNetwork(EventLoop& loop, const NetInterfaces* interfaces)
     : loop_(loop), interfaces_(interfaces ? *interfaces : SystemInterfaces()) {}
 
 std::vector<std::string> PosixNetwork::BroadcastAddresses() const {
-    return BroadcastTargets(interfaces_.Ipv4Interfaces());
+    return BroadcastTargets(interfaces_.Ipv4Interfaces(), interfaces_.LimitedBroadcastSource());
 }
 
 std::unique_ptr<TcpSocket> PosixNetwork::CreateTcp() {

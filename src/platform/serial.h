@@ -24,8 +24,8 @@ public:
     virtual bool OpenPort(Window& owner, int portNumber, int baud, char parity, int dataBits, int stopBits,
                           int eventMask, int writeBufferSize) = 0;
     virtual bool StartReader() = 0;
-    // Hands the bytes to the reader for transmission and returns at once; a write still
-    // pending is replaced, so only the latest bytes go out.
+    // Hands the bytes to the reader for transmission and returns at once. A write sent while
+    // another is pending waits behind it: writes reach the wire whole and in order.
     virtual void WriteBytes(std::span<const std::uint8_t> bytes) = 0;
     // Asks the reader to close the port and end; returns at once.
     virtual void StopReader() = 0;

@@ -33,8 +33,9 @@ public:
     // non-blocking from then on. False when the registration fails.
     virtual bool AsyncSelect(Window& owner, MessageId msg, int events) = 0;
     // Starts a connect and returns at once; the outcome arrives as FD_CONNECT (error in the
-    // high word). Text that is not a dotted IPv4 address fails that way without any packet.
-    virtual void Connect(const std::string& ipv4, std::uint16_t port) = 0;
+    // high word). Text that is neither a dotted IPv4 nor an IPv6 address fails that way
+    // without any packet.
+    virtual void Connect(const std::string& address, std::uint16_t port) = 0;
     // Bytes accepted, or -1.
     virtual int Send(std::span<const std::uint8_t> bytes) = 0;
     // Bytes read (at most bytes.size()), 0 when the peer has closed, -1 when none are waiting.
@@ -65,12 +66,14 @@ public:
     virtual ~Network() = default;
     virtual std::unique_ptr<TcpSocket> CreateTcp() = 0;
     virtual std::unique_ptr<UdpSocket> CreateUdp() = 0;
-    // Where a broadcast to every LAN goes: the limited broadcast alone, unless the network
-    // knows its interfaces.
+    // Where a broadcast to every LAN goes, once a LAN: the limited broadcast alone, unless
+    // the network knows its interfaces.
     virtual std::vector<std::string> BroadcastAddresses() const { return {kLimitedBroadcast}; }
 };
 
 // Strict dotted-quad parse ("192.168.0.100"); false for anything else, the empty text included.
 bool ParseIpv4(const std::string& text, std::uint32_t& hostOrder);
+// An IPv6 address in any of its text forms ("::1", "fe80::1").
+bool IsIpv6(const std::string& text);
 
 }  // namespace mc

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/app_context.h"
 #include "app/dialog_boxes.h"
@@ -12,9 +13,11 @@
 #include "general/general_page.h"
 #include "general/net_config_dlg.h"
 #include "link/app_state.h"
+#include "link/link_notes.h"
 #include "link/posix_serial_ports.h"
 #include "matrix/matrix_page.h"
 #include "platform/posix_network.h"
+#include "platform/program_version.h"
 #include "qt/group_frame_style.h"
 #include "qt/main_window_view.h"
 #include "qt/net_config_view.h"
@@ -31,9 +34,33 @@ bool HasDisplay() {
     return false;
 }
 
+constexpr char kHelp[] =
+    "usage: matrix-control [--help | --version]\n\n"
+    "The control program of a four-by-four HDMI matrix switcher, in a window: connect over a\n"
+    "serial line (COM1 ... COM19, resolved by the port map) or TCP, route inputs to outputs,\n"
+    "manage EDIDs, upgrade the firmware. The port map is $MATRIX_PORT_MAP, else\n"
+    "$XDG_CONFIG_HOME/matrix-control/ports, else ~/.config/matrix-control/ports: symbolic links\n"
+    "COM1 ... COM19 to devices. Which device a port opened, and why a link failed, is printed on\n"
+    "standard error and shown in the protocol log (the program icon's menu).\n\n"
+    "--help     this text\n"
+    "--version  the program's version\n";
+
+// --help and --version answer and end without opening a window; anything else is Qt's.
+bool AnsweredFromTheCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--help") std::fputs(kHelp, stdout);
+        else if (word == "--version") std::printf("matrix-control %s\n", mc::kProgramVersion);
+        else continue;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnsweredFromTheCommandLine(argc, argv)) return 0;
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "matrix-control: no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset); "
@@ -67,6 +94,10 @@ int main(int argc, char** argv) {
     // Declared before the view that shows it, so that it outlives the view.
     mc::CProtocolLog protocolLog(loop, state);
     protocolLog.WatchPages(*app.MainWindow());
+    mc::SetLinkNoteListener([&protocolLog](const mc::LinkNote& note) {
+        std::fprintf(stderr, "matrix-control: %s\n", note.text.c_str());
+        protocolLog.Note(note.text);
+    });
     mc::MainWindowView view(*app.MainWindow(), boxes, state);
     view.SetProtocolLog(protocolLog);
     systemDialogs.SetOwner(&view);

@@ -65,6 +65,18 @@ TEST_F(ProtocolLogTest, ASwitchAndItsAcknowledgementInOrderWithTimeDirectionAndL
     EXPECT_EQ(log.Frames().back().link, "TCP 192.168.0.80");
 }
 
+// Which device a port opened and why a link failed stand among the frames, in order.
+TEST_F(ProtocolLogTest, LinkNotesStandAmongTheFrames) {
+    log.Note("COM1 opened /dev/ttyUSB0");
+    loop.RunFor(20);
+    sentLog.Write(BuildFrame(command::kSwitch, 1, 0, 1));
+    ASSERT_EQ(log.Frames().size(), 2u);
+    EXPECT_TRUE(log.Frames()[0].bytes.empty());
+    EXPECT_EQ(log.Text().substr(0, log.Text().find('\n')),
+              "    0.000 s  note      COM1                           COM1 opened /dev/ttyUSB0");
+    EXPECT_EQ(log.Frames()[1].bytes.size(), 13u);
+}
+
 TEST_F(ProtocolLogTest, ALogClearedMidFrameAndTextThatIsNoFrameAreLeftOut) {
     const CommandFrame frame = BuildFrame(command::kSwitch, 1, 0, 1);
     sentLog.Write(std::span(frame).first(5));

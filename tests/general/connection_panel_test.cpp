@@ -173,6 +173,44 @@ TEST_F(GeneralPageTest, ResumeLinkComplainsWhenTheLinkIsGone) {
     }
 }
 
+// A slow link's handshake outlasts the 100 ms check: the check looks again until the connect
+// has completed, for at most three seconds, then fails as at once.
+TEST_F(GeneralPageTest, ConnectAndStatusWaitForASlowHandshake) {
+    struct Case {
+        const char* name;
+        int button;
+        int connectDelayMs;
+        std::vector<std::string> notices;
+        std::int64_t checkedAfterMs;  // the link's outcome shown
+    };
+    const Case cases[] = {
+        {"Connect, handshake of 400 ms", kTcpConnect, 400, {}, 500},
+        {"Status, handshake of 400 ms", kStatus, 400, {}, 500},
+        {"Connect, no handshake", kTcpConnect, 60000, {"Connect to Matrix failed!"}, 3000},
+        {"Status, no handshake", kStatus, 60000, {"Connect to Matrix failed!"}, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChooseTcp();
+        device.Faults().tcpConnectDelayMs = c.connectDelayMs;
+        trace.Clear();
+        const std::int64_t clickedAt = loop.NowMs();
+        page->Click(c.button);
+        loop.RunFor(c.checkedAfterMs - 1);
+        EXPECT_EQ(page->ItemText(kTcpConnect), "Connect");
+        EXPECT_TRUE(Notices().empty());
+        loop.RunFor(20000);
+
+        EXPECT_EQ(Notices(), c.notices);
+        const bool up = c.notices.empty();
+        EXPECT_EQ(Times(up ? TraceKind::ToDevice : TraceKind::NoticeOpened).front(), clickedAt + c.checkedAfterMs);
+        EXPECT_EQ(state.tcpLinkUp, up ? 1 : 0);
+        EXPECT_EQ(page->ItemText(kTcpConnect), up ? "Disconnect" : "Connect");
+        if (c.button == kStatus && up) EXPECT_TRUE(page->PortConnected(true, 4)) << "the status ran to its end";
+        EXPECT_FALSE(state.noticeShown || state.waitShown);
+    }
+}
+
 // A page change cuts a reply off when the page lets its port go. The port is opened anew
 // with its queues purged, so the rest of that reply never comes: the first reply after the
 // resume has to be read from its own first byte, not finish the one cut off.

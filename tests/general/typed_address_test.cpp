@@ -1,6 +1,6 @@
 // An address typed into "Matrix  IP", for a switcher that no search reaches: Connect and
-// Status use it as they use a listed one, text that is no IPv4 address is refused with a
-// notice and nothing sent, and "Config..." asks for a search first.
+// Status use it as they use a listed one, text that is no IPv4 (or IPv6) address is refused
+// with a notice and nothing sent, and "Config..." asks for a search first.
 
 #include "general_fixture.h"
 
@@ -48,6 +48,17 @@ TEST_F(TypedAddressTest, TextThatIsNoAddressIsRefusedAndNothingSent) {
             EXPECT_EQ(page->StatusRunning(), 0);
         }
     }
+}
+
+// An IPv6 address is an address: the connect is tried (no switcher of this network has
+// one, so it fails as a connect does).
+TEST_F(TypedAddressTest, AnIpv6AddressIsTried) {
+    page->TypeListText(kIpList, "fe80::1");
+    page->Click(kTcpConnect);
+    loop.RunFor(6000);
+    EXPECT_NE(state.tcpSocket, nullptr);
+    EXPECT_EQ(state.deviceIp, "fe80::1");
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Connect to Matrix failed!"});
 }
 
 TEST_F(TypedAddressTest, ConfigForATypedDeviceAsksForASearchFirst) {

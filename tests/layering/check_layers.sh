@@ -8,7 +8,8 @@ root=${1:-"$(cd "$(dirname "$0")/../.." && pwd)"}
 
 # The folders each folder of src/ may include from: itself and the layers below it. A page
 # (general, matrix, edid, firmware) never includes another page; the switcher's side sees
-# the link and the platform only; the Qt view sits on top of the program's core.
+# the link and the platform only; the program assembles the pages; the Qt view sits on top
+# of the program's core.
 declare -A may_include=(
   [platform]="platform"
   [link]="link platform"
@@ -17,8 +18,9 @@ declare -A may_include=(
   [matrix]="matrix app link platform"
   [edid]="edid app link platform"
   [firmware]="firmware app link platform"
+  [program]="program general matrix edid firmware app link platform"
   [sim]="sim link platform"
-  [qt]="qt general matrix edid firmware app link platform"
+  [qt]="qt program general matrix edid firmware app link platform"
 )
 
 status=0

@@ -32,6 +32,7 @@ case_ src/qt/view.cpp        '#include "firmware/firmware_page.h"'   ok
 case_ src/app/main_dlg.cpp   '// #include "general/general_page.h"'  ok
 case_ src/app/main_dlg.cpp   '#include <link/app_state.h>'           ok
 case_ src/qt/view.cpp        '#include "QtWidgets/QWidget"'          ok
+case_ src/program/program.h  '#include "general/net_config_dlg.h"'  ok
 
 # Includes upwards, sideways between pages, and around the rule.
 case_ src/link/discovery.h   '#include "app/dialog_boxes.h"' \
@@ -46,6 +47,10 @@ case_ src/app/main_dlg.cpp   '#include "sim/matrix_device.h"' \
   'src/app/main_dlg.cpp:2: #include "sim/matrix_device.h"'
 case_ src/qt/view.cpp        '#include "sim/sim_serial.h"' \
   'src/qt/view.cpp:2: #include "sim/sim_serial.h"'
+case_ src/matrix/page.cpp    '#include "program/program.h"' \
+  'src/matrix/page.cpp:2: #include "program/program.h"'
+case_ src/program/program.h  '#include "qt/qt_event_loop.h"' \
+  'src/program/program.h:2: #include "qt/qt_event_loop.h"'
 case_ src/link/frame.cpp     '#include "../app/page.h"' \
   'src/link/frame.cpp:2: #include "../app/page.h": include by folder, not by ../'
 case_ src/extra/thing.cpp    '#include "platform/window.h"' \

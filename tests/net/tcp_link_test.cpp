@@ -7,6 +7,8 @@
 #include "link/app_state.h"
 #include "link/command_frame.h"
 #include "link/connect_device.h"
+#include "link/link_notes.h"
+#include "link/tcp_frame_buffer.h"
 #include "link/messages.h"
 #include "loopback_peer.h"
 #include "platform/posix_network.h"
@@ -28,7 +30,11 @@ protected:
     TcpLinkTest() {
         page.onMessage = [this](const test::Received& r) {
             if (r.msg != WM_SOCKET_GENERAL || !HandleSocketEvent(state, r.wParam, r.lParam)) return;
-            if (auto frame = rx.Receive(*state.tcpSocket)) frames.push_back(*frame);
+            rx.Receive(*state.tcpSocket);
+            while (const std::optional<TcpFrameBuffer::Piece> piece = rx.Next()) {
+                CommandFrame frame;
+                if (piece->frame && FrameFromBytes(piece->bytes, frame)) frames.push_back(frame);
+            }
         };
     }
 
@@ -82,14 +88,27 @@ TEST_F(TcpLinkTest, ConnectReachesTheListenerAndReportsFromTheLoop) {
     EXPECT_EQ(HighWord(event->lParam), 0);
 }
 
-TEST_F(TcpLinkTest, RefusedConnectLeavesTcpConnectedAtZero) {
+// The notices keep their words; the reason goes to the link notes, address and port named.
+TEST_F(TcpLinkTest, RefusedConnectLeavesTcpConnectedAtZeroAndNotesWhy) {
+    std::vector<LinkNote> notes;
+    SetLinkNoteListener([&notes](const LinkNote& note) { notes.push_back(note); });
     const std::string closed = "127.78" + ip.substr(6);  // nobody listens there
-    state.deviceIp = closed;
-    ConnectDevice(state, network, page, WM_SOCKET_GENERAL);
-    ASSERT_TRUE(Wait([this] { return ConnectEvent().has_value(); }));
-    EXPECT_NE(HighWord(ConnectEvent()->lParam), 0);
-    EXPECT_EQ(state.tcpConnected, 0);
-    EXPECT_EQ(state.deviceIp, closed) << "only the General page's connect takes the list text";
+    for (std::uint16_t port : {kDevicePort, std::uint16_t{8001}}) {
+        SCOPED_TRACE(port);
+        page.got.clear();
+        state.deviceIp = closed;
+        state.devicePort = port;
+        ConnectDevice(state, network, page, WM_SOCKET_GENERAL);
+        ASSERT_TRUE(Wait([this] { return ConnectEvent().has_value(); }));
+        EXPECT_NE(HighWord(ConnectEvent()->lParam), 0);
+        EXPECT_EQ(state.tcpConnected, 0);
+        EXPECT_EQ(state.deviceIp, closed) << "only the General page's connect takes the list text";
+    }
+    SetLinkNoteListener(nullptr);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(notes[0].failure);
+    EXPECT_EQ(notes[0].text, closed + ":8000: connection refused");
+    EXPECT_EQ(notes[1].text, closed + ":8001: connection refused");
 }
 
 TEST_F(TcpLinkTest, TextThatIsNoAddressFailsWithoutConnecting) {
@@ -118,18 +137,17 @@ TEST_F(TcpLinkTest, ReplySplitOverTwoReadsIsDecodedAfterTheSecond) {
     EXPECT_EQ(rx.Count(), 0u);
 }
 
-TEST_F(TcpLinkTest, SecondReplyOfOneReadIsDiscarded) {
+TEST_F(TcpLinkTest, EveryReplyOfOneSendIsDecodedInOrderPastGarbage) {
     ConnectToPeer();
-    std::vector<std::uint8_t> two(kReplyA.begin(), kReplyA.end());
-    two.insert(two.end(), kReplyB.begin(), kReplyB.end());
-    ASSERT_TRUE(peer.Send(two));
-    ASSERT_TRUE(Wait([this] { return frames.size() == 1; }));
-    EXPECT_EQ(rx.Count(), 0u);
-    // The next frame decoded is the next one sent, not the rest of the first read.
-    ASSERT_TRUE(peer.Send(kReplyA));
+    std::vector<std::uint8_t> sent(500, 0x11);
+    sent.insert(sent.end(), kReplyA.begin(), kReplyA.end());
+    sent.insert(sent.end(), kReplyB.begin(), kReplyB.end());
+    ASSERT_TRUE(peer.Send(sent));
     ASSERT_TRUE(Wait([this] { return frames.size() == 2; }));
-    EXPECT_EQ(frames[0], kReplyA);
-    EXPECT_EQ(frames[1], kReplyA);
+    EXPECT_EQ(rx.Count(), 0u);
+    ASSERT_TRUE(peer.Send(kReplyA));
+    ASSERT_TRUE(Wait([this] { return frames.size() == 3; }));
+    EXPECT_EQ(frames, (std::vector<CommandFrame>{kReplyA, kReplyB, kReplyA}));
 }
 
 TEST_F(TcpLinkTest, PeerCloseComesAfterItsLastBytesAndClearsTcpConnected) {

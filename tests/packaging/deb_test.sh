@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the built tree (no compiling: the tree is built before the
-# tests run) and checks its control data and its files: name, version, architecture,
-# dependencies computed from the programs' libraries, and exactly the installation's files
-# under /usr, owned by root.
+# tests run) and checks its control data and its files: name, version, architecture, a
+# maintainer with an address, dependencies computed from the programs' libraries, exactly
+# the installation's files under /usr, owned by root, and no lintian error.
 #   deb_test.sh BUILD_DIR VERSION SANITIZED(yes|no) PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/expected_files.sh"
@@ -32,7 +32,9 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = matrix-control ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+maintainer=$(field Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] || fail "Maintainer is not 'Name <address>': $maintainer"
+[[ $maintainer != *@localhost* ]] || fail "Maintainer at localhost: $maintainer"
 depends=$(field Depends)
 needed=(libc6 libstdc++6)
 [[ " ${programs[*]} " == *" matrix-control "* ]] && needed+=(libqt6widgets6)
@@ -48,4 +50,12 @@ if ! difference=$(diff <(expected_files "${programs[@]}" | sed 's|^|usr/|') \
 fi
 not_root=$(awk '$2 != "root/root"' <<<"$listing")
 [ -z "$not_root" ] || fail "entries not owned by root: $not_root"
+
+# Debian's own package checker finds no error (it is skipped where it is not installed).
+if command -v lintian >/dev/null; then
+  errors=$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep '^E: ' || true)
+  [ -z "$errors" ] || fail "lintian reports errors:"$'\n'"$errors"
+else
+  echo "note: lintian is missing (Debian package lintian), the package was not checked by it"
+fi
 exit $status

@@ -1,12 +1,19 @@
 # Sourced by the packaging tests. expected_files PROGRAM... prints, sorted, every file an
-# installation holds below its prefix: the programs, and with matrix-control its menu
-# entry and its icon in every size.
+# installation holds below its prefix: the programs and their manual pages, the package's
+# copyright and changelog, with matrix-ctl its shell completion, and with matrix-control its
+# menu entry and its icon in every size.
 icon_sizes=(16 22 24 32 48 64 128 256)
 
 expected_files() {
   local program size
   {
-    for program in "$@"; do echo "bin/$program"; done
+    for program in "$@"; do echo "bin/$program"; echo "share/man/man1/$program.1.gz"; done
+    echo share/doc/matrix-control/copyright
+    echo share/doc/matrix-control/changelog.gz
+    if [[ " $* " == *" matrix-ctl "* ]]; then
+      echo share/bash-completion/completions/matrix-ctl
+      echo share/zsh/vendor-completions/_matrix-ctl
+    fi
     if [[ " $* " == *" matrix-control "* ]]; then
       echo share/applications/matrix-control.desktop
       echo share/icons/hicolor/scalable/apps/matrix-control.svg

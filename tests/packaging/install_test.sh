@@ -20,11 +20,32 @@ if ! difference=$(diff <(expected_files "${programs[@]}") <(cd "$prefix" && find
   echo "$difference"
 fi
 
-# The tools that take --version; matrix-fwpack and matrix-ctl join once they do.
-for program in matrix-sim matrix-fwpack; do
-  said=$("$prefix/bin/$program" --version | head -n 1) || fail "$program --version failed"
+# Every program tells the build's version (matrix-control without opening a window), and
+# has a manual page that man reads, made from its --help.
+for program in "${programs[@]}"; do
+  said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$program" --version | head -n 1) ||
+    fail "$program --version failed"
   [ "$said" = "$program $version" ] || fail "$program --version says '$said', not '$program $version'"
+  page="$prefix/share/man/man1/$program.1.gz"
+  [ -f "$page" ] || continue
+  if command -v man >/dev/null; then
+    text=$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>&1) || fail "man cannot read $page: $text"
+  else
+    text=$(zcat "$page")
+  fi
+  [[ $text == *"$program"*"--help"* ]] || fail "the manual page of $program lacks its --help"
 done
+
+# The shell completions parse, and the copyright file is in the machine-readable format.
+completion="$prefix/share/bash-completion/completions/matrix-ctl"
+[ ! -f "$completion" ] || bash -n "$completion" || fail "$completion does not parse"
+zsh_completion="$prefix/share/zsh/vendor-completions/_matrix-ctl"
+if [ -f "$zsh_completion" ] && command -v zsh >/dev/null; then
+  zsh -n "$zsh_completion" || fail "$zsh_completion does not parse"
+fi
+copyright="$prefix/share/doc/matrix-control/copyright"
+head -n 1 "$copyright" | grep -q '^Format: .*copyright-format/1.0/' || fail "$copyright is not machine-readable"
+grep -q '^License: Expat$' "$copyright" || fail "$copyright names no licence"
 
 entry="$prefix/share/applications/matrix-control.desktop"
 if [ -f "$entry" ]; then

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/link_notes.h"
 #include "link/messages.h"
 #include "link/posix_serial_ports.h"
 #include "platform/real_event_loop.h"
@@ -188,9 +189,14 @@ TEST_F(SerialChannelTest, FailedSetUpStepsAreDiagnosedAndThePortStillOpens) {
 // case. Root opens any device, so the refusal is met by an unprivileged user in a child.
 TEST_F(SerialChannelTest, APortRefusedForPermissionNamesTheDeviceAndTheDialoutGroup) {
     ASSERT_TRUE(LinkPort(7, map.Folder() + "/gone"));
+    std::vector<std::string> notes;
+    SetLinkNoteListener([&notes](const LinkNote& note) { notes.push_back(note.text); });
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Open(*channel, 7));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // The reason goes to the link notes, with the device the number stands for.
+    EXPECT_EQ(notes, std::vector<std::string>{"COM7 (" + map.Folder() + "/COM7): no such file or directory"});
+    SetLinkNoteListener(nullptr);
 
     ASSERT_EQ(chmod(peer.PortPath().c_str(), 0), 0);
     ASSERT_EQ(chmod(map.Folder().c_str(), 0755), 0);  // the unprivileged user reads the map
@@ -357,15 +363,30 @@ TEST_F(NestedModalTest, WritePendingWhenADeliveryStopsTheReaderIsDropped) {
     EXPECT_TRUE(WaitFor([&] { return !next->ReaderAlive(); }));
 }
 
-TEST_F(SerialChannelTest, OfTwoQuickWritesTheLastGoesOutWhole) {
+// A firmware block's retry: its 13-byte command and the 257-byte block written at once,
+// before the reader has woken for the first.
+TEST_F(SerialChannelTest, BackToBackWritesBothArriveWholeAndInOrder) {
     StartReading();
-    const std::string first = "A5 5B 01 02 first frame";
-    const std::string second = "A5 5B 01 03 second frame";
-    WriteFromChannel(first);
-    WriteFromChannel(second);
-    ASSERT_TRUE(PeerReceives(second));
-    const std::string before = fromPort.substr(0, fromPort.size() - second.size());
-    EXPECT_TRUE(first.starts_with(before)) << before;
+    const std::string command = "A5 5B 20 01 AA command";
+    const std::string block(257, 'b');
+    WriteFromChannel(command);
+    WriteFromChannel(block);
+    ASSERT_TRUE(WaitFor([&] { return fromPort.size() >= command.size() + block.size(); })) << fromPort;
+    EXPECT_EQ(fromPort, command + block);
+}
+
+// Rather than a frame cut short, nothing of it goes out, and whoever runs the program from
+// a terminal learns why.
+TEST_F(SerialChannelTest, AWriteBeyondTheWriteBufferIsRefusedWholeAndSaysSo) {
+    ASSERT_TRUE(Open(*channel, kPort, 19200, kMask, 16));
+    StartReader();
+    testing::internal::CaptureStderr();
+    WriteFromChannel("seventeen bytes!!");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING:  WriteFile() Failed with the following error: \nNo buffer space available\nPort: 3\n");
+    WriteFromChannel("next");
+    ASSERT_TRUE(PeerReceives("next"));
+    EXPECT_EQ(fromPort, "next");
 }
 
 TEST_F(SerialChannelTest, AWriteLargerThanTheLineHoldsGoesOutWhole) {

@@ -21,12 +21,14 @@ void Drain(int fd, std::string& into) {
 
 }  // namespace
 
-CtlExit RunCtl(const std::vector<std::string>& args, const std::string& portMap, int timeoutMs) {
+CtlExit RunCtl(const std::vector<std::string>& args, const std::string& portMap, int timeoutMs,
+               const std::string& input) {
     CtlExit result;
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return result;
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return result;
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         if (!portMap.empty()) ::setenv("MATRIX_PORT_MAP", portMap.c_str(), 1);
@@ -36,6 +38,14 @@ CtlExit RunCtl(const std::vector<std::string>& args, const std::string& portMap,
         ::execv(MATRIX_CTL_PATH, argv.data());
         ::_exit(127);
     }
+    ::close(in[0]);
+    // A session's commands fit the pipe: written whole before the child is waited for.
+    for (std::size_t sent = 0; sent < input.size();) {
+        const ssize_t n = ::write(in[1], input.data() + sent, input.size() - sent);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    ::close(in[1]);
     ::close(out[1]);
     ::close(err[1]);
     ::fcntl(out[0], F_SETFL, O_NONBLOCK);

@@ -1,5 +1,6 @@
 #pragma once
-// matrix-ctl as a child process of a test: run to its end with a port map of the test's own.
+// matrix-ctl as a child process of a test: run to its end with a port map of the test's own,
+// `input` on its standard input.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ struct CtlExit {
     std::string err;
 };
 
-CtlExit RunCtl(const std::vector<std::string>& args, const std::string& portMap = "", int timeoutMs = 15000);
+CtlExit RunCtl(const std::vector<std::string>& args, const std::string& portMap = "", int timeoutMs = 15000,
+               const std::string& input = "");
 
 }  // namespace mc::test

@@ -19,6 +19,12 @@
 namespace mc::test {
 namespace {
 
+std::string Hex2(int value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+    return text;
+}
+
 std::string FileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -60,6 +66,72 @@ TEST_F(MatrixCtlTest, RoutesOverTheSerialLineAndReadsTheRoutingBack) {
     EXPECT_NE(SimLog().find("switch input 2 to output C: routing A4 B3 C2 D1"), std::string::npos);
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// A script's hundred switches through one session: one result a line, one connect for
+// them all (the General page's, then the Matrix page's as it takes the link over).
+TEST_F(MatrixCtlTest, AShellRoutesAHundredTimesOverOneConnection) {
+    StartSim();
+    std::string input, expected;
+    for (int i = 0; i < 100; ++i) {
+        const std::string in = std::to_string(i % 4 + 1), out(1, static_cast<char>('A' + i / 4 % 4));
+        input += "route " + in + " " + out + "\n";
+        expected += "input " + in + " to output " + out + "\n";
+    }
+    const CtlExit shell = RunCtl({"--tcp", ip + ":8000", "shell"}, dir.Path(), 15000, input);
+    EXPECT_EQ(shell.code, 0) << shell.err;
+    EXPECT_EQ(shell.out, expected);
+    const std::string log = SimLog();
+    EXPECT_EQ(Count(log, "switch input"), 100u);
+    EXPECT_EQ(Count(log, "connection from"), 2u) << log;
+}
+
+// A session goes on past a bad line and a failed command; each gets its result line, and
+// the exit status is the worst of them.
+TEST_F(MatrixCtlTest, ASessionReportsEveryLineAndEndsWithTheWorstStatus) {
+    StartSim({"--routing", "1234"});
+    const std::filesystem::path batch = std::filesystem::path(dir.Path()) / "room.txt";
+    std::ofstream(batch) << "# the projector\nroute 2 B\n\nroute 9 B\nrouting\nedid info ''\nbeep 'on'\n";
+    const CtlExit run = RunCtl({"--port", "COM1", "--json", "--batch", batch.string()}, dir.Path());
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"ok\": true, \"input\": 2, \"output\": \"B\"}\n"
+              "{\"ok\": false, \"error\": \"IN is an input 1 ... 4, not 9\"}\n"
+              "{\"ok\": true, \"routing\": {\"A\": 1, \"B\": 2, \"C\": 3, \"D\": 4}}\n"
+              "{\"ok\": false, \"error\": \"FILE is empty: name the file\"}\n"
+              "{\"ok\": true, \"beep\": true}\n");
+
+    const CtlExit failed = RunCtl({"--tcp", ip + ":8000", "shell"}, dir.Path(), 15000, "routing\n--port COM1 routing\n");
+    EXPECT_EQ(failed.code, 2);
+    EXPECT_EQ(failed.out,
+              "output A: input 1; output B: input 2; output C: input 3; output D: input 4\n"
+              "error: --port holds for the whole session: give it before shell or --batch\n");
+}
+
+// The COM number's device is told; a device named by its path opens as COM1 would.
+TEST_F(MatrixCtlTest, APortNamedByItsDevicePathOpensAndTheDeviceIsTold) {
+    StartSim({"--routing", "4321"});
+    const CtlExit routing = RunCtl({"--port", sim.ComDevice(), "routing"}, "/nonexistent");
+    EXPECT_EQ(routing.code, 0) << routing.err;
+    EXPECT_EQ(routing.out, "output A: input 4\noutput B: input 3\noutput C: input 2\noutput D: input 1\n");
+    const std::string opened = "matrix-ctl: COM1 opened " + std::filesystem::canonical(sim.ComDevice()).string() + "\n";
+    EXPECT_EQ(routing.err, opened);
+}
+
+TEST_F(MatrixCtlTest, TcpTakesANameAndAPort) {
+    StartSim({"--tcp", "127.0.0.1:0"});
+    for (const std::string& address : {"127.0.0.1:" + std::to_string(sim.TcpPort()), "localhost:" + std::to_string(sim.TcpPort())}) {
+        SCOPED_TRACE(address);
+        const CtlExit routing = RunCtl({"--tcp", address, "--json", "routing"}, dir.Path());
+        EXPECT_EQ(routing.code, 0) << routing.err;
+        EXPECT_EQ(routing.out, "{\"ok\": true, \"routing\": {\"A\": 1, \"B\": 2, \"C\": 3, \"D\": 4}}\n");
+    }
+}
+
 TEST_F(MatrixCtlTest, StatusOverTcpAsJsonAndEveryFrameLogged) {
     StartSim({"--input-states", "1011", "--output-states", "0110"});
     const CtlExit status = RunCtl({"--tcp", ip, "--json", "--log", "status"}, dir.Path());
@@ -68,7 +140,8 @@ TEST_F(MatrixCtlTest, StatusOverTcpAsJsonAndEveryFrameLogged) {
                               "\"outputs\": {\"A\": false, \"B\": true, \"C\": true, \"D\": false}}\n"),
               std::string::npos)
         << status.out;
-    EXPECT_EQ(status.out.rfind("{\"ok\": true, \"device\": \"Device: HDMI MATRIX 4x4 ", 0), 0u) << status.out;
+    EXPECT_EQ(status.out.rfind("{\"ok\": true, \"device\": {\"type\": \"HDMI MATRIX\", \"size\": \"4x4\", "
+                               "\"version\": \"1.2\"}, ", 0), 0u) << status.out;
     // The log on stderr: the connect's beep query, then input 1's query and its answer, in order.
     const std::size_t beep = status.err.find("sent      TCP " + ip);
     const std::size_t ask = status.err.find("A5 5B 01 04 01", beep);
@@ -76,6 +149,32 @@ TEST_F(MatrixCtlTest, StatusOverTcpAsJsonAndEveryFrameLogged) {
     EXPECT_NE(beep, std::string::npos) << status.err;
     EXPECT_NE(ask, std::string::npos) << status.err;
     EXPECT_NE(answer, std::string::npos) << status.err;
+}
+
+// A device whose replies reach the program in single bytes, and also held back to arrive two
+// in one read: status, a switch and the routing read-back all end as on a kind link.
+TEST_F(MatrixCtlTest, StatusSwitchAndRoutingOverTcpWithRepliesSplitOrCoalesced) {
+    const std::vector<std::vector<std::string>> faults = {
+        {"--tcp-split", "1"},
+        {"--tcp-split", "1", "--tcp-coalesce", "100"},
+    };
+    for (const std::vector<std::string>& fault : faults) {
+        SCOPED_TRACE(fault[0] + (fault.size() > 2 ? " " + fault[2] : ""));
+        std::vector<std::string> args{"--routing", "4321", "--input-states", "1011"};
+        args.insert(args.end(), fault.begin(), fault.end());
+        StartSim(args);
+        const CtlExit status = RunCtl({"--tcp", ip, "--json", "status"}, dir.Path());
+        EXPECT_EQ(status.code, 0) << status.err;
+        EXPECT_NE(status.out.find("\"inputs\": {\"1\": true, \"2\": false, \"3\": true, \"4\": true}"),
+                  std::string::npos)
+            << status.out;
+        const CtlExit route = RunCtl({"--tcp", ip, "route", "2", "D"}, dir.Path());
+        EXPECT_EQ(route.code, 0) << route.err;
+        EXPECT_EQ(route.out, "input 2 to output D\n");
+        const CtlExit routing = RunCtl({"--tcp", ip, "--json", "routing"}, dir.Path());
+        EXPECT_EQ(routing.code, 0) << routing.err;
+        EXPECT_EQ(routing.out, "{\"ok\": true, \"routing\": {\"A\": 4, \"B\": 3, \"C\": 2, \"D\": 2}}\n");
+    }
 }
 
 TEST_F(MatrixCtlTest, EdidDownloadOverTcpReachesTheSimulator) {
@@ -117,12 +216,68 @@ TEST_F(MatrixCtlTest, FirmwareUpgradeOverTheSerialLineReachesTheSimulator) {
     EXPECT_EQ(Bytes(kept.begin(), kept.end()), image);
 }
 
-TEST_F(MatrixCtlTest, ASilentDeviceEndsInTheProgramsTimeOut) {
+// The connection dropped as the upgrade begins: the notice, and the Messages line that
+// names the part.
+TEST_F(MatrixCtlTest, AFailedUpgradeNamesThePartThatFailed) {
+    StartSim({"--drop-tcp-after-frames", "4"});
+    const std::filesystem::path main = std::filesystem::path(dir.Path()) / "main.bin";
+    const std::filesystem::path packed = std::filesystem::path(dir.Path()) / "upgrade.fw";
+    WriteFile(main, Bytes(600, 0x5A));
+    const std::string pack = std::string(MATRIX_FWPACK_PATH) + " pack -o '" + packed.string() + "' --main '" +
+                             main.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+    const CtlExit upgrade = RunCtl({"--tcp", ip, "firmware", "upgrade", packed.string()}, dir.Path(), 30000);
+    EXPECT_EQ(upgrade.code, 1);
+    EXPECT_EQ(upgrade.err, "Time out! (Write to Part_1.1.0.0 failed)\n");
+}
+
+TEST_F(MatrixCtlTest, ASilentDeviceEndsInTheProgramsTimeOutOrInTheCommandsOwn) {
     StartSim({"--silent-for", "02:03"});  // switch commands are lost
-    const CtlExit route = RunCtl({"--port", "COM1", "route", "1", "A"}, dir.Path());
+    const CtlExit route = RunCtl({"--tcp", ip, "route", "1", "A"}, dir.Path());
     EXPECT_EQ(route.code, 1);
-    EXPECT_EQ(route.err, "Time out!\n");
+    EXPECT_EQ(route.err, "Time out! (the switch of input 1 to output A)\n");
     EXPECT_EQ(route.out, "");
+
+    const CtlExit bounded = RunCtl({"--tcp", ip, "--json", "--timeout", "1", "route", "1", "A"}, dir.Path());
+    EXPECT_EQ(bounded.code, 1);
+    EXPECT_EQ(bounded.err, "no outcome within 1 s (--timeout)\n");
+    EXPECT_EQ(bounded.out, "{\"ok\": false, \"error\": \"no outcome within 1 s (--timeout)\"}\n");
+}
+
+// The FW Upgrade page's device query unanswered: Status fails rather than leave it out.
+TEST_F(MatrixCtlTest, StatusFailsWhenTheDeviceLineWasLost) {
+    StartSim({"--silent-for", "01:03"});  // the version query
+    const CtlExit status = RunCtl({"--tcp", ip, "status"}, dir.Path());
+    EXPECT_EQ(status.code, 1) << status.out;
+    EXPECT_EQ(status.err, "no answer from the device (the FW Upgrade page's query of the device's type, size and "
+                          "version)\n");
+    EXPECT_EQ(status.out, "");
+}
+
+// A port of ::1 that nothing listens on: bound once to find it, then let go.
+std::uint16_t UnusedIpv6Port() {
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin6_port);
+}
+
+// Connect's failure with its reason: a port nothing listens on, over IPv4 and IPv6.
+TEST_F(MatrixCtlTest, AFailedConnectSaysWhereAndWhy) {
+    for (const std::string& address : {ip + ":8000", "[::1]:" + std::to_string(UnusedIpv6Port())}) {
+        SCOPED_TRACE(address);
+        const CtlExit routing = RunCtl({"--tcp", address, "routing"}, dir.Path());
+        EXPECT_EQ(routing.code, 1);
+        EXPECT_EQ(routing.err, "Connect to Matrix failed! (" + address + ": connection refused)\n");
+    }
+    const CtlExit serial = RunCtl({"--port", "COM2", "routing"}, dir.Path());
+    EXPECT_EQ(serial.code, 1);
+    EXPECT_EQ(serial.err, "Open COM failed! (COM2 (/dev/ttyS1): no such port on this machine)\n");
 }
 
 TEST(MatrixCtl, BadUsageEndsWithStatusTwoBeforeAnyLinkIsOpened) {
@@ -142,6 +297,21 @@ TEST(MatrixCtl, BadUsageEndsWithStatusTwoBeforeAnyLinkIsOpened) {
         {"--port", "COM1", "edid", "copy", "--input", "1"},
         {"--port", "COM1", "status", "--input", "1"},  // not its option
         {"--port", "COM1", "status", "--colour"},
+        {"--port", "COM0", "status"},
+        {"--port", "ttyUSB0", "status"},             // a device path is absolute
+        {"--tcp", "host:0", "status"},
+        {"--tcp", "8000", "status"},                 // no shorthand IPv4 forms
+        {"--tcp", "0x7f000001:8000", "status"},
+        {"--tcp", "host:65536", "status"},
+        {"--tcp", "[::1", "status"},
+        {"--tcp", "", "status"},
+        {"--tcp", "127.0.0.1", "--timeout", "0", "status"},
+        {"--tcp", "127.0.0.1", "--timeout", "soon", "status"},
+        {"edid", "info", ""},                         // an empty name names no file
+        {"--tcp", "127.0.0.1", "firmware", "upgrade", ""},
+        {"--tcp", "127.0.0.1", "edid", "download", "", "--input", "1"},
+        {"edid"},                                     // a group without its command
+        {"--batch", "/nonexistent/commands"},
         {"netconfig", "--mac", "02005E102030", "--new-mac", "02005E102031"},  // neither --static nor --auto
         {"netconfig", "--mac", "02005E10203", "--auto", "--new-mac", "02005E102031"},
         {"netconfig", "--mac", "02005E102030", "--static", "10.0.0.300", "--new-mac", "02005E102031"},
@@ -164,7 +334,7 @@ TEST(MatrixCtl, EveryCommandHasItsHelpAndTheProgramItsVersion) {
 
     for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
              {"status"}, {"route"}, {"routing"}, {"beep"}, {"factory-reset"},
-             {"edid", "set"}, {"edid", "copy"}, {"edid", "download"}, {"edid", "info"}, {"firmware", "upgrade"}, {"search"}, {"netconfig"}}) {
+             {"edid", "set"}, {"edid", "copy"}, {"edid", "download"}, {"edid", "info"}, {"edid", "fit"}, {"firmware", "upgrade"}, {"search"}, {"netconfig"}}) {
         std::vector<std::string> line = command;
         line.push_back("--help");
         const CtlExit help = RunCtl(line);
@@ -174,7 +344,13 @@ TEST(MatrixCtl, EveryCommandHasItsHelpAndTheProgramItsVersion) {
         for (const std::string& word : command) words += " " + word;
         EXPECT_NE(help.out.find(words), std::string::npos) << help.out;
         EXPECT_NE(RunCtl({"--help"}).out.find(words), std::string::npos);
+        if (command.size() == 2) {
+            EXPECT_NE(RunCtl({command.front(), "--help"}).out.find(words), std::string::npos);
+        }
     }
+    const CtlExit shell = RunCtl({"shell", "--help"});
+    EXPECT_EQ(shell.code, 0);
+    EXPECT_NE(shell.out.find("one command a line"), std::string::npos) << shell.out;
 }
 
 TEST(MatrixCtl, EdidInfoTellsWhatAFileDescribesAndRefusesWhatThePageRefuses) {
@@ -183,9 +359,13 @@ TEST(MatrixCtl, EdidInfoTellsWhatAFileDescribesAndRefusesWhatThePageRefuses) {
     WriteFile(good, MakeEdid(1));
     const CtlExit info = RunCtl({"edid", "info", good.string()});
     EXPECT_EQ(info.code, 0) << info.err;
-    for (const char* line : {"Manufacturer: ABC\n", "Product: TEST TV\n", "Preferred mode: 1920x1080 @ 60.00 Hz\n",
+    for (const char* line : {"Manufacturer: ABC\n", "Product: TEST TV\n", "Preferred mode: 1920x1080 @ 60 Hz\n",
                              "Block 0: checksum", "Block 1: checksum"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+    const CtlExit json = RunCtl({"--json", "edid", "info", good.string()});
+    for (const char* field : {"\"version\": \"1.3\"", "\"extensions\": [\"CTA-861 Extension Block\"]",
+                              "\"preferred_mode\": \"1920x1080 @ 60 Hz\"", "\"max_tmds_mhz\": 0", "\"audio\": []"})
+        EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
 
     Bytes broken = MakeEdid();
     broken[20] ^= 0x01;  // the block no longer sums to 0
@@ -193,8 +373,46 @@ TEST(MatrixCtl, EdidInfoTellsWhatAFileDescribesAndRefusesWhatThePageRefuses) {
     WriteFile(bad, broken);
     const CtlExit refused = RunCtl({"--json", "edid", "info", bad.string()});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err, "Please select the correct EDID file!\n");
-    EXPECT_EQ(refused.out, "{\"ok\": false, \"error\": \"Please select the correct EDID file!\"}\n");
+    const std::string reason = "Please select the correct EDID file!: block 0's checksum (byte 127) is 0x" +
+                               Hex2(broken[127]) + ", expected 0x" + Hex2(broken[127] - 1);
+    EXPECT_EQ(refused.err, reason + "\n");
+    EXPECT_EQ(refused.out, "{\"ok\": false, \"error\": \"" + reason + "\"}\n");
+}
+
+// "edid fit" writes the 256 bytes the device takes and says what it left out; "edid info"
+// takes them, and refuses the longer file, pointing to "edid fit".
+TEST(MatrixCtl, EdidFitMakesALongerEdidOneTheDeviceTakes) {
+    TempDir dir;
+    const std::filesystem::path in = std::filesystem::path(dir.Path()) / "long.BIN",
+                                out = std::filesystem::path(dir.Path()) / "fitted.BIN";
+    Bytes longer = MakeEdid(1);
+    Bytes displayId(128, 0);
+    displayId[0] = 0x70;
+    displayId[127] = static_cast<std::uint8_t>(-0x70);
+    longer.insert(longer.end(), displayId.begin(), displayId.end());
+    longer[126] = 2;
+    longer[127] = static_cast<std::uint8_t>(longer[127] - 1);
+    WriteFile(in, longer);
+
+    const CtlExit refused = RunCtl({"edid", "info", in.string()});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("the file holds 384 bytes; an EDID file the device takes holds 128 or 256; "
+                               "'matrix-ctl edid fit' makes the 256 bytes it takes"),
+              std::string::npos)
+        << refused.err;
+
+    const CtlExit fit = RunCtl({"edid", "fit", in.string(), out.string()});
+    EXPECT_EQ(fit.code, 0) << fit.err;
+    EXPECT_NE(fit.out.find("(256 bytes): the base block and the first CTA-861 block"), std::string::npos) << fit.out;
+    EXPECT_NE(fit.out.find("Left out: block 2 (DisplayID Extension Block)"), std::string::npos) << fit.out;
+    const std::string kept = FileText(out);
+    EXPECT_EQ(Bytes(kept.begin(), kept.end()), MakeEdid(1));
+    EXPECT_EQ(RunCtl({"edid", "info", out.string()}).code, 0);
+
+    const CtlExit json = RunCtl({"--json", "edid", "fit", in.string(), out.string()});
+    EXPECT_NE(json.out.find("\"left_out\": [\"block 2 (DisplayID Extension Block)\"]"), std::string::npos) << json.out;
+    const CtlExit broken = RunCtl({"edid", "fit", out.string() + ".none", out.string()});
+    EXPECT_EQ(broken.code, 1);
 }
 
 // Inside the namespace only: the search broadcasts.

@@ -2,30 +2,89 @@
 
 #include <arpa/inet.h>
 
+#include <charconv>
 #include <set>
+
+#include "link/app_state.h"
+#include "platform/port_map.h"
 
 namespace mc::ctl {
 
 namespace {
 
-constexpr int kMaxPort = 19;
-
 // Options that take a value; the others are flags.
-const std::set<std::string> kValueOptions{"--port", "--tcp", "--input", "--output", "--mac", "--static", "--new-mac"};
+const std::set<std::string> kValueOptions{"--port",   "--tcp",    "--input",  "--output", "--mac",
+                                          "--static", "--new-mac", "--timeout", "--batch"};
 const std::set<std::string> kFlagOptions{"--json", "--log", "--help", "--version", "--auto"};
+
+std::optional<int> Number(std::string_view text, int low, int high) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// The link of --port or --tcp; an empty error when taken.
+std::string TakeLink(const std::string& option, const std::string& value, LinkChoice& link) {
+    if (option == "--port") {
+        if (!value.empty() && value.front() == '/') {
+            link.devicePath = value;
+            link.comPort = kFirstComPort;
+            return {};
+        }
+        const std::optional<int> n = ComPortNumber(value);
+        if (!n) return "--port takes COM1 ... COM19 or a device path such as /dev/ttyUSB0, not " + value;
+        link.comPort = *n;
+        return {};
+    }
+    const std::optional<TcpAddress> address = ParseTcpAddress(value);
+    if (!address) return "--tcp takes HOST or HOST:PORT (an IPv6 address in brackets with a port), not " + value;
+    link.kind = LinkChoice::Kind::Tcp;
+    link.host = address->host;
+    link.port = address->port;
+    return {};
+}
 
 }  // namespace
 
 std::optional<int> ComPortNumber(const std::string& name) {
-    if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "COM") != 0) return std::nullopt;
-    for (int n = 1; n <= kMaxPort; ++n)
-        if (name.substr(3) == std::to_string(n)) return n;
-    return std::nullopt;
+    if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "COM") != 0 || name[3] == '0') return std::nullopt;
+    return Number(std::string_view(name).substr(3), kFirstComPort, kLastComPort);
 }
 
 bool IsIpv4(const std::string& text) {
     in_addr address{};
     return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
+std::optional<TcpAddress> ParseTcpAddress(const std::string& text) {
+    TcpAddress address{text, kDevicePort};
+    std::string_view port;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string::npos) return std::nullopt;
+        address.host = text.substr(1, close - 1);
+        if (close + 1 < text.size()) {
+            if (text[close + 1] != ':') return std::nullopt;
+            port = std::string_view(text).substr(close + 2);
+        }
+    } else if (const std::size_t colon = text.find(':'); colon != std::string::npos &&
+                                                           text.find(':', colon + 1) == std::string::npos) {
+        // One colon: HOST:PORT. More: an IPv6 address without a port.
+        address.host = text.substr(0, colon);
+        port = std::string_view(text).substr(colon + 1);
+    }
+    if (address.host.empty() || address.host.find_first_of(" \t[]") != std::string::npos) return std::nullopt;
+    // The resolver reads "10.0.0" as 10.0.0.0, "8000" as 0.0.31.64 and "0x0a000001" as
+    // 10.0.0.1: an IPv4 address is written in full, dotted and decimal, or it is refused.
+    in_addr loose{};
+    if (::inet_aton(address.host.c_str(), &loose) != 0 && !IsIpv4(address.host)) return std::nullopt;
+    if (!port.empty() || text.back() == ':') {
+        const std::optional<int> n = Number(port, 1, 65535);
+        if (!n) return std::nullopt;
+        address.port = static_cast<std::uint16_t>(*n);
+    }
+    return address;
 }
 
 ParsedArgs ParseArgs(const std::vector<std::string>& argv) {
@@ -60,25 +119,25 @@ ParsedArgs ParseArgs(const std::vector<std::string>& argv) {
                 return parsed;
             }
             LinkChoice link;
-            if (word == "--port") {
-                const std::optional<int> n = ComPortNumber(value);
-                if (!n) {
-                    parsed.error = "--port takes COM1 ... COM19, not " + value;
-                    return parsed;
-                }
-                link.comPort = *n;
-            } else {
-                if (!IsIpv4(value)) {
-                    parsed.error = "--tcp takes a dotted IPv4 address, not " + value;
-                    return parsed;
-                }
-                link.kind = LinkChoice::Kind::Tcp;
-                link.address = value;
-            }
+            parsed.error = TakeLink(word, value, link);
+            if (!parsed.error.empty()) return parsed;
             a.link = link;
-            continue;
+        } else if (word == "--timeout") {
+            const std::optional<int> seconds = Number(value, 1, 24 * 3600);
+            if (!seconds) {
+                parsed.error = "--timeout takes whole seconds 1 ... 86400, not " + value;
+                return parsed;
+            }
+            a.timeoutSeconds = *seconds;
+        } else if (word == "--batch") {
+            if (value.empty()) {
+                parsed.error = "--batch needs a file name, not an empty one";
+                return parsed;
+            }
+            a.batchFile = value;
+        } else {
+            a.options[word] = value;
         }
-        a.options[word] = value;
     }
     return parsed;
 }

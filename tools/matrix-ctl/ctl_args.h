@@ -1,7 +1,9 @@
 #pragma once
-// The command line: the link (--port COMn or --tcp ADDR), --json, --log, --help and
-// --version anywhere, a command's own options (--input N and the like) and its words.
+// The command line: the link (--port COMn|PATH or --tcp HOST[:PORT]), --json, --log,
+// --timeout, --batch, --help and --version anywhere, a command's own options (--input N and
+// the like) and its words.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +19,8 @@ struct CtlArgs {
     bool log = false;
     bool help = false;
     bool version = false;
+    int timeoutSeconds = 0;                      // 0: each command's own bound
+    std::string batchFile;                       // --batch: the session's commands
     std::vector<std::string> words;              // the command and its arguments
     std::map<std::string, std::string> options;  // "--input" -> "2"; the flag --auto -> ""
 };
@@ -30,7 +34,16 @@ ParsedArgs ParseArgs(const std::vector<std::string>& argv);
 
 // "COM3" -> 3; nothing for a name outside COM1..COM19.
 std::optional<int> ComPortNumber(const std::string& name);
+
 // A dotted IPv4 address.
 bool IsIpv4(const std::string& text);
+
+struct TcpAddress {
+    std::string host;
+    std::uint16_t port;
+};
+// "host", "host:8001", "10.0.0.5", "::1", "[::1]:8001" (port 8000 unless given); nothing
+// for text that is none of them.
+std::optional<TcpAddress> ParseTcpAddress(const std::string& text);
 
 }  // namespace mc::ctl

@@ -34,6 +34,10 @@ const CommandRow* FindCommand(const std::vector<std::string>& words);
 std::string UsageLine(const CommandRow& row);
 std::string CommandHelp(const CommandRow& row);
 std::string ProgramHelp();
+// The commands of a group ("edid", "firmware"); empty for a word that is no group.
+std::string GroupHelp(std::string_view group);
+// matrix-ctl shell --help.
+std::string SessionHelp();
 
 // Rows of each page's commands.
 std::span<const CommandRow> GeneralCommands();
@@ -47,6 +51,8 @@ std::span<const CommandRow> NetConfigCommands();
 std::optional<int> InputNumber(const std::string& text);
 std::optional<int> OutputNumber(const std::string& text);
 std::string OutputLetter(int output);
+// A usage error when the FILE argument (the first) is empty, which names no file.
+std::string CheckFileParam(const CtlArgs& args);
 // The argument of the command after its words.
 const std::string& Param(const CtlArgs& args, std::size_t index);
 

@@ -3,8 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "ctl_commands.h"
+#include "ctl_line.h"
+#include "ctl_port_map.h"
 #include "ctl_watchdog.h"
 #include "platform/program_version.h"
 
@@ -12,71 +17,187 @@ namespace mc::ctl {
 
 namespace {
 
-int Usage(std::FILE* err, const std::string& problem, const std::string& usage) {
-    std::fprintf(err, "matrix-ctl: %s\nusage: %s\n(matrix-ctl --help lists the commands)\n", problem.c_str(),
-                 usage.c_str());
-    return kExitUsage;
-}
+constexpr const char* kProgramUsage = "matrix-ctl [--port COMn|PATH | --tcp HOST[:PORT]] COMMAND ...";
+// Past --timeout the waits of the command give up by themselves; the watchdog is the net
+// for a nested loop that holds on beyond them.
+constexpr int kWatchdogMarginSeconds = 5;
 
 std::string CheckShape(const CommandRow& row, const CtlArgs& args) {
     if (args.words.size() != row.params.size()) return "wrong number of arguments";
     for (const auto& [option, value] : args.options)
         if (std::find(row.options.begin(), row.options.end(), option) == row.options.end())
             return option + " is not an option of this command";
-    if (row.needsLink && !args.link) return "the link is needed: --port COMn or --tcp ADDR";
+    if (row.needsLink && !args.link) return "the link is needed: --port COMn|PATH or --tcp HOST[:PORT]";
     return row.check(args);
+}
+
+// Where results go: one command's lines and its failure on stderr, or one line a command
+// in a session.
+class Printer {
+public:
+    Printer(std::FILE* out, std::FILE* err, bool json, bool session)
+        : out_(out), err_(err), json_(json), session_(session) {}
+
+    int Usage(const std::string& problem, const std::string& usage) const {
+        if (session_) return Failed(problem, kExitUsage);
+        std::fprintf(err_, "matrix-ctl: %s\nusage: %s\n(matrix-ctl --help lists the commands)\n", problem.c_str(),
+                     usage.c_str());
+        return kExitUsage;
+    }
+    int Text(const std::string& text) const {
+        std::fputs(text.c_str(), out_);
+        return kExitOk;
+    }
+    int Failed(const std::string& failure, int code = kExitDeviceFailure) const {
+        if (!session_) std::fprintf(err_, "%s\n", failure.c_str());
+        if (json_) {
+            CtlReport failed;
+            failed.Field("error", failure);
+            std::fprintf(out_, "%s\n", failed.Json(false).c_str());
+        } else if (session_) {
+            std::fprintf(out_, "error: %s\n", failure.c_str());
+        }
+        std::fflush(out_);
+        return code;
+    }
+    int Done(const CtlReport& report) const {
+        if (json_) std::fprintf(out_, "%s\n", report.Json(true).c_str());
+        else if (session_) {
+            std::string line;
+            for (const std::string& part : report.Lines()) line += (line.empty() ? "" : "; ") + part;
+            std::fprintf(out_, "%s\n", line.c_str());
+        } else
+            for (const std::string& line : report.Lines()) std::fprintf(out_, "%s\n", line.c_str());
+        std::fflush(out_);
+        return kExitOk;
+    }
+
+private:
+    std::FILE* out_;
+    std::FILE* err_;
+    bool json_;
+    bool session_;
+};
+
+// The session is made when the first command needs it: help and usage errors open nothing.
+class Runner {
+public:
+    Runner(std::FILE* frameLog, std::FILE* err) : frameLog_(frameLog), err_(err) {}
+
+    CCtlSession& Session() {
+        if (!session_) session_ = std::make_unique<CCtlSession>(frameLog_, err_);
+        return *session_;
+    }
+
+private:
+    std::FILE* frameLog_;
+    std::FILE* err_;
+    std::unique_ptr<CCtlSession> session_;
+};
+
+// One command: help, usage or its run on the session; the exit status.
+int RunCommand(Runner& runner, CtlArgs args, const Printer& print, std::FILE* progress) {
+    if (args.version) return print.Text("matrix-ctl " + std::string(kProgramVersion) + "\n");
+    const CommandRow* row = FindCommand(args.words);
+    if (!row) {
+        if (args.help && args.words.empty()) return print.Text(ProgramHelp());
+        if (!args.words.empty() && !GroupHelp(args.words.front()).empty()) {
+            if (args.help) return print.Text(GroupHelp(args.words.front()));
+            return print.Usage(args.words.front() + " needs one of its commands (matrix-ctl " + args.words.front() +
+                                   " --help lists them)",
+                               kProgramUsage);
+        }
+        return print.Usage(args.words.empty() ? "no command" : "unknown command " + args.words.front(), kProgramUsage);
+    }
+    if (args.help) return print.Text(CommandHelp(*row));
+    args.words.erase(args.words.begin(), args.words.begin() + static_cast<std::ptrdiff_t>(row->words.size()));
+    if (const std::string problem = CheckShape(*row, args); !problem.empty()) return print.Usage(problem, UsageLine(*row));
+
+    ArmWatchdog(args.timeoutSeconds > 0 ? args.timeoutSeconds + kWatchdogMarginSeconds : row->boundSeconds);
+    CCtlSession& session = runner.Session();
+    session.BeginCommand(args.timeoutSeconds * 1000);
+    CtlReport report;
+    if (progress) report.SetProgress(progress);
+    const bool ok = (!row->needsLink || session.EnsureLink(*args.link)) && row->run(session, args, report);
+    ArmWatchdog(0);
+    return ok ? print.Done(report) : print.Failed(session.Failure());
+}
+
+bool ReadLine(std::FILE* in, std::string& line) {
+    line.clear();
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+        if (c == '\n') return true;
+        line += static_cast<char>(c);
+    }
+    return !line.empty();
+}
+
+// The options a session's line may not change: they hold for the whole session.
+std::string SessionWide(const std::vector<std::string>& words) {
+    for (const char* option : {"--port", "--tcp", "--log", "--batch"})
+        if (std::find(words.begin(), words.end(), option) != words.end())
+            return std::string(option) + " holds for the whole session: give it before shell or --batch";
+    if (!words.empty() && words.front() == "shell") return "a session runs no session of its own";
+    return {};
+}
+
+// One command a line, one result a line, on one session: the link opened by the first
+// command that needs it serves every later one. The worst exit status of all.
+int RunSession(Runner& runner, const CtlArgs& args, std::FILE* in, const Printer& print) {
+    int worst = kExitOk;
+    std::string line;
+    while (ReadLine(in, line)) {
+        const std::optional<std::vector<std::string>> words = SplitLine(line);
+        if (words && words->empty()) continue;
+        std::string problem = words ? SessionWide(*words) : "a quote is left open";
+        ParsedArgs parsed;
+        if (problem.empty()) {
+            parsed = ParseArgs(*words);
+            problem = parsed.error;
+        }
+        int code = kExitUsage;
+        if (problem.empty()) {
+            CtlArgs command = parsed.args;
+            command.link = args.link;
+            command.json = args.json;
+            if (command.timeoutSeconds == 0) command.timeoutSeconds = args.timeoutSeconds;
+            code = RunCommand(runner, command, print, nullptr);
+        } else {
+            print.Usage(problem, kProgramUsage);
+        }
+        worst = std::max(worst, code);
+    }
+    return worst;
 }
 
 }  // namespace
 
 int RunCtl(const std::vector<std::string>& argv, std::FILE* out, std::FILE* err) {
     const ParsedArgs parsed = ParseArgs(argv);
-    if (!parsed.error.empty()) return Usage(err, parsed.error, "matrix-ctl [--port COMn | --tcp ADDR] COMMAND ...");
-    CtlArgs args = parsed.args;
-    if (args.version) {
-        std::fprintf(out, "matrix-ctl %s\n", kProgramVersion);
-        return kExitOk;
-    }
-    const CommandRow* row = FindCommand(args.words);
-    if (!row) {
-        if (args.help && args.words.empty()) {
-            std::fputs(ProgramHelp().c_str(), out);
-            return kExitOk;
-        }
-        return Usage(err, args.words.empty() ? "no command" : "unknown command " + args.words.front(),
-                     "matrix-ctl [--port COMn | --tcp ADDR] COMMAND ...");
-    }
-    if (args.help) {
-        std::fputs(CommandHelp(*row).c_str(), out);
-        return kExitOk;
-    }
-    args.words.erase(args.words.begin(), args.words.begin() + static_cast<std::ptrdiff_t>(row->words.size()));
-    if (const std::string problem = CheckShape(*row, args); !problem.empty())
-        return Usage(err, problem, UsageLine(*row));
+    const CtlArgs& args = parsed.args;
+    const Printer single(out, err, args.json, false);
+    if (!parsed.error.empty()) return single.Usage(parsed.error, kProgramUsage);
 
-    ArmWatchdog(row->boundSeconds);
-    CtlReport report;
-    if (!args.json && ::isatty(::fileno(out))) report.SetProgress(out);
-    bool ok = false;
-    std::string failure;
-    {
-        CCtlSession session(args.log ? err : nullptr);
-        ok = (!row->needsLink || session.Connect(*args.link)) && row->run(session, args, report);
-        failure = session.Failure();
+    OwnPortMap portMap;
+    if (args.link && !args.link->devicePath.empty()) {
+        std::string problem;
+        if (!portMap.Make(args.link->devicePath, problem)) return single.Usage(problem, kProgramUsage);
     }
-    if (!ok) {
-        std::fprintf(err, "%s\n", failure.empty() ? "failed" : failure.c_str());
-        if (args.json) {
-            CtlReport failed;
-            failed.Field("error", failure);
-            std::fprintf(out, "%s\n", failed.Json(false).c_str());
-        }
-        return kExitDeviceFailure;
+    Runner runner(args.log ? err : nullptr, err);
+    const bool shell = args.words.size() == 1 && args.words.front() == "shell";
+    if (!shell && args.batchFile.empty()) {
+        std::FILE* progress = !args.json && ::isatty(::fileno(out)) ? out : nullptr;
+        return RunCommand(runner, args, single, progress);
     }
-    if (args.json) std::fprintf(out, "%s\n", report.Json(true).c_str());
-    else
-        for (const std::string& line : report.Lines()) std::fprintf(out, "%s\n", line.c_str());
-    return kExitOk;
+    if (args.help) return single.Text(SessionHelp());
+    if (!shell && !args.words.empty()) return single.Usage("--batch FILE takes its commands from FILE alone", kProgramUsage);
+    const Printer session(out, err, args.json, true);
+    if (shell) return RunSession(runner, args, stdin, session);
+    std::FILE* file = std::fopen(args.batchFile.c_str(), "r");
+    if (!file) return single.Usage("cannot read " + args.batchFile + ": " + std::strerror(errno), kProgramUsage);
+    const int code = RunSession(runner, args, file, session);
+    std::fclose(file);
+    return code;
 }
 
 }  // namespace mc::ctl

@@ -1,9 +1,17 @@
 #include "ctl_session.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <limits>
+
 #include "app/box_dlg.h"
 #include "app/config_progress_dlg.h"
 #include "app/notice_dlg.h"
 #include "general/general_ids.h"
+#include "link/link_notes.h"
+#include "platform/port_map.h"
 
 namespace mc::ctl {
 
@@ -11,59 +19,109 @@ namespace {
 
 // Connect's own confirmation: the device answers the beep query that Connect sends.
 constexpr int kConnectAnswerMs = 3000;
+// The General page's check of the connect, 100 ms after Connect.
+constexpr int kConnectCheckMs = 100;
+// A tab's page takes up the link 150 ms after it is shown.
+constexpr int kResumeMs = 1000;
+constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+
+// The address a name stands for, as the resolver gives it first; an address stays itself.
+std::optional<std::string> Resolve(const std::string& host, std::string& reason) {
+    std::uint32_t v4 = 0;
+    if (ParseIpv4(host, v4) || IsIpv6(host)) return host;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found); error != 0) {
+        reason = host + ": " + ::gai_strerror(error);
+        return std::nullopt;
+    }
+    char text[NI_MAXHOST] = "";
+    const int error = ::getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr,
+                                    0, NI_NUMERICHOST);
+    ::freeaddrinfo(found);
+    if (error != 0) {
+        reason = host + ": " + ::gai_strerror(error);
+        return std::nullopt;
+    }
+    return std::string(text);
+}
 
 }  // namespace
 
-CCtlSession::CCtlSession(std::FILE* frameLog)
+CCtlSession::CCtlSession(std::FILE* frameLog, std::FILE* notes)
     : network_(loop_),
-      boxes_(loop_, state_),
-      ctx_{loop_, state_, network_, ports_, boxes_, 0, &dialogs_},
-      general_(ctx_),
-      edid_(ctx_),
-      matrix_(ctx_),
-      firmware_(ctx_),
-      netConfig_(ctx_),
-      main_(ctx_, general_, edid_, matrix_, firmware_),
-      log_(loop_, state_) {
-    log_.WatchPages(main_);
+      program_(loop_, network_, ports_, &dialogs_),
+      notes_(notes),
+      deadlineMs_(kNoDeadline) {
+    SetLinkNoteListener([this, frameLog](const LinkNote& note) {
+        if (note.failure) linkFailure_ = note.text;
+        if (frameLog)
+            program_.log.Note(note.text);
+        else if (!note.failure && note.text != lastOpened_ && notes_)
+            std::fprintf(notes_, "matrix-ctl: %s\n", note.text.c_str());
+        if (!note.failure) lastOpened_ = note.text;
+    });
     if (frameLog)
-        log_.SetListener([frameLog](const ProtocolFrame& frame) {
+        program_.log.SetListener([frameLog](const ProtocolFrame& frame) {
             std::fprintf(frameLog, "%s\n", CProtocolLog::FrameLine(frame).c_str());
             std::fflush(frameLog);
         });
-    general_.SetConfigHandler([this] { netConfig_.Open(); });
     // Headless: this session is the only one watching the windows' controls.
     for (Window* window : Watched()) window->SetObserver(this);
-    main_.Open();
+    program_.main.Open();
 }
 
 CCtlSession::~CCtlSession() {
     for (Window* window : Watched()) window->SetObserver(nullptr);
-    main_.Close();
+    program_.main.Close();
+    SetLinkNoteListener(nullptr);
+}
+
+void CCtlSession::BeginCommand(int timeoutMs) {
+    notices_.clear();
+    configEndings_.clear();
+    failure_.clear();
+    linkFailure_.clear();
+    step_.clear();
+    dialogs_.messages.clear();
+    timedOut_ = false;
+    timeoutMs_ = timeoutMs;
+    deadlineMs_ = timeoutMs > 0 ? loop_.NowMs() + timeoutMs : kNoDeadline;
+}
+
+std::string CCtlSession::Failure() const {
+    const std::string& reason = linkFailure_.empty() ? step_ : linkFailure_;
+    if (failure_.empty() || reason.empty() || timedOut_) return failure_;
+    return failure_ + " (" + reason + ")";
 }
 
 std::array<Window*, 6> CCtlSession::Watched() {
-    return {&general_, &edid_, &matrix_, &firmware_, &boxes_.Notice(), &boxes_.Config()};
+    Program& p = program_;
+    return {&p.general, &p.edid, &p.matrix, &p.firmware, &p.boxes.Notice(), &p.boxes.Config()};
 }
 
 void CCtlSession::ControlChanged(Window& window, int controlId, ControlChange change) {
     if (change != ControlChange::Text) return;
-    if (&window == &boxes_.Config()) {
+    if (&window == &program_.boxes.Config()) {
         const std::string& text = window.ItemText(controlId);
         for (const std::string& ending : configEndings_)
             if (text == ending) NoticeOpened(text);
         return;
     }
     // A notice opened again while it shows changes only its text.
-    if (&window == &boxes_.Notice()) {
-        if (window.IsVisible() && controlId == CBoxDlg::kTextId) NoticeOpened(window.ItemText(controlId));
+    if (&window == &program_.boxes.Notice()) {
+        if (window.IsVisible() && controlId == CBoxDlg::kTextId)
+            NoticeOpened(window.ItemText(controlId));
         return;
     }
-    log_.TextChanged(window, controlId);
+    program_.log.TextChanged(window, controlId);
 }
 
 void CCtlSession::WindowShown(Window& window, bool visible) {
-    if (visible && &window == &boxes_.Notice()) NoticeOpened(window.ItemText(CBoxDlg::kTextId));
+    if (visible && &window == &program_.boxes.Notice())
+        NoticeOpened(window.ItemText(CBoxDlg::kTextId));
 }
 
 void CCtlSession::NoticeOpened(const std::string& text) {
@@ -75,49 +133,89 @@ void CCtlSession::NoticeOpened(const std::string& text) {
     loop_.Quit(1);
 }
 
+bool CCtlSession::RunUntil(const std::function<bool()>& done, int timeoutMs) {
+    const std::int64_t left = std::max<std::int64_t>(deadlineMs_ - loop_.NowMs(), 0);
+    const bool held = loop_.RunUntil([&] { return Ended() || done(); },
+                                     static_cast<int>(std::min<std::int64_t>(timeoutMs, left)));
+    if (!held && timeoutMs > left) {
+        Fail("no outcome within " + std::to_string(timeoutMs_ / 1000) + " s (--timeout)");
+        timedOut_ = true;
+    }
+    return held && !Ended();
+}
+
 bool CCtlSession::WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    const bool held = loop_.RunUntil([&] { return Ended() || done(); }, timeoutMs);
-    if (Ended()) return false;
-    if (!held) Fail("no answer from the device");
+    const bool held = RunUntil(done, timeoutMs);
+    if (!held && !Ended()) Fail("no answer from the device");
     return held;
 }
 
 void CCtlSession::Settle(const std::function<bool()>& done, int timeoutMs) {
-    loop_.RunUntil([&] { return Ended() || done(); }, timeoutMs);
+    RunUntil(done, timeoutMs);
 }
 
 bool CCtlSession::GeneralAnswered() const {
-    for (const ProtocolFrame& frame : log_.Frames())
+    for (const ProtocolFrame& frame : program_.log.Frames())
         if (!frame.sent && frame.page == "General") return true;
     return false;
 }
 
+bool CCtlSession::EnsureLink(const LinkChoice& link) {
+    if (!linked_) linked_ = Connect(link);
+    return linked_;
+}
+
 bool CCtlSession::Connect(const LinkChoice& link) {
+    ShowTab(kTabGeneral);
     if (link.kind == LinkChoice::Kind::Serial) {
-        general_.Click(general::kSerialModeRadio);
+        program_.general.Click(general::kSerialModeRadio);
         // The list shows the ports whose device exists; a named port it lacks cannot open.
-        if (!ChooseListEntry(general_, general::kPortList, "COM" + std::to_string(link.comPort)))
+        const std::string name = "COM" + std::to_string(link.comPort);
+        if (!ChooseListEntry(program_.general, general::kPortList, name)) {
+            const std::string device =
+                link.devicePath.empty() ? PortDevicePath(link.comPort) : link.devicePath;
+            SetStep(name + " (" + device + "): no such port on this machine");
             return Fail("Open COM failed!"), false;
-        general_.Click(general::kSerialConnect);
-        if (Ended() || state_.comOpen != 1) return Fail("Open COM failed!"), false;
+        }
+        program_.general.Click(general::kSerialConnect);
+        if (Ended() || program_.state.comOpen != 1) return Fail("Open COM failed!"), false;
     } else {
-        general_.Click(general::kTcpModeRadio);
-        general_.TypeListText(general::kIpList, link.address);
-        general_.Click(general::kTcpConnect);
-        if (!WaitFor([&] { return state_.tcpLinkUp == 1; }, kConnectAnswerMs)) return false;
+        program_.general.Click(general::kTcpModeRadio);
+        std::string reason;
+        const std::optional<std::string> address = Resolve(link.host, reason);
+        if (!address) {
+            SetStep(reason);
+            return Fail("Connect to Matrix failed!"), false;
+        }
+        program_.state.devicePort = link.port;
+        SetStep(AddressText(*address, link.port) + ": no connection within " +
+                std::to_string(kConnectCheckMs) + " ms");
+        program_.general.TypeListText(general::kIpList, *address);
+        program_.general.Click(general::kTcpConnect);
+        if (!WaitFor([&] { return program_.state.tcpLinkUp == 1; }, kConnectAnswerMs)) return false;
     }
+    SetStep("");
     // As an operator waits for the beep box to show the device's state before going on.
     Settle([&] { return GeneralAnswered(); }, kConnectAnswerMs);
     return !Ended();
 }
 
-void CCtlSession::OpenTab(TabIndex tab) { main_.MouseDown(CMainDlg::kTabLabelIds[tab]); }
+void CCtlSession::ShowTab(TabIndex tab) {
+    if (program_.state.activePage == tab + 1) return;
+    ReopenTab(tab);
+}
+
+void CCtlSession::ReopenTab(TabIndex tab) {
+    program_.main.MouseDown(CMainDlg::kTabLabelIds[tab]);
+    Settle([&] { return !program_.main.ResumePending(); }, kResumeMs);
+}
 
 bool ChooseListEntry(Window& page, int listId, const std::string& text) {
     const std::vector<std::string>& items = page.Item(listId).items;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i] == text) {
-            if (page.ListSelection(listId) != static_cast<int>(i)) page.SelectItem(listId, static_cast<int>(i));
+            if (page.ListSelection(listId) != static_cast<int>(i))
+                page.SelectItem(listId, static_cast<int>(i));
             return true;
         }
     return false;

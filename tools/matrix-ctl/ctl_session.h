@@ -5,33 +5,27 @@
 // learns its outcome from the notices the pages open and from their controls.
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
-#include "app/main_dlg.h"
-#include "app/protocol_log.h"
-#include "edid/edid_page.h"
-#include "firmware/firmware_page.h"
-#include "general/general_page.h"
-#include "general/net_config_dlg.h"
-#include "link/app_state.h"
 #include "link/posix_serial_ports.h"
-#include "matrix/matrix_page.h"
 #include "platform/posix_network.h"
 #include "platform/real_event_loop.h"
 #include "platform/system_dialogs.h"
+#include "program/program.h"
 
 namespace mc::ctl {
 
 struct LinkChoice {
     enum class Kind { Serial, Tcp } kind = Kind::Serial;
-    int comPort = 0;      // n of COMn
-    std::string address;  // dotted IPv4
+    int comPort = 0;         // n of COMn
+    std::string devicePath;  // --port /dev/...: opened as COM1 of a port map of its own
+    std::string host;        // a name, a dotted IPv4 or an IPv6 address
+    std::uint16_t port = 0;  // the switcher's TCP port
 };
 
 // The file chooser answered with the file named on the command line; message boxes are
@@ -50,16 +44,27 @@ private:
 
 class CCtlSession final : private WindowObserver {
 public:
-    // `frameLog`: where every frame goes as it passes (nullptr: nowhere).
-    explicit CCtlSession(std::FILE* frameLog);
+    // `frameLog`: where every frame and link note goes as it passes (nullptr: nowhere);
+    // `notes`: where the device a COM number opened is told otherwise.
+    CCtlSession(std::FILE* frameLog, std::FILE* notes);
     ~CCtlSession() override;
 
-    // The General page connects over the chosen link; false with Failure() set when it does not.
-    bool Connect(const LinkChoice& link);
+    // A command of the session begins: the last one's notices and failure are forgotten, and
+    // it has `timeoutMs` (0: no bound of its own) to its outcome.
+    void BeginCommand(int timeoutMs);
+    // The General page connects over the chosen link, once for the whole session: true at
+    // once when an earlier command connected. False with Failure() set when it does not.
+    bool EnsureLink(const LinkChoice& link);
     // The device has answered the General page (Connect's beep query) at least once.
     bool GeneralAnswered() const;
-    // The tab chosen as the operator chooses it; the page resumes the link 150 ms later.
-    void OpenTab(TabIndex tab);
+    // The tab chosen as the operator chooses it; returns once the page has taken up the link
+    // (150 ms later), or at once when it is the tab shown.
+    void ShowTab(TabIndex tab);
+    // As ShowTab, the tab shown chosen anew: the page takes up the link and reads again.
+    void ReopenTab(TabIndex tab);
+    // What the command waits for, told with a failure that has no reason of its own:
+    // "Time out! (switch of input 2 to output C)".
+    void SetStep(std::string step) { step_ = std::move(step); }
 
     // Runs the loop until `done` holds or a notice has ended the command; false when the
     // notice came first or `timeoutMs` passed (then Failure() says so).
@@ -67,52 +72,59 @@ public:
     // As WaitFor, for a step the command goes on without: no failure when time runs out.
     void Settle(const std::function<bool()>& done, int timeoutMs);
     // The first notice was `text`: the page's own word that the operation succeeded.
-    bool NoticeWas(const std::string& text) const { return !notices_.empty() && notices_.front() == text; }
+    bool NoticeWas(const std::string& text) const {
+        return !notices_.empty() && notices_.front() == text;
+    }
 
     // The notices opened so far, oldest first.
     const std::vector<std::string>& Notices() const { return notices_; }
-    // The first notice, or the session's own words when the device never answered.
-    const std::string& Failure() const { return failure_; }
+    // The first notice, or the session's own words when the device never answered; then in
+    // brackets why the link failed, or else the step: "Connect to Matrix failed!
+    // (127.0.0.1:8000: connection refused)".
+    std::string Failure() const;
     void Fail(std::string text) {
         if (failure_.empty()) failure_ = std::move(text);
     }
-    // A notice opened: every box's nested loop has been left and the command ends.
-    bool Ended() const { return !notices_.empty(); }
+    // A notice opened (every box's nested loop has been left) or the time ran out: the
+    // command ends.
+    bool Ended() const { return !notices_.empty() || timedOut_; }
     // The configuring box showing one of `texts` ends the command as a notice does.
     void EndOnConfigText(std::vector<std::string> texts) { configEndings_ = std::move(texts); }
 
-    AppState& State() { return state_; }
+    AppState& State() { return program_.state; }
     CommandLineDialogs& Dialogs() { return dialogs_; }
-    CProtocolLog& Log() { return log_; }
-    CGeneralPage& General() { return general_; }
-    CEdidPage& Edid() { return edid_; }
-    CMatrixPage& Matrix() { return matrix_; }
-    CFirmwarePage& Firmware() { return firmware_; }
-    CNetConfigDlg& NetConfig() { return netConfig_; }
+    CProtocolLog& Log() { return program_.log; }
+    CGeneralPage& General() { return program_.general; }
+    CEdidPage& Edid() { return program_.edid; }
+    CMatrixPage& Matrix() { return program_.matrix; }
+    CFirmwarePage& Firmware() { return program_.firmware; }
+    CNetConfigDlg& NetConfig() { return program_.netConfig; }
 
 private:
+    bool Connect(const LinkChoice& link);
+    // The loop run until `done`, `timeoutMs` or the command's own deadline; true when `done`.
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs);
     void ControlChanged(Window& window, int controlId, ControlChange change) override;
     void WindowShown(Window& window, bool visible) override;
     void NoticeOpened(const std::string& text);
     std::array<Window*, 6> Watched();
 
     RealEventLoop loop_;
-    AppState state_;
     PosixNetwork network_;
     PosixSerialPorts ports_;
-    DialogBoxes boxes_;
     CommandLineDialogs dialogs_;
-    AppContext ctx_;
-    CGeneralPage general_;
-    CEdidPage edid_;
-    CMatrixPage matrix_;
-    CFirmwarePage firmware_;
-    CNetConfigDlg netConfig_;
-    CMainDlg main_;
-    CProtocolLog log_;
+    Program program_;
+    std::FILE* notes_;
     std::vector<std::string> notices_;
     std::vector<std::string> configEndings_;
     std::string failure_;
+    std::string linkFailure_;  // the reason the link layer gave for the last failed open or connect
+    std::string step_;
+    std::string lastOpened_;  // the last "COM1 opened /dev/..." told, so a session tells it once
+    bool linked_ = false;
+    bool timedOut_ = false;
+    int timeoutMs_ = 0;
+    std::int64_t deadlineMs_ = 0;
 };
 
 // Picks the entry `text` of list `listId` as the operator picks it; false when it has none.

@@ -18,8 +18,6 @@ constexpr int kIdentityMs = 3000;
 // Four parts of up to 200,000 bytes in acknowledged blocks, and the device's restarts.
 constexpr int kUpgradeMs = 600'000;
 
-std::string NoCheck(const CtlArgs&) { return {}; }
-
 int ProgressPercent(const Control& bar) {
     const int span = bar.rangeMax - bar.rangeMin;
     return span > 0 ? (bar.position - bar.rangeMin) * 100 / span : 0;
@@ -27,7 +25,7 @@ int ProgressPercent(const Control& bar) {
 
 bool RunUpgrade(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     CFirmwarePage& page = session.Firmware();
-    session.OpenTab(kTabFirmware);
+    session.ShowTab(kTabFirmware);
     session.Settle([&] { return !page.ItemText(kStatusLine).empty(); }, kIdentityMs);
     if (session.Ended()) return false;
 
@@ -54,15 +52,21 @@ bool RunUpgrade(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
         },
         kUpgradeMs);
     if (progress) std::fputs("\n", progress);
-    if (!ended) return false;
     const std::string& messages = page.ItemText(kMessages);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = messages.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(messages.substr(start, end - start));
+    // The Messages line that names the part which failed, "Upgrading Part_1.1.0.0 failed",
+    // is told with the notice.
+    for (const std::string& line : lines)
+        if (line.ends_with(" failed")) session.SetStep(line);
+    if (!ended) return false;
     if (messages.find(kUpgradeSucceeded) == std::string::npos) {
         const auto& boxes = session.Dialogs().messages;
         session.Fail(boxes.empty() ? "the firmware upgrade did not complete" : boxes.front());
         return false;
     }
-    for (std::size_t start = 0, end; (end = messages.find("\r\n", start)) != std::string::npos; start = end + 2)
-        report.Line(messages.substr(start, end - start));
+    for (const std::string& line : lines) report.Line(line);
     report.Field("file", Param(args, 0));
     report.Field("device", page.ItemText(kStatusLine));
     return true;
@@ -72,7 +76,7 @@ const CommandRow kRows[] = {
     {{"firmware", "upgrade"}, {"FILE"}, {}, "FILE",
      "Writes the firmware in FILE (\".fw\" or \".BIN\") into the switcher, as the FW Upgrade page's\n"
      "Upgrade does, and prints the page's messages; on a terminal a progress line follows.",
-     true, 660, NoCheck, RunUpgrade},
+     true, 660, CheckFileParam, RunUpgrade},
 };
 
 }  // namespace

@@ -29,22 +29,48 @@ std::string PortsJson(CGeneralPage& page, bool output) {
     return json + "}";
 }
 
+// The FW Upgrade page's device line, "Device: HDMI MATRIX 4x4   Version: 1.2" and over
+// serial " - " and the identification behind it, as a JSON object of its fields.
+std::string IdentityJson(const std::string& line) {
+    const std::size_t version = line.find("Version: ");
+    std::string device = line.substr(0, version);
+    if (device.rfind("Device: ", 0) == 0) device.erase(0, 8);
+    while (!device.empty() && device.back() == ' ') device.pop_back();
+    const std::size_t size = device.rfind(' ');
+    const std::string rest = version == std::string::npos ? "" : line.substr(version + 9);
+    const std::size_t dash = rest.find(" - ");
+    std::string json = "{\"type\": " + JsonString(size == std::string::npos ? device : device.substr(0, size)) +
+                       ", \"size\": " + JsonString(size == std::string::npos ? "" : device.substr(size + 1)) +
+                       ", \"version\": " + JsonString(rest.substr(0, dash));
+    if (dash != std::string::npos) json += ", \"id\": " + JsonString(rest.substr(dash + 3));
+    return json + "}";
+}
+
 bool RunStatus(CCtlSession& session, const CtlArgs&, CtlReport& report) {
     CGeneralPage& page = session.General();
+    session.ShowTab(kTabGeneral);
+    session.SetStep("the General page's Status");
     page.Click(kStatus);  // returns once the wait box has closed
     session.Settle([&] { return page.StatusRunning() != 0; }, kStatusStartMs);
     if (!session.WaitFor([&] { return page.StatusRunning() == 0; }, 60'000)) return false;
 
-    // The device's type, size and version are what the FW Upgrade page shows.
+    // The device's type, size and version are what the FW Upgrade page shows; the line is
+    // cleared first, so a session's second Status reads what this showing brings.
     CFirmwarePage& firmware = session.Firmware();
-    session.OpenTab(kTabFirmware);
+    if (firmware.IsCreated()) firmware.SetItemText(firmware::kStatusLine, "");
+    session.SetStep("the FW Upgrade page's query of the device's type, size and version");
+    session.ShowTab(kTabFirmware);
     session.Settle([&] { return !firmware.ItemText(firmware::kStatusLine).empty(); }, kIdentityMs);
     if (session.Ended()) return false;
     const std::string identity = firmware.ItemText(firmware::kStatusLine);
-    if (!identity.empty()) report.Line(identity);
+    if (identity.empty()) {
+        session.Fail("no answer from the device");
+        return false;
+    }
+    report.Line(identity);
     for (bool output : {false, true})
         for (int port = 1; port <= kShownPorts; ++port) report.Line(page.ItemText(LineOf(output, port).lineId));
-    report.Field("device", identity);
+    report.Raw("device", IdentityJson(identity));
     report.Raw("inputs", PortsJson(page, false));
     report.Raw("outputs", PortsJson(page, true));
     return true;
@@ -58,6 +84,8 @@ std::string CheckBeep(const CtlArgs& args) {
 bool RunBeep(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     CGeneralPage& page = session.General();
     const bool wanted = Param(args, 0) == "on";
+    session.ShowTab(kTabGeneral);
+    session.SetStep("the key beep's answer");
     // Connect asked for the beep state and its answer set the box: a click only if it differs.
     if (!session.GeneralAnswered()) return session.Fail("no answer from the device"), false;
     if (page.IsChecked(kBeepCheck) != wanted) {
@@ -71,6 +99,8 @@ bool RunBeep(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
 
 bool RunFactoryReset(CCtlSession& session, const CtlArgs&, CtlReport& report) {
     CGeneralPage& page = session.General();
+    session.ShowTab(kTabGeneral);
+    session.SetStep("the factory reset's steps");
     page.Click(kFactoryReset);  // returns once the wait box has closed
     session.WaitFor([] { return false; }, 120'000);
     if (!session.NoticeWas("Set successfully!")) return false;

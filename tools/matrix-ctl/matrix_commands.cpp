@@ -15,11 +15,16 @@ constexpr int kSwitchMs = 3000 + 5000;
 
 std::string NoCheck(const CtlArgs&) { return {}; }
 
-// The tab chosen, and the read-back it starts run to its end.
-bool ShowMatrixPage(CCtlSession& session) {
+// The tab chosen, and the read-back it starts run to its end. A session's later switches
+// find the page shown and go straight to their click; `readAgain` shows it anew.
+bool ShowMatrixPage(CCtlSession& session, bool readAgain) {
     CMatrixPage& page = session.Matrix();
-    session.OpenTab(kTabMatrix);
-    session.Settle([&] { return page.matrixBusy != 0; }, kReadbackStartMs);
+    if (readAgain || session.State().activePage != kPageMatrix) {
+        session.SetStep("the Matrix page's read-back of the routing");
+        if (readAgain) session.ReopenTab(kTabMatrix);
+        else session.ShowTab(kTabMatrix);
+        session.Settle([&] { return page.matrixBusy != 0; }, kReadbackStartMs);
+    }
     return session.WaitFor([&] { return page.matrixBusy == 0; }, kReadbackMs);
 }
 
@@ -32,8 +37,9 @@ std::string CheckRoute(const CtlArgs& args) {
 bool RunRoute(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     const int input = *InputNumber(Param(args, 0));
     const int output = *OutputNumber(Param(args, 1));
-    if (!ShowMatrixPage(session)) return false;
+    if (!ShowMatrixPage(session, false)) return false;
     CMatrixPage& page = session.Matrix();
+    session.SetStep("the switch of input " + std::to_string(input) + " to output " + OutputLetter(output));
     page.Click(matrix::kOutputs[static_cast<std::size_t>(output - 1)].inputs[static_cast<std::size_t>(input - 1)]);
     if (!session.WaitFor([&] { return page.matrixBusy == 0; }, kSwitchMs)) return false;
     if (page.CurrentInput(output) != input) {
@@ -47,7 +53,7 @@ bool RunRoute(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
 }
 
 bool RunRouting(CCtlSession& session, const CtlArgs&, CtlReport& report) {
-    if (!ShowMatrixPage(session)) return false;
+    if (!ShowMatrixPage(session, true)) return false;
     CMatrixPage& page = session.Matrix();
     std::string json = "{";
     for (int output = 1; output <= matrix::kShownPorts; ++output) {
