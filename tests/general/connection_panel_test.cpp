@@ -13,7 +13,6 @@ TEST_F(GeneralPageTest, WithoutPortsTheListStaysEmptyAndConnectFailsOnTheLastPor
     OpenPage();
     loop.RunFor(1600);
     EXPECT_TRUE(Entries(*page, kPortList).empty());
-    EXPECT_TRUE(page->TimerArmed(kPortListTimer));
 
     const std::int64_t clickedAt = loop.NowMs();
     page->Click(kSerialConnect);  // returns when the notice has closed
@@ -23,7 +22,9 @@ TEST_F(GeneralPageTest, WithoutPortsTheListStaysEmptyAndConnectFailsOnTheLastPor
     EXPECT_EQ(Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{clickedAt + 1500});
     EXPECT_EQ(state.comOpen, 0);
     EXPECT_EQ(page->ItemText(kSerialConnect), "Connect");
-    EXPECT_TRUE(page->TimerArmed(kPortListTimer));
+    ports.Attach(4, device);  // the listing goes on
+    loop.RunFor(700);
+    EXPECT_EQ(Entries(*page, kPortList), std::vector<std::string>{"COM4"});
 }
 
 TEST_F(GeneralPageTest, PortsThatComeAndGoAreListedWithinHalfASecondKeepingTheSelection) {
