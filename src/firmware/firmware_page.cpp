@@ -71,6 +71,7 @@ void CFirmwarePage::OpenFirmwareFile() {
 
 void CFirmwarePage::ActivatePage() {
     if (state_.TcpMode()) {
+        if (state_.tcpConnected != 1 && WaitForConnect([this] { ActivatePage(); })) return;
         if (state_.tcpConnected != 1) return ShowTimedNotice(kConnectFailed, kNoticeMs);
     } else {
         if (state_.comOpen == 1) state_.serialStopBits = kActiveStopBits;

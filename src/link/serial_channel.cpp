@@ -24,6 +24,7 @@
 #include "link/serial_diagnostic.h"
 #include "link/serial_write_queue.h"
 #include "platform/port_map.h"
+#include "platform/short_wakeups.h"
 #include "platform/window.h"
 
 namespace mc {
@@ -196,6 +197,7 @@ public:
     std::vector<std::uint8_t> outgoing;  // the bytes of the write in progress
 
     void Run() {
+        AskForShortWakeups();  // a reply waits on this thread's wake-up
         const int fd = CurrentPort();
         if (fd >= 0) tcflush(fd, TCIOFLUSH);
         while (!port->shutdown) {
@@ -411,6 +413,7 @@ bool CSerialChannel::StartReader() {
         readerThread.join();
     }
     Reader reader{port, loop, relay->Handle(), ports.FailureTarget(), portNumber, eventMask, {}};
+    AskForShortWakeups();  // the owner's thread: every reply waits on its wake-up as well
     port->readerAlive = 1;
     try {
         readerThread = std::thread([reader = std::move(reader)]() mutable { reader.Run(); });

@@ -8,10 +8,12 @@
 #include <memory>
 #include <span>
 
+#include "platform/port_watch.h"
 #include "platform/types.h"
 
 namespace mc {
 
+class EventLoop;
 class Window;
 
 class SerialChannel {
@@ -40,6 +42,9 @@ public:
     // Whether port `portNumber` is there to be opened, asked without opening it: an open
     // disturbs the device and whoever else holds the port. A maker of no channels has none.
     virtual bool PortPresent(int /*portNumber*/) const { return false; }
+    // Tells `changed` when PortPresent may answer otherwise for some port; null when no
+    // notifications can be had, and the caller asks after the ports on a timer.
+    virtual std::unique_ptr<PortWatch> WatchPorts(EventLoop& /*loop*/, PortsChanged /*changed*/) { return nullptr; }
     void SetFailureTarget(WindowId mainWindow) { failureTarget_ = mainWindow; }
     WindowId FailureTarget() const { return failureTarget_; }
 

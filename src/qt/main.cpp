@@ -9,6 +9,7 @@
 #include "platform/posix_network.h"
 #include "platform/program_version.h"
 #include "program/program.h"
+#include "qt/group_frame_style.h"
 #include "qt/program_window.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_system_dialogs.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
+    application.setStyle(new mc::GroupFrameStyle);  // the application owns it
 
     mc::QtEventLoop loop;
     mc::PosixNetwork network(loop);

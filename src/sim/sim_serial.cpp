@@ -247,12 +247,16 @@ private:
 SimSerialPorts::SimSerialPorts(EventLoop& loop) : core_(std::make_shared<Core>(loop)) {}
 SimSerialPorts::~SimSerialPorts() = default;
 
-void SimSerialPorts::Attach(int comPort, MatrixDevice& device) { core_->ports[comPort].device = &device; }
+void SimSerialPorts::Attach(int comPort, MatrixDevice& device) {
+    core_->ports[comPort].device = &device;
+    notifications_.Notify();
+}
 
 void SimSerialPorts::Unplug(int comPort) {
     auto it = core_->ports.find(comPort);
     if (it == core_->ports.end() || !it->second.device) return;
     it->second.device = nullptr;
+    notifications_.Notify();
     auto holder = it->second.holder.lock();
     if (holder && holder->readerAlive && FailureTarget() != 0)
         core_->loop.PostMessage(FailureTarget(), WM_MAIN_REQUEST, kRequestSerialFailed, 0);
@@ -265,6 +269,10 @@ std::unique_ptr<SerialChannel> SimSerialPorts::CreateChannel() { return std::mak
 bool SimSerialPorts::PortPresent(int comPort) const {
     auto it = core_->ports.find(comPort);
     return it != core_->ports.end() && it->second.device != nullptr;
+}
+
+std::unique_ptr<PortWatch> SimSerialPorts::WatchPorts(EventLoop& /*loop*/, PortsChanged changed) {
+    return notifications_.Watch(std::move(changed));
 }
 
 }  // namespace mc::sim

@@ -17,6 +17,7 @@
 #include "platform/event_loop.h"
 #include "platform/serial.h"
 #include "sim/matrix_device.h"
+#include "sim/sim_port_watch.h"
 
 namespace mc::sim {
 
@@ -25,9 +26,11 @@ public:
     explicit SimSerialPorts(EventLoop& loop);
     ~SimSerialPorts() override;
 
+    // Plugs a device in; port watches hear of it.
     void Attach(int comPort, MatrixDevice& device);
     // Pulls the cable: the port's device is gone and the channel holding the port fails, so
     // the failure target gets WM_MAIN_REQUEST 3 (its reader keeps running until stopped).
+    // Port watches hear of it.
     void Unplug(int comPort);
 
     // The reader reads the device's bytes one at a time as they arrive (the default), or
@@ -38,11 +41,15 @@ public:
     std::unique_ptr<SerialChannel> CreateChannel() override;
     // A port is present while a device is attached to it.
     bool PortPresent(int comPort) const override;
+    std::unique_ptr<PortWatch> WatchPorts(EventLoop& loop, PortsChanged changed) override;
+    // The port notifications stop working: see SimPortNotifications::Fail.
+    void FailPortNotifications() { notifications_.Fail(); }
 
     struct Core;
 
 private:
     std::shared_ptr<Core> core_;
+    SimPortNotifications notifications_;
 };
 
 }  // namespace mc::sim

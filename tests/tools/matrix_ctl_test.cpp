@@ -151,6 +151,32 @@ TEST_F(MatrixCtlTest, StatusOverTcpAsJsonAndEveryFrameLogged) {
     EXPECT_NE(answer, std::string::npos) << status.err;
 }
 
+// A device whose replies reach the program in single bytes, and also held back to arrive two
+// in one read: status, a switch and the routing read-back all end as on a kind link.
+TEST_F(MatrixCtlTest, StatusSwitchAndRoutingOverTcpWithRepliesSplitOrCoalesced) {
+    const std::vector<std::vector<std::string>> faults = {
+        {"--tcp-split", "1"},
+        {"--tcp-split", "1", "--tcp-coalesce", "100"},
+    };
+    for (const std::vector<std::string>& fault : faults) {
+        SCOPED_TRACE(fault[0] + (fault.size() > 2 ? " " + fault[2] : ""));
+        std::vector<std::string> args{"--routing", "4321", "--input-states", "1011"};
+        args.insert(args.end(), fault.begin(), fault.end());
+        StartSim(args);
+        const CtlExit status = RunCtl({"--tcp", ip, "--json", "status"}, dir.Path());
+        EXPECT_EQ(status.code, 0) << status.err;
+        EXPECT_NE(status.out.find("\"inputs\": {\"1\": true, \"2\": false, \"3\": true, \"4\": true}"),
+                  std::string::npos)
+            << status.out;
+        const CtlExit route = RunCtl({"--tcp", ip, "route", "2", "D"}, dir.Path());
+        EXPECT_EQ(route.code, 0) << route.err;
+        EXPECT_EQ(route.out, "input 2 to output D\n");
+        const CtlExit routing = RunCtl({"--tcp", ip, "--json", "routing"}, dir.Path());
+        EXPECT_EQ(routing.code, 0) << routing.err;
+        EXPECT_EQ(routing.out, "{\"ok\": true, \"routing\": {\"A\": 4, \"B\": 3, \"C\": 2, \"D\": 2}}\n");
+    }
+}
+
 TEST_F(MatrixCtlTest, EdidDownloadOverTcpReachesTheSimulator) {
     const std::filesystem::path saved = std::filesystem::path(dir.Path()) / "saved";
     StartSim({"--save-edid", saved.string()});

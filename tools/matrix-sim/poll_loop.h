@@ -24,6 +24,7 @@ public:
     void Unwatch(int watchId);
 
     void At(std::int64_t dueUs, Action action) { timers_.emplace(dueUs, std::move(action)); }
+    void AfterMs(int ms, Action action) { At(NowUs() + std::int64_t{ms} * 1000, std::move(action)); }
 
     // Runs until Stop; returns its code.
     int Run();

@@ -203,6 +203,10 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, std::string_view) { return o.faults.neverBackFromReboot = true, std::string(); }},
     {"--drop-tcp-after-frames", "N", "fault: each TCP connection is closed after N frames (their replies still sent)",
      [](SimOptions& o, std::string_view v) { return NeedsValue(v, 0, 1 << 30, o.faults.dropTcpAfterFrames); }},
+    {"--tcp-split", "N", "fault: each TCP reply is written in pieces of N bytes (1: byte by byte), 1 ms apart",
+     [](SimOptions& o, std::string_view v) { return NeedsValue(v, 1, 4096, o.faults.tcpSplitBytes); }},
+    {"--tcp-coalesce", "MS", "fault: a TCP reply waits up to MS for the next one, and the two are written at once",
+     [](SimOptions& o, std::string_view v) { return NeedsValue(v, 1, 60000, o.faults.tcpCoalesceMs); }},
 
     {"--log", "FILE", "write every frame, raw transfer and datagram received and sent, in hex with times (-: stderr)",
      [](SimOptions& o, std::string_view v) { return o.logTarget = v, std::string(); }},
