@@ -57,8 +57,7 @@ public:
 
     // Milliseconds from sending input `input` to `output` to the last byte of the replies.
     double TimeSwitch(int input, int output) {
-        const CommandFrame frame = BuildFrame(command::kSwitch, static_cast<std::uint8_t>(input), 0,
-                                              static_cast<std::uint8_t>(output));
+        const CommandFrame frame = CMatrixPage::SwitchFrame(input, output);
         std::size_t expected = 0;
         for (const sim::DeviceReply& reply : model_.Receive(frame)) expected += reply.bytes.size();
         const double sent = NowSeconds();

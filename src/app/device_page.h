@@ -42,7 +42,7 @@ protected:
         const CommandFrame& frame;
         Path path;
         std::int32_t rxSum;  // serial: the sum of the 13 bytes taken as signed; TCP: 0
-        std::uint8_t operator[](std::size_t i) const { return frame[i]; }
+        FrameBody body = BodyOf(frame);
     };
 
     // A row of a page's reply table: the reply's group and command, and what the page does.

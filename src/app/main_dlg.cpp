@@ -2,6 +2,7 @@
 
 #include "app/dialog_boxes.h"
 #include "app/icons.h"
+#include "app/notices.h"
 #include "app/page_show.h"
 #include "link/app_state.h"
 #include "link/messages.h"
@@ -180,8 +181,8 @@ void CMainDlg::ShowPage(TabIndex page) {
     }
     ColourTabButtons(page);
     if (!ShowPageSteps(*pages_[page], pages_, state)) {
-        SetTimer(kNoticeTimer, 1500);
-        ctx_.boxes.ShowNotice("Connect to Matrix failed!");
+        SetTimer(kNoticeTimer, kNoticeMs);
+        ctx_.boxes.ShowNotice(kConnectFailed);
         return;
     }
     SetTimer(kResumeTimers[page], kResumeDelayMs);

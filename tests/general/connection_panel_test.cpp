@@ -219,7 +219,7 @@ TEST_F(GeneralPageTest, ConnectAndStatusWaitForASlowHandshake) {
 TEST_F(GeneralPageTest, AReplyCutOffByAPageChangeLeavesTheNextReplyWhole) {
     device.State().keyBeep = false;
     ConnectSerial();
-    const CommandFrame cutOff = BuildFrame(0x06, 0x01, 0x00, 0x00, 0x00);
+    const CommandFrame cutOff = BuildFrame({0x06, 0x01});
     Receive(std::span(cutOff).first(4));
     page->StopSerial();
     page->ResumeLink();

@@ -50,7 +50,7 @@ protected:
     AppState state;
     RecordingSerial serial;
     std::vector<Bytes> tcpSent;
-    const CommandFrame query = BuildFrame(0x01, 0x04, 0x01);
+    const CommandFrame query = BuildFrame({0x01, 0x04}, {.p1 = 0x01});
     const Bytes queryBytes{query.begin(), query.end()};
 };
 

@@ -69,8 +69,8 @@ protected:
     LoopbackPeer peer{ip};
 };
 
-const CommandFrame kReplyA = BuildFrame(command::kSwitch, 0x03, 0x02);
-const CommandFrame kReplyB = BuildFrame(command::kDeviceType, 0x01, 0x01);
+const CommandFrame kReplyA = BuildFrame(command::kSwitch, {.p1 = 0x03, .p2 = 0x02});
+const CommandFrame kReplyB = BuildFrame(command::kDeviceType, {.p1 = 0x01, .p2 = 0x01});
 
 TEST_F(TcpLinkTest, ConnectReachesTheListenerAndReportsFromTheLoop) {
     ASSERT_TRUE(peer.Listening());

@@ -9,6 +9,7 @@
 #include "app/box_dlg.h"
 #include "app/config_progress_dlg.h"
 #include "app/notice_dlg.h"
+#include "app/notices.h"
 #include "general/general_ids.h"
 #include "link/link_notes.h"
 #include "platform/port_map.h"
@@ -175,17 +176,17 @@ bool CCtlSession::Connect(const LinkChoice& link) {
             const std::string device =
                 link.devicePath.empty() ? PortDevicePath(link.comPort) : link.devicePath;
             SetStep(name + " (" + device + "): no such port on this machine");
-            return Fail("Open COM failed!"), false;
+            return Fail(kOpenComFailed), false;
         }
         program_.general.Click(general::kSerialConnect);
-        if (Ended() || program_.state.comOpen != 1) return Fail("Open COM failed!"), false;
+        if (Ended() || program_.state.comOpen != 1) return Fail(kOpenComFailed), false;
     } else {
         program_.general.Click(general::kTcpModeRadio);
         std::string reason;
         const std::optional<std::string> address = Resolve(link.host, reason);
         if (!address) {
             SetStep(reason);
-            return Fail("Connect to Matrix failed!"), false;
+            return Fail(kConnectFailed), false;
         }
         program_.state.devicePort = link.port;
         SetStep(AddressText(*address, link.port) + ": no connection within " +
