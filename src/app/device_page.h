@@ -16,7 +16,7 @@
 #include "app/exchange.h"
 #include "app/page.h"
 #include "link/command_frame.h"
-#include "link/connect_device.h"
+#include "link/tcp_link.h"
 #include "link/hex_log.h"
 #include "link/reply_assembler.h"
 #include "link/tcp_frame_buffer.h"

@@ -103,8 +103,8 @@ void CEdidPage::ClosePleaseWait() {
 // The packet goes 200 ms after the data header, unframed, on whatever link is in use.
 void CEdidPage::SendPacket(int timerId) {
     KillTimer(timerId);
-    if (state_.TcpMode() && state_.tcpConnected == 0) return FailB(kConnectFailed);
-    Ask(uploadPacket, RowOf(Step::Packet).exchange);
+    if (state_.TcpMode() && state_.tcpConnected == 0) return EndOperationWith(kConnectFailed);
+    Ask(downloadPacket, RowOf(Step::Packet).exchange);
 }
 
 // --- a silent device ------------------------------------------------------------------------------
@@ -113,18 +113,18 @@ void CEdidPage::OnStepTimer(int timerId) {
     const StepRow& row = *StepOfTimer(timerId);
     if (OnExchangeTimer(timerId, askedFrames[static_cast<std::size_t>(row.step)], row.exchange) == ExchangeStep::Resent)
         return;
-    if (row.failure == Failure::B) FailB(kTimeOut);
-    else FailA(row.failure == Failure::A);
+    if (row.failure == Failure::OperationEnds) EndOperationWith(kTimeOut);
+    else FailWithTimeOutNotice(row.failure == Failure::TimeOutNotice);
 }
 
-void CEdidPage::FailA(bool clearBusy) {
+void CEdidPage::FailWithTimeOutNotice(bool clearBusy) {
     if (clearBusy) busy = false;
     EndWaitBox();
     ShowTimedNotice(kTimeOut, kNoticeMs);
 }
 
 // Under a "Please wait..." notice the operator already knows; only the busy message goes.
-void CEdidPage::FailB(const std::string& text) {
+void CEdidPage::EndOperationWith(const std::string& text) {
     KillTimer(kWaitAnimTimer);
     busy = false;
     ArmNoticeClose(kNoticeMs);

@@ -143,7 +143,7 @@ void CEdidPage::OnDownloadReady(const Reply& reply) {
     const CommandKey key = KeyOf(reply.frame);
     StopAsking(RowOf(key == command::kEdidDownloadOne ? Step::DownloadOne : Step::DownloadAll).exchange);
     Send(BuildFrame(key, {.p1 = kDataHeader, .p4 = 1}));
-    uploadPacket = BuildUploadPacket(edidImage);
+    downloadPacket = BuildDownloadPacket(edidImage);
     SetTimer(kPacketSendTimer, kPacketDelayMs);
     busy = true;
 }

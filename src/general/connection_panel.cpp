@@ -9,7 +9,7 @@
 #include "general/general_page.h"
 #include "general/status_table.h"
 #include "link/app_state.h"
-#include "link/connect_device.h"
+#include "link/tcp_link.h"
 #include "link/messages.h"
 #include "platform/serial.h"
 

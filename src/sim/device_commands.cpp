@@ -118,7 +118,7 @@ CommandOutcome CopyOne(DeviceState& s, const DeviceFaults&, const CommandFrame& 
 constexpr std::uint8_t kDownloadReady = 0xAA;
 constexpr std::uint8_t kDownloadHeader = 0x56;
 constexpr std::size_t kPacketEdidOffset = 1;
-CommandFrame EdidPacket(DeviceState& s, const CommandFrame& header, std::span<const std::uint8_t> raw) {
+CommandFrame EdidDownloadPacket(DeviceState& s, const CommandFrame& header, std::span<const std::uint8_t> raw) {
     const std::uint8_t target = std::exchange(s.edidDownloadTarget, 0);
     const auto reply = [&](std::uint8_t result) { return BuildFrame(KeyOf(header), {.p1 = result, .p4 = 1}); };
     if (target == 0 || raw.size() < kPacketEdidOffset + kEdidSize) return reply(kEdidNotSupported);
@@ -130,7 +130,7 @@ CommandFrame EdidPacket(DeviceState& s, const CommandFrame& header, std::span<co
     return reply(kResultOk);
 }
 CommandOutcome EdidDownload(DeviceState& s, const DeviceFaults&, const CommandFrame& f) {
-    if (BodyOf(f).p1 == kDownloadHeader && BodyOf(f).p4 == 1) return {std::nullopt, kEdidPacketSize, EdidPacket};
+    if (BodyOf(f).p1 == kDownloadHeader && BodyOf(f).p4 == 1) return {std::nullopt, kEdidDownloadPacketSize, EdidDownloadPacket};
     const bool all = Command(f) == command::kEdidDownloadAll.command;
     if (all ? BodyOf(f).p1 != kEdidAllInputs : !IsPort(BodyOf(f).p1)) return Answer(f, {.p1 = kResultFailed});
     s.edidDownloadTarget = BodyOf(f).p1;

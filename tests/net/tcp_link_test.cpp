@@ -6,7 +6,7 @@
 
 #include "link/app_state.h"
 #include "link/command_frame.h"
-#include "link/connect_device.h"
+#include "link/tcp_link.h"
 #include "link/link_notes.h"
 #include "link/tcp_frame_buffer.h"
 #include "link/messages.h"

@@ -119,7 +119,7 @@ TEST(MatrixDevice, ResynchronisesOnFrameStartAndIgnoresCorruptFrames) {
 TEST(MatrixDevice, RawTransfersAreAnsweredNotSupported) {
     MatrixDevice device;
     EXPECT_TRUE(device.Receive(ToBytes(BuildFrame({0x03, 0x07}, {.p1 = 0x56, .p4 = 0x01}))).empty());
-    Bytes packet(kEdidPacketSize, 0xA5);
+    Bytes packet(kEdidDownloadPacketSize, 0xA5);
     packet[1] = 0x5B;
     auto replies = device.Receive(packet);
     ASSERT_EQ(replies.size(), 1u);
@@ -136,11 +136,11 @@ TEST(MatrixDevice, RawTransfersAreAnsweredNotSupported) {
 
 // After a ready answer the packet is taken: the target inputs keep its EDID and report it as
 // downloaded; the next packet, with no request before it, is refused.
-TEST(MatrixDevice, EdidPacketAfterTheReadyAnswerIsTaken) {
+TEST(MatrixDevice, DownloadPacketAfterTheReadyAnswerIsTaken) {
     MatrixDevice device;
     EXPECT_EQ(Ask(device, BuildFrame({0x03, 0x07}, {.p1 = 2, .p2 = 0xF0}))[4], 0xAA);
     EXPECT_TRUE(device.Receive(ToBytes(BuildFrame({0x03, 0x07}, {.p1 = 0x56, .p4 = 0x01}))).empty());
-    Bytes packet(kEdidPacketSize, 0);
+    Bytes packet(kEdidDownloadPacketSize, 0);
     for (std::size_t i = 0; i < kEdidSize; ++i) packet[1 + i] = static_cast<std::uint8_t>(i);
     auto replies = device.Receive(packet);
     ASSERT_EQ(replies.size(), 1u);

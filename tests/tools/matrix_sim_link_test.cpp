@@ -251,7 +251,7 @@ TEST_F(MatrixSimLinks, ShowsTheRoutingAndEverySwitch) {
     EXPECT_NE(text.find("tcp    switch refused: input 9, output 2\n"), std::string::npos) << text;
 }
 
-TEST_F(MatrixSimLinks, SavesTheEdidPacketAndFirmwareBlocksReceived) {
+TEST_F(MatrixSimLinks, SavesTheEdidDownloadPacketAndFirmwareBlocksReceived) {
     TempDir dir;
     const fs::path edid = fs::path(dir.Path()) / "edid", firmware = fs::path(dir.Path()) / "fw";
     StartSim({"--save-edid", edid.string(), "--save-firmware", firmware.string()});
