@@ -17,6 +17,8 @@
 #include <iterator>
 #include <regex>
 
+#include "support/child_exec.h"
+
 namespace mc::test {
 namespace {
 
@@ -37,12 +39,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& portMap, in
     if (pid == 0) {
         ::dup2(file >= 0 ? file : out[1], STDOUT_FILENO);
         ::dup2(file >= 0 ? file : err[1], STDERR_FILENO);
-        if (!portMap.empty()) ::setenv("MATRIX_PORT_MAP", portMap.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(MATRIX_SIM_PATH)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(MATRIX_SIM_PATH, argv.data());
-        ::_exit(127);
+        ExecProgram(MATRIX_SIM_PATH, args, portMap);
     }
     if (file >= 0) ::close(file);
     ::close(out[1]);
