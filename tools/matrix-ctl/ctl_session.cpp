@@ -160,13 +160,27 @@ bool CCtlSession::GeneralAnswered() const {
     return false;
 }
 
+bool CCtlSession::LinkHeld() {
+    const AppState& state = program_.state;
+    if (linked_ && (state.TcpMode() ? state.tcpConnected == 0 : state.comOpen == 0)) linked_ = false;
+    return linked_;
+}
+
 bool CCtlSession::EnsureLink(const LinkChoice& link) {
     if (!linked_) linked_ = Connect(link);
     return linked_;
 }
 
 bool CCtlSession::Connect(const LinkChoice& link) {
-    ShowTab(kTabGeneral);
+    // A link lost under another page: the General page shown tells so in a notice of its
+    // own, which is not the outcome of this connect.
+    if (program_.state.activePage != kPageGeneral) {
+        ShowTab(kTabGeneral);
+        program_.boxes.CloseNotice();
+        notices_.clear();
+        failure_.clear();
+        linkFailure_.clear();
+    }
     if (link.kind == LinkChoice::Kind::Serial) {
         program_.general.Click(general::kSerialModeRadio);
         // The list shows the ports whose device exists; a named port it lacks cannot open.

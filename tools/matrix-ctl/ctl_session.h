@@ -55,6 +55,9 @@ public:
     // The General page connects over the chosen link, once for the whole session: true at
     // once when an earlier command connected. False with Failure() set when it does not.
     bool EnsureLink(const LinkChoice& link);
+    // The link EnsureLink made is still there: the TCP peer has not gone, the serial port is
+    // still open. A lost link is connected again by the next EnsureLink.
+    bool LinkHeld();
     // The device has answered the General page (Connect's beep query) at least once.
     bool GeneralAnswered() const;
     // The tab chosen as the operator chooses it; returns once the page has taken up the link
@@ -91,6 +94,8 @@ public:
     // The configuring box showing one of `texts` ends the command as a notice does.
     void EndOnConfigText(std::vector<std::string> texts) { configEndings_ = std::move(texts); }
 
+    // The loop the pages run on, for a caller that waits between commands (the server).
+    RealEventLoop& Loop() { return loop_; }
     AppState& State() { return program_.state; }
     CommandLineDialogs& Dialogs() { return dialogs_; }
     CProtocolLog& Log() { return program_.log; }

@@ -1,0 +1,138 @@
+#include "server_main.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <optional>
+
+#include "access.h"
+#include "api_server.h"
+#include "ctl_args.h"
+#include "platform/program_version.h"
+#include "preset_store.h"
+#include "publisher.h"
+#include "server_config.h"
+#include "switcher_board.h"
+
+namespace mc::server {
+
+namespace {
+
+constexpr char kHelp[] =
+    "usage: matrix-server --config FILE [--listen HOST:PORT]\n\n"
+    "Every switcher of a venue from a browser, a Stream Deck or a script: one session a switcher\n"
+    "(the control program's own pages, without a window), an HTTP JSON API under /api/v1, a live\n"
+    "stream of every change (a WebSocket at /api/v1/stream) and a web page at /.\n\n"
+    "--config FILE       the switchers, as JSON: {\"switchers\": [{\"name\": \"hall\", \"tcp\":\n"
+    "                    \"127.0.0.1:8000\"}, {\"name\": \"stage\", \"port\": \"COM3\"}],\n"
+    "                    \"readback_seconds\": 10}\n"
+    "--listen HOST:PORT  where to listen, 127.0.0.1:8080 unless given (port 0: any free one).\n"
+    "                    Off loopback every request needs the token that the first such start\n"
+    "                    makes in $XDG_CONFIG_HOME/matrix-server/token (mode 0600).\n"
+    "--help              this text\n"
+    "--version           the program's version\n\n"
+    "Names and presets are kept in $XDG_CONFIG_HOME/matrix-server/presets.json (else\n"
+    "~/.config/matrix-server/presets.json). COM ports are resolved by the port map as\n"
+    "matrix-control resolves them.\n";
+
+struct ServerArgs {
+    QString config;
+    QString host = "127.0.0.1";
+    quint16 port = 8080;
+};
+
+int Usage(const QString& problem) {
+    std::fprintf(stderr, "matrix-server: %s\nusage: matrix-server --config FILE [--listen HOST:PORT]\n",
+                 problem.toLocal8Bit().constData());
+    return 2;
+}
+
+QString StateFolder() {
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    const QString base = xdg.isEmpty() ? QDir::homePath() + "/.config" : QString::fromLocal8Bit(xdg);
+    return base + "/matrix-server";
+}
+
+// SIGTERM and SIGINT end the loop, so every session lets its link go. Blocked before any
+// session's thread starts, so that those inherit the mask and the descriptor hears them.
+int SignalDescriptor() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+}  // namespace
+
+int RunServer(int argc, char** argv) {
+    ServerArgs args;
+    for (int i = 1; i < argc; ++i) {
+        const QString word = QString::fromLocal8Bit(argv[i]);
+        if (word == "--help") return std::fputs(kHelp, stdout), 0;
+        if (word == "--version") return std::printf("matrix-server %s\n", kProgramVersion), 0;
+        if (word != "--config" && word != "--listen") return Usage("unknown option " + word);
+        if (i + 1 >= argc) return Usage(word + " needs a value");
+        const QString value = QString::fromLocal8Bit(argv[++i]);
+        if (word == "--config") {
+            args.config = value;
+            continue;
+        }
+        const std::optional<ctl::TcpAddress> address = ctl::ParseTcpAddress(value.toStdString());
+        if (!address || !value.contains(':') || !QHostAddress().setAddress(QString::fromStdString(address->host)))
+            return Usage("--listen takes an address and a port, e.g. 127.0.0.1:8080 or [::1]:8080, not " + value);
+        args.host = QString::fromStdString(address->host);
+        args.port = address->port;
+    }
+    if (args.config.isEmpty()) return Usage("--config FILE is needed");
+
+    ServerConfig config;
+    QString error;
+    if (!LoadServerConfig(args.config, config, error)) {
+        std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
+        return 2;
+    }
+    const QHostAddress address(args.host);
+    Access access;
+    if (!address.isLoopback() && !access.RequireToken(StateFolder() + "/token", error)) {
+        std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+
+    const int stopSignals = SignalDescriptor();
+    QCoreApplication application(argc, argv);
+    QSocketNotifier signalNotifier(stopSignals, QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application, &QCoreApplication::quit);
+
+    PresetStore store(StateFolder() + "/presets.json");
+    if (!store.LoadError().isEmpty())
+        std::fprintf(stderr, "matrix-server: %s; names and presets are not saved until it is fixed\n",
+                     store.LoadError().toLocal8Bit().constData());
+    Publisher publisher;
+    SwitcherBoard board(config, store, publisher, [&application](std::function<void()> task) {
+        QMetaObject::invokeMethod(&application, std::move(task), Qt::QueuedConnection);
+    });
+    ApiServer server(board, publisher, access);
+    const quint16 port = server.Listen(address, args.port, error);
+    if (port == 0) {
+        std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
+        board.Stop();
+        return 1;
+    }
+    const QString shown = address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + args.host + "]" : args.host;
+    std::printf("matrix-server: listening on http://%s:%u/ (%zu switchers)%s\n", shown.toLocal8Bit().constData(), port,
+                config.switchers.size(), access.Required() ? ", token required" : "");
+    std::fflush(stdout);
+    const int code = application.exec();
+    board.Stop();
+    ::close(stopSignals);
+    return code;
+}
+
+}  // namespace mc::server
