@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ctl_session.h"
+#include "mqtt_config.h"
 
 namespace mc::server {
 
@@ -21,6 +22,7 @@ struct SwitcherConfig {
 struct ServerConfig {
     std::vector<SwitcherConfig> switchers;
     int readbackSeconds = kDefaultReadbackSeconds;  // 0: no periodic read-back
+    std::optional<MqttConfig> mqtt;                  // a broker to publish to
 };
 
 // The file read; false with `error` naming what is wrong (and where).

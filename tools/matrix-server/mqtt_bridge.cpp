@@ -1,0 +1,112 @@
+#include "mqtt_bridge.h"
+
+#include <cstdio>
+
+#include "switcher_jobs.h"
+
+namespace mc::server {
+
+namespace {
+
+const QByteArray kOnline = "online";
+const QByteArray kOffline = "offline";
+
+QString Describe(const MqttCommand& command) {
+    switch (command.kind) {
+        case MqttCommand::Kind::Route: return QStringLiteral("route input %1 to output %2").arg(command.input).arg(command.output);
+        case MqttCommand::Kind::Recall: return QStringLiteral("recall preset \"%1\"").arg(command.preset);
+        case MqttCommand::Kind::Beep: return command.on ? QStringLiteral("beep on") : QStringLiteral("beep off");
+    }
+    return {};
+}
+
+}  // namespace
+
+void LogLine(const QString& text) {
+    std::fprintf(stderr, "matrix-server: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+MqttBridge::MqttBridge(const MqttConfig& config, SwitcherBoard& board, Publisher& publisher)
+    : topics_{config.topic, config.prefix, config.clientId},
+      board_(board),
+      publisher_(publisher),
+      client_(config, topics_.Status(), kOffline, [this] { Connected(); },
+              [this](const MqttClient::Message& message) { Heard(message); }, &LogLine) {
+    subscription_ = publisher_.Subscribe([this](const QJsonObject& event) {
+        if (event.value("type").toString() == "state")
+            Tell(event.value("switcher").toString(), event.value("state").toObject());
+    });
+}
+
+MqttBridge::~MqttBridge() {
+    publisher_.Unsubscribe(subscription_);
+    client_.Leave(topics_.Status(), kOffline);
+}
+
+bool MqttBridge::Start(QString& error) { return client_.Start(error); }
+
+void MqttBridge::Connected() {
+    // The broker may have lost what was retained (restarted without its store): all again.
+    told_.clear();
+    for (const QString& pattern : topics_.Commands()) client_.Subscribe(pattern);
+    client_.Publish(topics_.Status(), kOnline, true);
+    for (const QJsonValue& state : board_.List())
+        Tell(state.toObject().value("name").toString(), state.toObject());
+}
+
+void MqttBridge::Tell(const QString& switcher, const QJsonObject& state) {
+    if (!client_.IsConnected()) return;
+    MqttMessages messages = StateMessages(topics_, switcher, state);
+    const MqttMessages discovery = DiscoveryMessages(topics_, switcher, state);
+    // An entity gone (a preset deleted) is taken away by an empty retained configuration.
+    std::set<QString>& discoveryTold = discoveryTold_[switcher];
+    for (const QString& topic : discoveryTold)
+        if (!discovery.count(topic)) messages[topic] = QByteArray();
+    discoveryTold.clear();
+    for (const auto& [topic, payload] : discovery) {
+        messages[topic] = payload;
+        discoveryTold.insert(topic);
+    }
+    for (const auto& [topic, payload] : messages) {
+        auto known = told_.find(topic);
+        if (known != told_.end() && known->second == payload) continue;
+        told_[topic] = payload;
+        client_.Publish(topic, payload, true);
+    }
+}
+
+void MqttBridge::Heard(const MqttClient::Message& message) {
+    const QString switcher = CommandSwitcher(topics_, message.topic);
+    QString error;
+    std::optional<MqttCommand> command;
+    if (message.retained)
+        error = QStringLiteral("a retained command is not taken: it would run again at every connect");
+    else if (!board_.Has(switcher))
+        error = QStringLiteral("there is no switcher \"%1\"").arg(switcher);
+    else
+        command = ParseCommand(topics_, message.topic, message.payload, board_.State(switcher), error);
+    if (!command) return LogLine(QStringLiteral("mqtt: %1: refused: %2").arg(message.topic, error));
+    Run(*command);
+}
+
+void MqttBridge::Run(const MqttCommand& command) {
+    Job job;
+    switch (command.kind) {
+        case MqttCommand::Kind::Route:
+            job = RouteJob(QJsonObject{{"output", command.output}, {"input", command.input}}).job;
+            break;
+        case MqttCommand::Kind::Recall:
+            job = RecallJob(command.preset,
+                            board_.Store().Presets(command.switcher).value(command.preset).toObject().value("routing").toObject());
+            break;
+        case MqttCommand::Kind::Beep: job = BeepJob(QJsonObject{{"on", command.on}}).job; break;
+    }
+    const QString what = command.switcher + ": " + Describe(command);
+    const bool queued = board_.Session(command.switcher).Queue(std::move(job), [what](const Answer& answer) {
+        if (answer.status != 200) LogLine(QStringLiteral("mqtt: %1 failed: %2").arg(what, answer.body.value("error").toString()));
+    });
+    if (!queued) LogLine(QStringLiteral("mqtt: %1: refused: %2 commands wait already").arg(what).arg(SwitcherSession::kMaxQueued));
+}
+
+}  // namespace mc::server
