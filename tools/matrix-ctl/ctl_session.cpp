@@ -162,7 +162,8 @@ bool CCtlSession::GeneralAnswered() const {
 
 bool CCtlSession::LinkHeld() {
     const AppState& state = program_.state;
-    if (linked_ && (state.TcpMode() ? state.tcpConnected == 0 : state.comOpen == 0)) linked_ = false;
+    if (linked_ && (state.TcpMode() ? state.tcpConnected == 0 : state.comOpen == 0))
+        linked_ = false;
     return linked_;
 }
 

@@ -43,18 +43,24 @@ bool ValidPresetName(const QString& name) {
 QString CheckNames(const QJsonObject& body) {
     for (auto side = body.begin(); side != body.end(); ++side) {
         const bool inputs = side.key() == "inputs";
-        if (!inputs && side.key() != "outputs") return "names are given as \"inputs\" and \"outputs\", not " + side.key();
+        if (!inputs && side.key() != "outputs")
+            return "names are given as \"inputs\" and \"outputs\", not " + side.key();
         if (!side.value().isObject()) return "\"" + side.key() + "\" is an object";
         const QJsonObject names = side.value().toObject();
         for (auto it = names.begin(); it != names.end(); ++it) {
             const QString& key = it.key();
-            const bool port = key.size() == 1 && (inputs ? key[0] >= '1' && key[0] <= '4' : key[0] >= 'A' && key[0] <= 'D');
-            if (!port) return "\"" + side.key() + "\": " + key + (inputs ? " is no input 1 ... 4" : " is no output A ... D");
+            const bool port = key.size() == 1 && (inputs ? key[0] >= '1' && key[0] <= '4'
+                                                         : key[0] >= 'A' && key[0] <= 'D');
+            if (!port)
+                return "\"" + side.key() + "\": " + key +
+                       (inputs ? " is no input 1 ... 4" : " is no output A ... D");
             const QString name = it.value().toString();
             if (!it.value().isString() || name.size() > kMaxNameLength)
                 return "\"" + side.key() + "\": " + key + " takes a text of up to 40 characters";
             for (const QChar c : name)
-                if (!c.isPrint()) return "\"" + side.key() + "\": " + key + ": the name holds a character that does not print";
+                if (!c.isPrint())
+                    return "\"" + side.key() + "\": " + key +
+                           ": the name holds a character that does not print";
         }
     }
     return {};
@@ -66,7 +72,8 @@ QString CheckNames(const QJsonObject& body) {
 // gone meanwhile.
 class ApiServer::Reply {
 public:
-    Reply(QHttpServerResponder&& responder, QTcpSocket* socket) : responder_(std::move(responder)), socket_(socket) {}
+    Reply(QHttpServerResponder&& responder, QTcpSocket* socket)
+        : responder_(std::move(responder)), socket_(socket) {}
 
     void Json(int status, const QJsonObject& body) {
         Send(QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json", status);
@@ -75,7 +82,8 @@ public:
     void Send(const QByteArray& body, const QByteArray& type, int status) {
         if (sent_ || !socket_) return;
         sent_ = true;
-        responder_.write(body, {{"Content-Type", type}, {"Cache-Control", "no-store"}}, static_cast<Status>(status));
+        responder_.write(body, {{"Content-Type", type}, {"Cache-Control", "no-store"}},
+                         static_cast<Status>(status));
     }
 
 private:
@@ -113,12 +121,14 @@ private:
 
 ApiServer::ApiServer(SwitcherBoard& board, Publisher& publisher, Access access)
     : board_(board), publisher_(publisher), access_(std::move(access)) {
-    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] { NewStreamClient(); });
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this,
+            [this] { NewStreamClient(); });
     subscription_ = publisher_.Subscribe([this](const QJsonObject& event) {
         const QString text = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
         for (auto it = clients_.begin(); it != clients_.end();) {
             QWebSocket& client = **it;
-            if (client.state() == QAbstractSocket::ConnectedState && client.bytesToWrite() < kMaxStreamBacklog) {
+            if (client.state() == QAbstractSocket::ConnectedState &&
+                client.bytesToWrite() < kMaxStreamBacklog) {
                 client.sendTextMessage(text);
                 ++it;
             } else {
@@ -130,7 +140,9 @@ ApiServer::ApiServer(SwitcherBoard& board, Publisher& publisher, Access access)
     });
 }
 
-ApiServer::~ApiServer() { publisher_.Unsubscribe(subscription_); }
+ApiServer::~ApiServer() {
+    publisher_.Unsubscribe(subscription_);
+}
 
 quint16 ApiServer::Listen(const QHostAddress& address, quint16 port, QString& error) {
     auto* server = new BoundedTcpServer(this);
@@ -147,7 +159,8 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     BoundedTcpServer::RequestTaken(socket);
     auto reply = std::make_shared<Reply>(makeResponder(request, socket), socket);
     if (!access_.Allows(request.value("authorization"), request.query())) {
-        reply->Error(401, "this server needs its token: \"Authorization: Bearer TOKEN\" or ?token=TOKEN");
+        reply->Error(
+            401, "this server needs its token: \"Authorization: Bearer TOKEN\" or ?token=TOKEN");
         return true;
     }
     Route(request, reply);
@@ -164,8 +177,11 @@ void ApiServer::Route(const QHttpServerRequest& request, const std::shared_ptr<R
             return StaticFile(entry.resource, reply);
         }
     const QString prefix = "/api/v1/switchers";
-    if (path != prefix && !path.startsWith(prefix + "/")) return reply->Error(404, "no such page: " + path);
-    QStringList parts = path.mid(prefix.size()).split('/', Qt::SkipEmptyParts);
+    if (path != prefix && !path.startsWith(prefix + "/"))
+        return reply->Error(404, "no such page: " + path);
+    // Split before decoding, so that an encoded slash stays inside its part.
+    QStringList parts =
+        request.url().path(QUrl::FullyEncoded).mid(prefix.size()).split('/', Qt::SkipEmptyParts);
     for (QString& part : parts) part = QUrl::fromPercentEncoding(part.toUtf8());
     if (parts.isEmpty()) {
         if (request.method() != Method::Get) return reply->Error(405, "only GET here");
@@ -184,7 +200,8 @@ void ApiServer::RouteSwitcher(const QHttpServerRequest& request, const QStringLi
     if (method == Method::Post || method == Method::Put) {
         QJsonParseError problem{};
         const QJsonDocument document = QJsonDocument::fromJson(request.body(), &problem);
-        if (!request.body().trimmed().isEmpty() && (problem.error != QJsonParseError::NoError || !document.isObject()))
+        if (!request.body().trimmed().isEmpty() &&
+            (problem.error != QJsonParseError::NoError || !document.isObject()))
             return reply->Error(400, "the body is no JSON object: " + problem.errorString());
         body = document.object();
     }
@@ -203,7 +220,8 @@ void ApiServer::RouteSwitcher(const QHttpServerRequest& request, const QStringLi
     if (what == "edid/copy" && method == Method::Post) return queueChecked(EdidCopyJob(body));
     if (what == "names" && method == Method::Get) return reply->Json(200, store.Names(name));
     if (what == "names" && method == Method::Put) {
-        if (QString problem = CheckNames(body); !problem.isEmpty()) return reply->Error(400, problem);
+        if (QString problem = CheckNames(body); !problem.isEmpty())
+            return reply->Error(400, problem);
         if (!store.SetNames(name, body, error)) return reply->Error(409, error);
         board_.Republish(name);
         return reply->Json(200, store.Names(name));
@@ -211,13 +229,18 @@ void ApiServer::RouteSwitcher(const QHttpServerRequest& request, const QStringLi
     if (what == "presets" && method == Method::Get) return reply->Json(200, store.Presets(name));
     if (parts.size() >= 3 && parts[1] == "presets") {
         const QString& preset = parts[2];
-        if (!ValidPresetName(preset)) return reply->Error(400, "a preset's name is 1 ... 40 of A-Z, a-z, 0-9, space, _ . -");
+        if (!ValidPresetName(preset))
+            return reply->Error(400, "a preset's name is 1 ... 40 of A-Z, a-z, 0-9, space, _ . -");
         const QJsonObject saved = store.Presets(name).value(preset).toObject();
         if (parts.size() == 3 && method == Method::Put) {
             // Without a routing of its own, the preset takes the routing read back last.
-            const QJsonValue routing = body.contains("routing") ? body.value("routing") : board_.State(name).value("routing");
-            if (QString problem = CheckRouting(routing); !problem.isEmpty()) return reply->Error(400, problem);
-            if (!store.SavePreset(name, preset, routing.toObject(), error)) return reply->Error(409, error);
+            const QJsonValue routing = body.contains("routing")
+                                           ? body.value("routing")
+                                           : board_.State(name).value("routing");
+            if (QString problem = CheckRouting(routing); !problem.isEmpty())
+                return reply->Error(400, problem);
+            if (!store.SavePreset(name, preset, routing.toObject(), error))
+                return reply->Error(409, error);
             board_.Republish(name);
             return reply->Json(200, QJsonObject{{"preset", preset}, {"routing", routing}});
         }
@@ -231,15 +254,17 @@ void ApiServer::RouteSwitcher(const QHttpServerRequest& request, const QStringLi
         if (parts.size() == 4 && parts[3] == "recall" && method == Method::Post)
             return Queue(name, RecallJob(preset, saved.value("routing").toObject()), reply);
     }
-    reply->Error(404, "no such request: " + QString(QVariant::fromValue(method).toString()) + " " + request.url().path());
+    reply->Error(404, "no such request: " + QString(QVariant::fromValue(method).toString()) + " " +
+                          request.url().path());
 }
 
 void ApiServer::Queue(const QString& name, Job job, const std::shared_ptr<Reply>& reply) {
-    const bool queued = board_.Session(name).Queue(std::move(job), [reply](const Answer& answer) {
-        reply->Json(answer.status, answer.body);
-    });
+    const bool queued = board_.Session(name).Queue(
+        std::move(job), [reply](const Answer& answer) { reply->Json(answer.status, answer.body); });
     if (!queued)
-        reply->Error(409, QStringLiteral("busy: %1 commands are queued for %2").arg(SwitcherSession::kMaxQueued).arg(name));
+        reply->Error(409, QStringLiteral("busy: %1 commands are queued for %2")
+                              .arg(SwitcherSession::kMaxQueued)
+                              .arg(name));
 }
 
 void ApiServer::StaticFile(const QString& resource, const std::shared_ptr<Reply>& reply) {
@@ -256,12 +281,14 @@ void ApiServer::NewStreamClient() {
         const QByteArray authorization = client->request().rawHeader("Authorization");
         if (url.path() != kStreamPath || !access_.Allows(authorization, QUrlQuery(url))) {
             client->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                          url.path() != kStreamPath ? "the live stream is at /api/v1/stream" : "this server needs its token");
+                          url.path() != kStreamPath ? "the live stream is at /api/v1/stream"
+                                                    : "this server needs its token");
             client.release()->deleteLater();
             continue;
         }
         client->sendTextMessage(QString::fromUtf8(
-            QJsonDocument(QJsonObject{{"type", "hello"}, {"switchers", board_.List()}}).toJson(QJsonDocument::Compact)));
+            QJsonDocument(QJsonObject{{"type", "hello"}, {"switchers", board_.List()}})
+                .toJson(QJsonDocument::Compact)));
         clients_.push_back(std::move(client));
     }
 }

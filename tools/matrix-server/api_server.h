@@ -34,7 +34,8 @@ private:
     class Reply;
     class BoundedTcpServer;
     void Route(const QHttpServerRequest& request, const std::shared_ptr<Reply>& reply);
-    void RouteSwitcher(const QHttpServerRequest& request, const QStringList& path, const std::shared_ptr<Reply>& reply);
+    void RouteSwitcher(const QHttpServerRequest& request, const QStringList& path,
+                       const std::shared_ptr<Reply>& reply);
     void Queue(const QString& name, Job job, const std::shared_ptr<Reply>& reply);
     void StaticFile(const QString& path, const std::shared_ptr<Reply>& reply);
     void NewStreamClient();

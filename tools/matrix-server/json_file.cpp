@@ -33,7 +33,8 @@ QString Position(const QByteArray& text, qsizetype offset) {
 bool WriteAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += n;
@@ -84,7 +85,8 @@ bool WriteJsonFileAtomically(const QString& path, const QJsonObject& object, QSt
         error = path + ": " + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    const bool written = WriteAll(fd, QJsonDocument(object).toJson(QJsonDocument::Indented)) && ::fsync(fd) == 0;
+    const bool written =
+        WriteAll(fd, QJsonDocument(object).toJson(QJsonDocument::Indented)) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ::close(fd);
     if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
@@ -93,7 +95,9 @@ bool WriteJsonFileAtomically(const QString& path, const QJsonObject& object, QSt
         return false;
     }
     // The rename itself is on the disk only once the folder is.
-    if (const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    if (const int dir =
+            ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }

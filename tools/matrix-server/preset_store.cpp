@@ -6,8 +6,10 @@ namespace mc::server {
 
 PresetStore::PresetStore(QString path) : path_(std::move(path)) {
     const JsonRead read = ReadJsonFile(path_);
-    if (read.object) root_ = *read.object;
-    else if (!read.missing) loadError_ = read.error;
+    if (read.object)
+        root_ = *read.object;
+    else if (!read.missing)
+        loadError_ = read.error;
 }
 
 QJsonObject PresetStore::Switcher(const QString& switcher) const {
@@ -21,7 +23,9 @@ QJsonObject PresetStore::Names(const QString& switcher) const {
     return names;
 }
 
-QJsonObject PresetStore::Presets(const QString& switcher) const { return Switcher(switcher).value("presets").toObject(); }
+QJsonObject PresetStore::Presets(const QString& switcher) const {
+    return Switcher(switcher).value("presets").toObject();
+}
 
 bool PresetStore::Store(const QString& switcher, const QJsonObject& entry, QString& error) {
     if (!loadError_.isEmpty()) {
@@ -44,8 +48,10 @@ bool PresetStore::SetNames(const QString& switcher, const QJsonObject& names, QS
         QJsonObject kept = merged.value(side).toObject();
         const QJsonObject given = names.value(side).toObject();
         for (auto it = given.begin(); it != given.end(); ++it) {
-            if (it.value().toString().isEmpty()) kept.remove(it.key());  // "" takes a name away
-            else kept[it.key()] = it.value();
+            if (it.value().toString().isEmpty())
+                kept.remove(it.key());  // "" takes a name away
+            else
+                kept[it.key()] = it.value();
         }
         merged[side] = kept;
     }
@@ -53,8 +59,8 @@ bool PresetStore::SetNames(const QString& switcher, const QJsonObject& names, QS
     return Store(switcher, entry, error);
 }
 
-bool PresetStore::SavePreset(const QString& switcher, const QString& preset, const QJsonObject& routing,
-                             QString& error) {
+bool PresetStore::SavePreset(const QString& switcher, const QString& preset,
+                             const QJsonObject& routing, QString& error) {
     QJsonObject entry = Switcher(switcher);
     QJsonObject presets = entry.value("presets").toObject();
     presets[preset] = QJsonObject{{"routing", routing}};

@@ -23,7 +23,8 @@ public:
 
     // Each false with `error` when the file cannot take it; nothing changes then.
     bool SetNames(const QString& switcher, const QJsonObject& names, QString& error);
-    bool SavePreset(const QString& switcher, const QString& preset, const QJsonObject& routing, QString& error);
+    bool SavePreset(const QString& switcher, const QString& preset, const QJsonObject& routing,
+                    QString& error);
     bool DeletePreset(const QString& switcher, const QString& preset, QString& error);
 
 private:

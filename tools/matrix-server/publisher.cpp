@@ -7,7 +7,9 @@ int Publisher::Subscribe(Listener listener) {
     return nextId_++;
 }
 
-void Publisher::Unsubscribe(int id) { listeners_.erase(id); }
+void Publisher::Unsubscribe(int id) {
+    listeners_.erase(id);
+}
 
 void Publisher::State(const QString& switcher, const QJsonObject& state) {
     QJsonObject& known = states_[switcher];

@@ -23,7 +23,9 @@ public:
     void State(const QString& switcher, const QJsonObject& state);
     void Event(const QJsonObject& event);
 
-    QJsonObject StateOf(const QString& switcher) const { return states_.count(switcher) ? states_.at(switcher) : QJsonObject{}; }
+    QJsonObject StateOf(const QString& switcher) const {
+        return states_.count(switcher) ? states_.at(switcher) : QJsonObject{};
+    }
 
 private:
     std::map<QString, QJsonObject> states_;

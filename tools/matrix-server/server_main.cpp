@@ -13,7 +13,6 @@
 #include "access.h"
 #include "api_server.h"
 #include "mqtt_bridge.h"
-#include "ctl_args.h"
 #include "platform/program_version.h"
 #include "preset_store.h"
 #include "publisher.h"
@@ -47,15 +46,35 @@ struct ServerArgs {
     quint16 port = 8080;
 };
 
+// "127.0.0.1:8080", "[::1]:8080", "0.0.0.0:0" (port 0: any free one).
+bool ParseListen(const QString& text, ServerArgs& args) {
+    const qsizetype colon = text.lastIndexOf(':');
+    if (colon <= 0) return false;
+    QString host = text.left(colon);
+    if (host.startsWith('[') && host.endsWith(']'))
+        host = host.mid(1, host.size() - 2);
+    else if (host.contains(':'))
+        return false;
+    bool number = false;
+    const uint port = text.mid(colon + 1).toUInt(&number);
+    QHostAddress address;
+    if (!number || port > 65535 || !address.setAddress(host)) return false;
+    args.host = host;
+    args.port = static_cast<quint16>(port);
+    return true;
+}
+
 int Usage(const QString& problem) {
-    std::fprintf(stderr, "matrix-server: %s\nusage: matrix-server --config FILE [--listen HOST:PORT]\n",
+    std::fprintf(stderr,
+                 "matrix-server: %s\nusage: matrix-server --config FILE [--listen HOST:PORT]\n",
                  problem.toLocal8Bit().constData());
     return 2;
 }
 
 QString StateFolder() {
     const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    const QString base = xdg.isEmpty() ? QDir::homePath() + "/.config" : QString::fromLocal8Bit(xdg);
+    const QString base =
+        xdg.isEmpty() ? QDir::homePath() + "/.config" : QString::fromLocal8Bit(xdg);
     return base + "/matrix-server";
 }
 
@@ -85,11 +104,10 @@ int RunServer(int argc, char** argv) {
             args.config = value;
             continue;
         }
-        const std::optional<ctl::TcpAddress> address = ctl::ParseTcpAddress(value.toStdString());
-        if (!address || !value.contains(':') || !QHostAddress().setAddress(QString::fromStdString(address->host)))
-            return Usage("--listen takes an address and a port, e.g. 127.0.0.1:8080 or [::1]:8080, not " + value);
-        args.host = QString::fromStdString(address->host);
-        args.port = address->port;
+        if (!ParseListen(value, args))
+            return Usage(
+                "--listen takes an address and a port, e.g. 127.0.0.1:8080 or [::1]:8080, not " +
+                value);
     }
     if (args.config.isEmpty()) return Usage("--config FILE is needed");
 
@@ -109,11 +127,13 @@ int RunServer(int argc, char** argv) {
     const int stopSignals = SignalDescriptor();
     QCoreApplication application(argc, argv);
     QSocketNotifier signalNotifier(stopSignals, QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application, &QCoreApplication::quit);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application,
+                     &QCoreApplication::quit);
 
     PresetStore store(StateFolder() + "/presets.json");
     if (!store.LoadError().isEmpty())
-        std::fprintf(stderr, "matrix-server: %s; names and presets are not saved until it is fixed\n",
+        std::fprintf(stderr,
+                     "matrix-server: %s; names and presets are not saved until it is fixed\n",
                      store.LoadError().toLocal8Bit().constData());
     Publisher publisher;
     SwitcherBoard board(config, store, publisher, [&application](std::function<void()> task) {
@@ -135,9 +155,11 @@ int RunServer(int argc, char** argv) {
             return 1;
         }
     }
-    const QString shown = address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + args.host + "]" : args.host;
-    std::printf("matrix-server: listening on http://%s:%u/ (%zu switchers)%s\n", shown.toLocal8Bit().constData(), port,
-                config.switchers.size(), access.Required() ? ", token required" : "");
+    const QString shown =
+        address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + args.host + "]" : args.host;
+    std::printf("matrix-server: listening on http://%s:%u/ (%zu switchers)%s\n",
+                shown.toLocal8Bit().constData(), port, config.switchers.size(),
+                access.Required() ? ", token required" : "");
     std::fflush(stdout);
     const int code = application.exec();
     board.Stop();

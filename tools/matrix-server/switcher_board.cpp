@@ -25,7 +25,8 @@ SwitcherBoard::SwitcherBoard(const ServerConfig& config, PresetStore& store, Pub
     for (const SwitcherConfig& switcher : config.switchers) {
         const QString name = switcher.name;
         order_.push_back(name);
-        readings_[name] = QJsonObject{{"name", name}, {"via", switcher.via}, {"link", "connecting"}};
+        readings_[name] =
+            QJsonObject{{"name", name}, {"via", switcher.via}, {"link", "connecting"}};
         Republish(name);
         sessions_[name] = std::make_unique<SwitcherSession>(
             switcher, config.readbackSeconds, toMain,

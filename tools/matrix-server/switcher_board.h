@@ -17,7 +17,8 @@ namespace mc::server {
 
 class SwitcherBoard {
 public:
-    SwitcherBoard(const ServerConfig& config, PresetStore& store, Publisher& publisher, SwitcherSession::ToMain toMain);
+    SwitcherBoard(const ServerConfig& config, PresetStore& store, Publisher& publisher,
+                  SwitcherSession::ToMain toMain);
 
     bool Has(const QString& name) const { return sessions_.count(name) != 0; }
     QJsonArray List() const;

@@ -11,7 +11,8 @@ constexpr int kPorts = 4;
 
 std::optional<std::string> Output(const QJsonValue& value) {
     const QString text = value.toString();
-    if (text.size() == 1 && text[0] >= 'A' && text[0] < QChar('A' + kPorts)) return text.toStdString();
+    if (text.size() == 1 && text[0] >= 'A' && text[0] < QChar('A' + kPorts))
+        return text.toStdString();
     return std::nullopt;
 }
 
@@ -34,7 +35,8 @@ using Routes = std::vector<std::pair<std::string, int>>;
 // The outputs of a routing checked by CheckRouting, A first.
 Routes RoutesOf(const QJsonObject& routing) {
     Routes routes;
-    for (auto it = routing.begin(); it != routing.end(); ++it) routes.emplace_back(it.key().toStdString(), it.value().toInt());
+    for (auto it = routing.begin(); it != routing.end(); ++it)
+        routes.emplace_back(it.key().toStdString(), it.value().toInt());
     return routes;  // QJsonObject keeps its keys sorted
 }
 
@@ -48,16 +50,19 @@ Job Salvo(Routes routes, QString preset) {
             const auto& [output, input] = routes[static_cast<std::size_t>(i)];
             const Answer step = work.Command({"route", std::to_string(input), output});
             const bool ok = step.status == 200;
-            QJsonObject event{{"type", "salvo"}, {"step", i + 1},           {"of", count},
-                              {"output", QString::fromStdString(output)}, {"input", input}, {"ok", ok}};
+            QJsonObject event{{"type", "salvo"}, {"step", i + 1},
+                              {"of", count},     {"output", QString::fromStdString(output)},
+                              {"input", input},  {"ok", ok}};
             if (!preset.isEmpty()) event["preset"] = preset;
             if (!ok) event["error"] = step.body.value("error");
             work.Event(event);
             if (!ok) {
-                const Answer failed{step.status, QJsonObject{{"error", "output " + QString::fromStdString(output) + ": " +
-                                                                           step.body.value("error").toString()},
-                                                             {"failed_output", QString::fromStdString(output)},
-                                                             {"done", done}}};
+                const Answer failed{
+                    step.status,
+                    QJsonObject{{"error", "output " + QString::fromStdString(output) + ": " +
+                                              step.body.value("error").toString()},
+                                {"failed_output", QString::fromStdString(output)},
+                                {"done", done}}};
                 work.AnswerNow(failed);
                 if (step.status != 503 && step.status != 504) work.ReadRouting();
                 return failed;
@@ -71,16 +76,21 @@ Job Salvo(Routes routes, QString preset) {
     };
 }
 
-CheckedJob Wrong(QString error) { return {Job{}, std::move(error)}; }
+CheckedJob Wrong(QString error) {
+    return {Job{}, std::move(error)};
+}
 
 }  // namespace
 
 QString CheckRouting(const QJsonValue& value) {
     const QJsonObject routing = value.toObject();
-    if (!value.isObject() || routing.isEmpty()) return "\"routing\" is an object of outputs \"A\" ... \"D\", each an input 1 ... 4";
+    if (!value.isObject() || routing.isEmpty())
+        return "\"routing\" is an object of outputs \"A\" ... \"D\", each an input 1 ... 4";
     for (auto it = routing.begin(); it != routing.end(); ++it) {
-        if (!Output(it.key())) return "\"routing\": " + it.key() + " is no output; outputs are \"A\" ... \"D\"";
-        if (!Input(it.value())) return "\"routing\": output " + it.key() + " takes an input 1 ... 4";
+        if (!Output(it.key()))
+            return "\"routing\": " + it.key() + " is no output; outputs are \"A\" ... \"D\"";
+        if (!Input(it.value()))
+            return "\"routing\": output " + it.key() + " takes an input 1 ... 4";
     }
     return {};
 }
@@ -90,18 +100,20 @@ CheckedJob RouteJob(const QJsonObject& body) {
     const std::optional<int> input = Input(body.value("input"));
     if (!output) return Wrong("\"output\" is \"A\" ... \"D\"");
     if (!input) return Wrong("\"input\" is a number 1 ... 4");
-    return {[words = std::vector<std::string>{"route", std::to_string(*input), *output}](SessionWork& work) {
-                return work.Command(words);
-            },
+    return {[words = std::vector<std::string>{"route", std::to_string(*input), *output}](
+                SessionWork& work) { return work.Command(words); },
             {}};
 }
 
 CheckedJob SalvoJob(const QJsonObject& body) {
-    if (QString problem = CheckRouting(body.value("routing")); !problem.isEmpty()) return Wrong(problem);
+    if (QString problem = CheckRouting(body.value("routing")); !problem.isEmpty())
+        return Wrong(problem);
     return {Salvo(RoutesOf(body.value("routing").toObject()), {}), {}};
 }
 
-Job RecallJob(const QString& preset, const QJsonObject& routing) { return Salvo(RoutesOf(routing), preset); }
+Job RecallJob(const QString& preset, const QJsonObject& routing) {
+    return Salvo(RoutesOf(routing), preset);
+}
 
 Job ReadBackJob() {
     return [](SessionWork& work) {
@@ -120,8 +132,10 @@ CheckedJob EdidSetJob(const QJsonObject& body) {
     const std::optional<std::string> input = InputOrAll(body.value("input"));
     const QJsonValue mode = body.value("mode");
     if (!input) return Wrong("\"input\" is a number 1 ... 4 or \"all\"");
-    if (!mode.isString() && !mode.isDouble()) return Wrong("\"mode\" is the mode list's entry: 1 ... 16 or its text");
-    const std::string modeText = mode.isString() ? mode.toString().toStdString() : std::to_string(mode.toInt());
+    if (!mode.isString() && !mode.isDouble())
+        return Wrong("\"mode\" is the mode list's entry: 1 ... 16 or its text");
+    const std::string modeText =
+        mode.isString() ? mode.toString().toStdString() : std::to_string(mode.toInt());
     return {[input = *input, modeText](SessionWork& work) {
                 return work.Command({"edid", "set", modeText}, {{"--input", input}});
             },

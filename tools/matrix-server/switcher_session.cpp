@@ -15,19 +15,29 @@ namespace {
 // The pages' loop runs at least this often between commands, to see a lost link.
 constexpr int kIdleSliceMs = 250;
 
-QString Now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString Now() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
 
-bool StartsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+bool StartsWith(const std::string& text, const char* start) {
+    return text.rfind(start, 0) == 0;
+}
 
-bool LinkIs(const QJsonObject& state, const char* link) { return state.value("link").toString() == QLatin1String(link); }
+bool LinkIs(const QJsonObject& state, const char* link) {
+    return state.value("link").toString() == QLatin1String(link);
+}
 
-Answer Failed(int status, const QString& error) { return {status, QJsonObject{{"error", error}}}; }
+Answer Failed(int status, const QString& error) {
+    return {status, QJsonObject{{"error", error}}};
+}
 
 }  // namespace
 
 int FailureStatus(const std::string& failure) {
-    if (StartsWith(failure, "Connect to Matrix failed!") || StartsWith(failure, "Open COM failed!")) return 503;
-    if (StartsWith(failure, "Time out!") || StartsWith(failure, "no answer") || StartsWith(failure, "no outcome"))
+    if (StartsWith(failure, "Connect to Matrix failed!") || StartsWith(failure, "Open COM failed!"))
+        return 503;
+    if (StartsWith(failure, "Time out!") || StartsWith(failure, "no answer") ||
+        StartsWith(failure, "no outcome"))
         return 504;
     return 409;
 }
@@ -86,7 +96,8 @@ public:
         done_ = std::move(entry.done);
         Answer answer;
         if (!session_.LinkHeld()) {
-            answer = Failed(503, state_.value("error").toString(QStringLiteral("the switcher is not connected yet")));
+            answer = Failed(503, state_.value("error").toString(
+                                     QStringLiteral("the switcher is not connected yet")));
             answer.body["unreachable_since"] = state_.value("unreachable_since");
         } else {
             answer = entry.job(*this);
@@ -102,11 +113,13 @@ public:
     }
 
     // SessionWork
-    Answer Command(std::vector<std::string> words, std::map<std::string, std::string> options) override {
+    Answer Command(std::vector<std::string> words,
+                   std::map<std::string, std::string> options) override {
         const ctl::CommandRow* row = ctl::FindCommand(words);
         if (!row) return Failed(500, QStringLiteral("no such command"));
         ctl::CtlArgs args;
-        args.words.assign(words.begin() + static_cast<std::ptrdiff_t>(row->words.size()), words.end());
+        args.words.assign(words.begin() + static_cast<std::ptrdiff_t>(row->words.size()),
+                          words.end());
         args.options = std::move(options);
         if (const std::string problem = row->check(args); !problem.empty())
             return Failed(400, QString::fromStdString(problem));
@@ -118,7 +131,8 @@ public:
             return Failed(FailureStatus(failure), QString::fromStdString(failure));
         }
         Seen();
-        QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(report.Json(true))).object();
+        QJsonObject body =
+            QJsonDocument::fromJson(QByteArray::fromStdString(report.Json(true))).object();
         body.remove("ok");
         Learn(words.front(), body);
         return {200, body};
@@ -151,10 +165,13 @@ private:
 
     void ReadEdidLines() {
         session_.ShowTab(kTabEdid);
-        session_.Settle([&] { return !session_.Edid().StatusLine(4).empty() && !session_.Edid().Busy(); }, 3000);
+        session_.Settle(
+            [&] { return !session_.Edid().StatusLine(4).empty() && !session_.Edid().Busy(); },
+            3000);
         QJsonObject lines;
         for (int input = 1; input <= matrix::kShownPorts; ++input)
-            lines[QString::number(input)] = QString::fromStdString(session_.Edid().StatusLine(input));
+            lines[QString::number(input)] =
+                QString::fromStdString(session_.Edid().StatusLine(input));
         Set("edid", lines);
     }
 
@@ -193,7 +210,9 @@ private:
         Publish();
     }
 
-    void Publish() { owner_.toMain_([sink = owner_.stateSink_, state = state_] { sink(state); }); }
+    void Publish() {
+        owner_.toMain_([sink = owner_.stateSink_, state = state_] { sink(state); });
+    }
 
     SwitcherSession& owner_;
     ctl::CCtlSession session_;
@@ -205,8 +224,8 @@ private:
     std::int64_t nextReadMs_ = 0;
 };
 
-SwitcherSession::SwitcherSession(SwitcherConfig config, int readbackSeconds, ToMain toMain, StateSink state,
-                                 EventSink event)
+SwitcherSession::SwitcherSession(SwitcherConfig config, int readbackSeconds, ToMain toMain,
+                                 StateSink state, EventSink event)
     : config_(std::move(config)),
       readbackMs_(readbackSeconds * 1000),
       toMain_(std::move(toMain)),
@@ -244,7 +263,8 @@ void SwitcherSession::Run() {
     while (!stopping_) {
         worker.Supervise();
         worker.ReadBackWhenDue();
-        const int waitMs = static_cast<int>(std::max<std::int64_t>(worker.NextWakeMs() - worker.Loop().NowMs(), 1));
+        const int waitMs = static_cast<int>(
+            std::max<std::int64_t>(worker.NextWakeMs() - worker.Loop().NowMs(), 1));
         worker.Loop().RunUntil([&] { return stopping_ || pending() > 0; }, waitMs);
         while (!stopping_) {
             Entry entry;
@@ -262,7 +282,8 @@ void SwitcherSession::Run() {
     std::lock_guard lock(mutex_);
     loop_ = nullptr;
     for (Entry& entry : queue_)
-        toMain_([done = entry.done] { done(Failed(503, QStringLiteral("the server is stopping"))); });
+        toMain_(
+            [done = entry.done] { done(Failed(503, QStringLiteral("the server is stopping"))); });
     queue_.clear();
 }
 

@@ -10,8 +10,8 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +32,8 @@ public:
     virtual ~SessionWork() = default;
     // A matrix-ctl command ({"route", "3", "C"}) run on the pages: its report's fields, or its
     // failure in the program's words with the status that fits it.
-    virtual Answer Command(std::vector<std::string> words, std::map<std::string, std::string> options = {}) = 0;
+    virtual Answer Command(std::vector<std::string> words,
+                           std::map<std::string, std::string> options = {}) = 0;
     // The job's answer, given before the job ends (the read-back after a preset runs on).
     virtual void AnswerNow(Answer answer) = 0;
     // An event for the live stream: a preset's progress.
@@ -51,7 +52,8 @@ public:
     using StateSink = std::function<void(const QJsonObject& state)>;
     using EventSink = std::function<void(const QJsonObject& event)>;
 
-    SwitcherSession(SwitcherConfig config, int readbackSeconds, ToMain toMain, StateSink state, EventSink event);
+    SwitcherSession(SwitcherConfig config, int readbackSeconds, ToMain toMain, StateSink state,
+                    EventSink event);
     ~SwitcherSession();
     SwitcherSession(const SwitcherSession&) = delete;
     SwitcherSession& operator=(const SwitcherSession&) = delete;
