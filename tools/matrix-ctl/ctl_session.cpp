@@ -156,7 +156,7 @@ void CCtlSession::Settle(const std::function<bool()>& done, int timeoutMs) {
 
 bool CCtlSession::GeneralAnswered() const {
     for (const ProtocolFrame& frame : program_.log.Frames())
-        if (!frame.sent && frame.page == "General") return true;
+        if (!frame.sent && frame.page == "General" && frame.timeMs >= connectedAtMs_) return true;
     return false;
 }
 
@@ -173,10 +173,12 @@ bool CCtlSession::EnsureLink(const LinkChoice& link) {
 }
 
 bool CCtlSession::Connect(const LinkChoice& link) {
-    // A link lost under another page: the General page shown tells so in a notice of its
-    // own, which is not the outcome of this connect.
-    if (program_.state.activePage != kPageGeneral) {
-        ShowTab(kTabGeneral);
+    connectedAtMs_ = loop_.NowMs();
+    ShowTab(kTabGeneral);
+    // A notice left open (a link lost under another page, which the General page shown tells
+    // of, or an attempt before this one) is not the outcome of this connect; one still open
+    // would take this connect's own notice as a change of nothing.
+    if (program_.state.noticeShown) {
         program_.boxes.CloseNotice();
         notices_.clear();
         failure_.clear();
@@ -210,7 +212,8 @@ bool CCtlSession::Connect(const LinkChoice& link) {
         if (!WaitFor([&] { return program_.state.tcpLinkUp == 1; }, kConnectAnswerMs)) return false;
     }
     SetStep("");
-    // As an operator waits for the beep box to show the device's state before going on.
+    // As an operator waits for the beep box to show the device's state before going on: its
+    // answer over this link, not one over a link lost before.
     Settle([&] { return GeneralAnswered(); }, kConnectAnswerMs);
     return !Ended();
 }

@@ -58,7 +58,7 @@ public:
     // The link EnsureLink made is still there: the TCP peer has not gone, the serial port is
     // still open. A lost link is connected again by the next EnsureLink.
     bool LinkHeld();
-    // The device has answered the General page (Connect's beep query) at least once.
+    // The device has answered the General page (Connect's beep query) over the link made last.
     bool GeneralAnswered() const;
     // The tab chosen as the operator chooses it; returns once the page has taken up the link
     // (150 ms later), or at once when it is the tab shown.
@@ -127,6 +127,7 @@ private:
     std::string step_;
     std::string lastOpened_;  // the last "COM1 opened /dev/..." told, so a session tells it once
     bool linked_ = false;
+    std::int64_t connectedAtMs_ = 0;  // when the last connect began
     bool timedOut_ = false;
     int timeoutMs_ = 0;
     std::int64_t deadlineMs_ = 0;

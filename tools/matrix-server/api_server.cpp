@@ -66,6 +66,13 @@ QString CheckNames(const QJsonObject& body) {
     return {};
 }
 
+// A browser names the page a request comes from; another site's page must not drive the
+// switchers through a browser on this machine. Other clients send no origin.
+bool SameOrigin(const QByteArray& origin, const QByteArray& host) {
+    return origin.isEmpty() ||
+           QUrl(QString::fromUtf8(origin)).authority() == QString::fromUtf8(host);
+}
+
 }  // namespace
 
 // One request's reply, which may come later from a session: dropped when the client has
@@ -157,7 +164,13 @@ quint16 ApiServer::Listen(const QHostAddress& address, quint16 port, QString& er
 
 bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     BoundedTcpServer::RequestTaken(socket);
+    // Taken without a reply: the library hands the connection to the live stream.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
     auto reply = std::make_shared<Reply>(makeResponder(request, socket), socket);
+    if (!SameOrigin(request.value("origin"), request.value("host"))) {
+        reply->Error(403, "requests from pages of other sites are refused");
+        return true;
+    }
     if (!access_.Allows(request.value("authorization"), request.query())) {
         reply->Error(
             401, "this server needs its token: \"Authorization: Bearer TOKEN\" or ?token=TOKEN");
@@ -279,7 +292,10 @@ void ApiServer::NewStreamClient() {
         std::unique_ptr<QWebSocket> client = nextPendingWebSocketConnection();
         const QUrl url = client->requestUrl();
         const QByteArray authorization = client->request().rawHeader("Authorization");
-        if (url.path() != kStreamPath || !access_.Allows(authorization, QUrlQuery(url))) {
+        const bool sameOrigin =
+            SameOrigin(client->origin().toUtf8(), client->request().rawHeader("Host"));
+        if (url.path() != kStreamPath || !sameOrigin ||
+            !access_.Allows(authorization, QUrlQuery(url))) {
             client->close(QWebSocketProtocol::CloseCodePolicyViolated,
                           url.path() != kStreamPath ? "the live stream is at /api/v1/stream"
                                                     : "this server needs its token");

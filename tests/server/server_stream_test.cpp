@@ -1,0 +1,180 @@
+// The live stream and the faults a venue sees: a switcher killed and started again, one that
+// goes silent in the middle of a preset, and the token off loopback.
+
+#include <signal.h>
+
+#include <QJsonArray>
+#include <chrono>
+#include <future>
+#include <regex>
+
+#include "../net/private_lan.h"
+#include "server_fixture.h"
+#include "stream_client.h"
+
+namespace mc::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QUrl StreamUrl(const ServerProcess& server) {
+    return QUrl(QString::fromStdString("ws://" + server.Host() + ":" +
+                                       std::to_string(server.Port()) + "/api/v1/stream"));
+}
+
+bool RoutedCToOne(const QJsonObject& state) {
+    return state.value("routing").toObject().value("C").toInt() == 1;
+}
+
+TEST_F(TwoSwitchers, TheStreamTellsEveryChangeAndAPresetsProgress) {
+    ASSERT_TRUE(Idle(server.StateWhen("stage", Idle)));
+    StreamClient stream(StreamUrl(server));
+    const QJsonObject hello =
+        stream.WaitFor([](const QJsonObject& e) { return e.value("type") == "hello"; });
+    ASSERT_EQ(hello.value("switchers").toArray().size(), 2);
+
+    ASSERT_EQ(server.Post("/api/v1/switchers/stage/route", R"({"output": "C", "input": 1})").status,
+              200);
+    EXPECT_FALSE(stream.WaitFor(StateOf("stage", RoutedCToOne)).isEmpty());
+
+    ASSERT_EQ(server.Put("/api/v1/switchers/stage/presets/show", R"({"routing": {"A": 3, "B": 3}})")
+                  .status,
+              200);
+    ASSERT_EQ(server.Post("/api/v1/switchers/stage/presets/show/recall").status, 200);
+    for (int step = 1; step <= 2; ++step) {
+        const QJsonObject progress = stream.WaitFor([step](const QJsonObject& e) {
+            return e.value("type") == "salvo" && e.value("preset") == "show" &&
+                   e.value("step").toInt() == step;
+        });
+        EXPECT_EQ(progress.value("ok").toBool(), true) << step;
+        EXPECT_EQ(progress.value("of").toInt(), 2);
+    }
+    EXPECT_FALSE(
+        stream
+            .WaitFor(StateOf(
+                "stage", [](const QJsonObject& s) { return s.value("active_preset") == "show"; }))
+            .isEmpty());
+}
+
+TEST_F(TwoSwitchers, ASwitcherKilledAndStartedAgainIsSeenReadBackAndServedAgain) {
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    StreamClient stream(StreamUrl(server));
+    ASSERT_FALSE(
+        stream.WaitFor([](const QJsonObject& e) { return e.value("type") == "hello"; }).isEmpty());
+
+    hall.Terminate();
+    const QJsonObject down = stream.WaitFor(StateOf("hall", LinkDown), 5000);
+    ASSERT_FALSE(down.isEmpty());
+    EXPECT_FALSE(down.value("state").toObject().value("unreachable_since").toString().isEmpty());
+    const HttpResult refused =
+        server.Post("/api/v1/switchers/hall/route", R"({"output": "A", "input": 2})");
+    EXPECT_EQ(refused.status, 503) << refused.body;
+
+    ASSERT_TRUE(StartHall({"--routing", "4321"})) << hall.Output();
+    const Clock::time_point restarted = Clock::now();
+    const QJsonObject up = stream.WaitFor(StateOf("hall", [](const QJsonObject& s) {
+        return LinkUp(s) && s.value("routing").toObject().value("A").toInt() == 4;
+    }));
+    ASSERT_FALSE(up.isEmpty());
+    EXPECT_LT(Clock::now() - restarted, std::chrono::seconds(5));
+    EXPECT_FALSE(up.value("state").toObject().contains("unreachable_since"));
+    EXPECT_EQ(server.Post("/api/v1/switchers/hall/route", R"({"output": "A", "input": 2})").status,
+              200);
+}
+
+// The frames the server sends a switcher it has just connected and read back.
+std::size_t FramesReceived(const std::string& log) {
+    const std::string text = ReadText(log);
+    std::size_t count = 0;
+    for (std::size_t at = text.find("rx frame"); at != std::string::npos;
+         at = text.find("rx frame", at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueGoesOn) {
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    server.Stop();
+    const std::size_t readBack = FramesReceived(dir.Path() + "/hall.log");
+    ASSERT_GT(readBack, 0u);
+    // Silent once the read-back after the connect and two switches are through.
+    ASSERT_TRUE(StartHall({"--silent-after-frames", std::to_string(readBack + 2)}))
+        << hall.Output();
+    ASSERT_TRUE(StartServer()) << server.Output();
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    ASSERT_EQ(server
+                  .Put("/api/v1/switchers/hall/presets/all",
+                       R"({"routing": {"A": 4, "B": 4, "C": 4, "D": 4}})")
+                  .status,
+              200);
+    StreamClient stream(StreamUrl(server));
+
+    auto recall = std::async(std::launch::async, [&] {
+        return server.Post("/api/v1/switchers/hall/presets/all/recall");
+    });
+    ASSERT_FALSE(stream.WaitFor([](const QJsonObject& e) { return e.value("step").toInt() == 2; })
+                     .isEmpty());
+    auto next = std::async(std::launch::async, [&] {
+        return server.Post("/api/v1/switchers/hall/beep", R"({"on": false})");
+    });
+
+    const HttpResult failed = recall.get();
+    EXPECT_EQ(failed.status, 504) << failed.body;
+    EXPECT_EQ(failed.json.value("failed_output").toString(), "C");
+    EXPECT_EQ(failed.json.value("error").toString(),
+              "output C: Time out! (the switch of input 4 to output C)");
+    EXPECT_EQ(failed.json.value("done").toArray().size(), 2);
+    const QJsonObject step =
+        stream.WaitFor([](const QJsonObject& e) { return e.value("step").toInt() == 3; });
+    EXPECT_EQ(step.value("ok").toBool(true), false);
+    // The command queued behind it runs and ends in its own time-out.
+    EXPECT_EQ(next.get().status, 504);
+}
+
+// Inside the namespace only: the server listens on the LAN's own address.
+std::string TokenOffLoopbackInThePrivateLan() {
+    TempDir dir;
+    ScopedPortMap portMap;
+    SimProcess sim;
+    if (!sim.Start({"--tcp", "127.0.0.1:0", "--udp-bind", "127.0.0.1"}, portMap.Folder()))
+        return "!matrix-sim did not start: " + sim.Output();
+    ServerProcess server;
+    const std::string config = R"({"switchers": [{"name": "hall", "tcp": "127.0.0.1:)" +
+                               std::to_string(sim.TcpPort()) + R"("}]})";
+    if (!server.Start(dir.Path(), config, portMap.Folder(), "10.77.0.1:0"))
+        return "!" + server.Output();
+    const std::string token = ReadText(dir.Path() + "/config/matrix-server/token");
+    struct stat info {};
+    ::stat((dir.Path() + "/config/matrix-server/token").c_str(), &info);
+    std::string told = server.Output();
+    auto status = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
+        return std::to_string(Http(server.Host(), server.Port(), "GET", path, "", headers).status);
+    };
+    std::string trimmed = token.substr(0, token.find('\n'));
+    std::string result =
+        status("/api/v1/switchers") + " " + status("/") + " " +
+        status("/api/v1/switchers", {"Authorization: Bearer " + trimmed}) + " " +
+        status("/api/v1/switchers?token=" + trimmed) + " " +
+        status("/api/v1/switchers", {"Authorization: Bearer x" + trimmed.substr(1)});
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%o", info.st_mode & 0777);
+    result += std::string(" mode ") + mode + " token " + std::to_string(trimmed.size());
+    server.Stop();
+    if (server.Output().find(trimmed) != std::string::npos) result += " LOGGED";
+    return result;
+}
+
+TEST(ServerAccess, OffLoopbackEveryRequestNeedsTheToken) {
+    const PrivateLanResult result = RunInPrivateLan(TokenOffLoopbackInThePrivateLan);
+    if (!result.ran) GTEST_SKIP() << result.output;
+    EXPECT_EQ(result.output, "401 401 200 200 401 mode 600 token 64");
+}
+
+}  // namespace
+}  // namespace mc::test
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
