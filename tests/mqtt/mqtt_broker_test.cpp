@@ -11,13 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
-#include <thread>
 
-#include "../net/loopback_peer.h"
-#include "../serial/pty_peer.h"
-#include "../server/server_process.h"
-#include "../tools/sim_process.h"
+#include "../server/server_fixture.h"
 #include "mqtt_broker.h"
 
 namespace mc::test {
@@ -26,13 +21,6 @@ namespace {
 constexpr int kPanelCom = 6;
 
 QJsonObject Json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class MqttServer : public ::testing::Test {
 protected:

@@ -41,7 +41,9 @@ MqttClient::MqttClient(const MqttConfig& config, const QString& will, const QByt
 }
 
 MqttClient::~MqttClient() {
-    Drop();
+    misc_.stop();
+    reader_.reset();
+    writer_.reset();
     if (client_) mosquitto_destroy(client_);
 }
 
@@ -149,7 +151,9 @@ void MqttClient::Leave(const QString& topic, const QByteArray& payload) {
     // What is still waiting goes out now, the loop being over; bounded by the socket's buffer.
     for (int i = 0; i < 10 && mosquitto_want_write(client_); ++i) mosquitto_loop_write(client_, 1);
     connected_ = false;
-    Drop();
+    misc_.stop();
+    reader_.reset();  // not from a notifier's signal: gone at once, the loop being over
+    writer_.reset();
 }
 
 void MqttClient::OnConnect(mosquitto*, void* self, int code) {
