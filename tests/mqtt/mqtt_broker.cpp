@@ -69,6 +69,10 @@ bool BrokerProcess::Start(const std::string& folder) {
                                            << "log_dest stderr\nlog_type all\n"
                                            // started by root it would become "mosquitto", who cannot read the folder
                                            << "user " << ::getpwuid(::getuid())->pw_name << "\n";
+    if (tlsPort_ != 0)
+        std::ofstream(folder + "/broker.conf", std::ios::app)
+            << "listener " << tlsPort_ << " 127.0.0.1\ncertfile " << folder << "/broker-cert.pem\nkeyfile " << folder
+            << "/broker-key.pem\n";
     pid_ = ::fork();
     if (pid_ == 0) {
         const std::string log = folder + "/broker.log";
@@ -78,10 +82,19 @@ bool BrokerProcess::Start(const std::string& folder) {
         ::_exit(127);
     }
     for (const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5); Clock::now() < deadline;) {
-        if (Accepts(port_)) return true;
+        if (Accepts(port_) && (tlsPort_ == 0 || Accepts(tlsPort_))) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+bool BrokerProcess::EnableTls(const std::string& folder) {
+    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                             "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                             folder + "/broker-key.pem' -out '" + folder + "/broker-cert.pem' 2>/dev/null";
+    if (std::system(make.c_str()) != 0) return false;
+    tlsPort_ = FreePort();
+    return true;
 }
 
 void BrokerProcess::Stop() {

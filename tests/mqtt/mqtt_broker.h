@@ -31,6 +31,10 @@ public:
     bool Start(const std::string& folder);
     void Stop();
     std::uint16_t Port() const { return port_; }
+    // From the next start on, a second listener speaks TLS, its certificate (for 127.0.0.1,
+    // signed by itself) in `folder`/broker-cert.pem; false when openssl cannot make it.
+    bool EnableTls(const std::string& folder);
+    std::uint16_t TlsPort() const { return tlsPort_; }
     // What it logged.
     std::string Log() const;
 
@@ -38,6 +42,7 @@ private:
     pid_t pid_ = -1;
     std::string folder_;
     std::uint16_t port_ = 0;
+    std::uint16_t tlsPort_ = 0;
 };
 
 class MqttWatcher {

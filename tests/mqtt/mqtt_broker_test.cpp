@@ -42,12 +42,13 @@ protected:
     }
 
     // Starts the server reading hall back every second; true once the switcher is up on MQTT.
-    bool StartServer(const std::string& password = kMqttPassword, mode_t mode = 0600) {
+    bool StartServer(const std::string& password = kMqttPassword, mode_t mode = 0600, std::uint16_t port = 0,
+                     const std::string& more = "") {
         WriteCredentials(password, mode);
         const std::string config = R"({"switchers": [{"name": "hall", "tcp": ")" + ip + ":" +
                                    std::to_string(sim.TcpPort()) + R"("}], "readback_seconds": 1, "mqtt": )" +
-                                   R"({"host": "127.0.0.1", "port": )" + std::to_string(broker.Port()) +
-                                   R"(, "credentials": "mqtt.credentials", "client_id": "mc-test"}})";
+                                   R"({"host": "127.0.0.1", "port": )" + std::to_string(port ? port : broker.Port()) +
+                                   R"(, "credentials": "mqtt.credentials", "client_id": "mc-test")" + more + "}}";
         return server.Start(dir.Path(), config, portMap.Folder());
     }
 
@@ -244,6 +245,18 @@ TEST_F(MqttServer, TheBrokerRestartedGetsTheStateAgainAndKeepsTheCommandsSentMea
     ASSERT_TRUE(early.Publish(Topic("output/A/set"), "2"));
     EXPECT_TRUE(early.WaitFor(Topic("output/A"), R"({"input":2,"name":"Input 2"})")) << server.Output();
     EXPECT_NE(SimLog().find("switch input 2 to output A"), std::string::npos);
+}
+
+TEST_F(MqttServer, SpeaksTlsWhenAskedCheckingTheBrokerAgainstTheGivenAuthority) {
+    ASSERT_TRUE(broker.EnableTls(dir.Path())) << "openssl could not make the broker's certificate";
+    ASSERT_TRUE(broker.Start(dir.Path())) << broker.Log();
+    ASSERT_TRUE(watcher.Connect(broker.Port()));
+    ASSERT_TRUE(StartServer(kMqttPassword, 0600, broker.TlsPort(), R"(, "tls": {"ca_file": "broker-cert.pem"})"))
+        << server.Output();
+    ASSERT_TRUE(Up()) << server.Output();
+    ASSERT_TRUE(watcher.Publish(Topic("output/B/set"), "1"));
+    EXPECT_TRUE(OutputShows("B", 1));
+    EXPECT_TRUE(Logged("connected to 127.0.0.1:" + std::to_string(broker.TlsPort()), 1000)) << server.Output();
 }
 
 TEST_F(MqttServer, AWrongPasswordIsRefusedAndSaidSoWithoutThePassword) {
