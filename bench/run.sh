@@ -14,7 +14,7 @@ upgrade_runs="${BENCH_UPGRADE_RUNS:-3}"
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target serial_bench serial_latency_bench tcp_switch_bench paced_serial_bench \
-  firmware_upgrade_bench gui_idle_bench
+  firmware_upgrade_bench gui_idle_bench server_bench
 bin="$build/bin"
 # A benchmark that cannot run says why; the others still run.
 run() { "$@" || echo "$(basename "$1") ended with status $?"; }
@@ -42,3 +42,4 @@ run "$bin/tcp_switch_bench"
 run "$bin/paced_serial_bench"
 run "$bin/firmware_upgrade_bench" both "$upgrade_runs"
 run "$bin/gui_idle_bench" "$rest_seconds"
+run "$bin/server_bench"
