@@ -29,15 +29,17 @@ struct MqttConfig {
 
 // The --help text's part on MQTT.
 inline constexpr char kMqttHelp[] =
-    "\nMQTT: with \"mqtt\": {\"host\": \"127.0.0.1\", \"port\": 1883, \"credentials\": \"FILE\"} in the\n"
-    "configuration (FILE: the user on its first line, the password on its second, mode 0600;\n"
-    "\"tls\": {\"ca_file\": ..., \"cert_file\": ..., \"key_file\": ...} when the broker speaks TLS) the\n"
-    "server publishes each switcher, retained, under matrix-server/NAME/ (\"topic\" changes it):\n"
-    "link, availability, output/A ... output/D, device, edid/1 ... edid/4, active_preset;\n"
-    "and matrix-server/status, \"offline\" when the server is lost. It takes\n"
-    "output/A/set (an input's number or name), recall (a preset's name) and beep/set (on|off).\n"
-    "Home Assistant finds every switcher under homeassistant/ (\"prefix\" changes it): a select\n"
-    "for each output, a button for each preset, a binary sensor for the link.\n";
+    "\nMQTT:\n"
+    "  With \"mqtt\": {\"host\": \"127.0.0.1\", \"port\": 1883, \"credentials\": \"FILE\"} in the\n"
+    "  configuration (FILE beside it: the user on its first line, the password on its second,\n"
+    "  mode 0600) each switcher is published, retained, under matrix-server/NAME/: link,\n"
+    "  availability, output/A ... output/D, device, edid/1 ... edid/4, active_preset; and\n"
+    "  matrix-server/status, \"offline\" when the server is lost. Commands: output/A/set (an\n"
+    "  input's number or name), recall (a preset's name), beep/set (on or off). Home\n"
+    "  Assistant finds each switcher under homeassistant/: a select for each output, a button\n"
+    "  for each preset, a binary sensor for the link. Also \"tls\": {\"ca_file\": ...,\n"
+    "  \"cert_file\": ..., \"key_file\": ...}, \"prefix\" (the discovery's), \"topic\" (instead of\n"
+    "  matrix-server), \"client_id\".\n";
 
 // `value` taken into `config`; an empty text when it is one, else what is wrong. Relative
 // file names are read beside the configuration file, in `folder`.
