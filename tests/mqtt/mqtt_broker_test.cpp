@@ -88,8 +88,12 @@ protected:
 };
 
 TEST_F(MqttServer, DiscoveryShowsOneDeviceWithItsOutputsPresetsAndLink) {
+    // A button left by a preset deleted while the server was away.
+    const std::string ghost = Discovery("button", "preset_ghost");
+    ASSERT_TRUE(watcher.Publish(ghost, R"({"name": "Preset ghost"})", true));
     ASSERT_TRUE(StartServer()) << server.Output();
     ASSERT_TRUE(Up()) << server.Output();
+    EXPECT_TRUE(watcher.WaitFor(ghost, "")) << server.Output();
     ASSERT_EQ(server.Put("/api/v1/switchers/hall/presets/movie", R"({"routing": {"A": 2, "B": 2}})").status, 200);
     ASSERT_TRUE(watcher.WaitFor(Discovery("button", "preset_movie"), Any));
 
@@ -135,6 +139,11 @@ TEST_F(MqttServer, DiscoveryShowsOneDeviceWithItsOutputsPresetsAndLink) {
     EXPECT_EQ(Json(watcher.Last(Topic("device"))).value("type").toString(), "HDMI MATRIX");
     EXPECT_EQ(watcher.Last(Topic("edid/1")), "1080p,Stereo Audio 2.0");
     EXPECT_EQ(Json(watcher.Last(Topic("output/C"))), (QJsonObject{{"input", 3}, {"name", "Input 3"}}));
+
+    // Only the ghost was taken away, nothing the server serves.
+    const std::string log = server.Output();
+    EXPECT_EQ(log.find("no longer served"), log.rfind("no longer served")) << log;
+    EXPECT_NE(log.find(ghost + ": no longer served"), std::string::npos) << log;
 
     // Stopped, the server says so; its last will says the same when it is lost unawares.
     EXPECT_EQ(server.Stop(), 0);

@@ -51,8 +51,11 @@ void MqttBridge::Connected() {
     told_.clear();
     for (const QString& pattern : topics_.Commands()) client_.Subscribe(pattern);
     client_.Publish(topics_.Status(), kOnline, true);
-    for (const QJsonValue& state : board_.List())
-        Tell(state.toObject().value("name").toString(), state.toObject());
+    for (const QJsonValue& value : board_.List()) {
+        const QString name = value.toObject().value("name").toString();
+        Tell(name, value.toObject());
+        client_.Subscribe(topics_.DiscoveryOf(name));  // what it retains there comes after what was told
+    }
 }
 
 void MqttBridge::Tell(const QString& switcher, const QJsonObject& state) {
@@ -77,6 +80,7 @@ void MqttBridge::Tell(const QString& switcher, const QJsonObject& state) {
 }
 
 void MqttBridge::Heard(const MqttClient::Message& message) {
+    if (message.topic.startsWith(topics_.prefix + "/")) return Discovered(message);
     const QString switcher = CommandSwitcher(topics_, message.topic);
     QString error;
     std::optional<MqttCommand> command;
@@ -88,6 +92,14 @@ void MqttBridge::Heard(const MqttClient::Message& message) {
         command = ParseCommand(topics_, message.topic, message.payload, board_.State(switcher), error);
     if (!command) return LogLine(QStringLiteral("mqtt: %1: refused: %2").arg(message.topic, error));
     Run(*command);
+}
+
+void MqttBridge::Discovered(const MqttClient::Message& message) {
+    const auto told = told_.find(message.topic);
+    if (message.payload.isEmpty() || (told != told_.end() && !told->second.isEmpty())) return;
+    LogLine(QStringLiteral("mqtt: %1: no longer served, taken away").arg(message.topic));
+    told_[message.topic] = QByteArray();
+    client_.Publish(message.topic, QByteArray(), true);
 }
 
 void MqttBridge::Run(const MqttCommand& command) {

@@ -3,7 +3,8 @@
 // Assistant's discovery, told again whenever it changes (a rename re-publishes the
 // discovery; a preset gone takes its button away) and whole after every connect; commands
 // heard on the command topics queued on the switcher's session like the API's, a wrong one
-// refused in the log and never run.
+// refused in the log and never run. A configuration the broker keeps under a switcher's node
+// that the server no longer serves (a preset deleted while it was away) is taken away.
 
 #include <QString>
 #include <map>
@@ -32,6 +33,7 @@ private:
     void Connected();
     void Tell(const QString& switcher, const QJsonObject& state);
     void Heard(const MqttClient::Message& message);
+    void Discovered(const MqttClient::Message& message);
     void Run(const MqttCommand& command);
 
     const MqttTopics topics_;

@@ -18,8 +18,6 @@ QByteArray Json(const QJsonObject& object) { return QJsonDocument(object).toJson
 
 QString Fallback(int input) { return QStringLiteral("Input %1").arg(input); }
 
-QString NodeId(const MqttTopics& topics, const QString& switcher) { return topics.clientId + "_" + switcher; }
-
 // A preset's name in a unique id: letters a-z, digits and - as they are, every other byte
 // as _ and its hex digits, so that two names never meet in one id.
 QString IdPart(const QString& name) {
@@ -32,7 +30,7 @@ QString IdPart(const QString& name) {
 }
 
 QJsonObject Device(const MqttTopics& topics, const QString& switcher, const QJsonObject& state) {
-    QJsonObject device{{"identifiers", QJsonArray{NodeId(topics, switcher)}}, {"name", switcher}};
+    QJsonObject device{{"identifiers", QJsonArray{topics.Node(switcher)}}, {"name", switcher}};
     const QJsonObject reported = state.value("device").toObject();
     const QString model = (reported.value("type").toString() + " " + reported.value("size").toString()).trimmed();
     if (!model.isEmpty()) device["model"] = model;
@@ -47,14 +45,14 @@ QJsonObject Entity(const MqttTopics& topics, const QString& switcher, const QJso
     QJsonArray availability{QJsonObject{{"topic", topics.Status()}}};
     if (needsLink) availability.append(QJsonObject{{"topic", topics.Of(switcher, "availability")}});
     return {{"name", name},
-            {"unique_id", NodeId(topics, switcher) + "_" + object},
+            {"unique_id", topics.Node(switcher) + "_" + object},
             {"availability", availability},
             {"availability_mode", "all"},
             {"device", Device(topics, switcher, state)}};
 }
 
 QString DiscoveryTopic(const MqttTopics& topics, const QString& component, const QString& switcher, const QString& object) {
-    return topics.prefix + "/" + component + "/" + NodeId(topics, switcher) + "/" + object + "/config";
+    return topics.prefix + "/" + component + "/" + topics.Node(switcher) + "/" + object + "/config";
 }
 
 std::optional<int> InputOf(const QString& text, const QJsonObject& state) {

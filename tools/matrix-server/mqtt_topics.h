@@ -28,6 +28,9 @@ struct MqttTopics {
     QString clientId;  // the root of the unique ids
 
     QString Status() const { return topic + "/status"; }
+    // The switcher's node in the discovery, and every configuration under it.
+    QString Node(const QString& switcher) const { return clientId + "_" + switcher; }
+    QString DiscoveryOf(const QString& switcher) const { return prefix + "/+/" + Node(switcher) + "/+/config"; }
     QString Of(const QString& switcher, const QString& rest) const { return topic + "/" + switcher + "/" + rest; }
     // The command topics, as subscribed to.
     QStringList Commands() const { return {Of("+", "output/+/set"), Of("+", "recall"), Of("+", "beep/set")}; }
