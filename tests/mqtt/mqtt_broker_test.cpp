@@ -2,7 +2,9 @@
 // TCP for the server, and on a pseudo-terminal standing for the front panel.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "../server/server_fixture.h"
 #include "mqtt_broker.h"
@@ -19,6 +22,24 @@ namespace mc::test {
 namespace {
 
 constexpr int kPanelCom = 6;
+
+// The server's process, found among this test's children; -1 when there is none.
+pid_t ServerPid() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(file, stat)) continue;
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid() && stat.substr(open + 1, close - open - 1) == "matrix-server")
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
 
 QJsonObject Json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 
@@ -145,8 +166,18 @@ TEST_F(MqttServer, DiscoveryShowsOneDeviceWithItsOutputsPresetsAndLink) {
     EXPECT_EQ(log.find("no longer served"), log.rfind("no longer served")) << log;
     EXPECT_NE(log.find(ghost + ": no longer served"), std::string::npos) << log;
 
-    // Stopped, the server says so; its last will says the same when it is lost unawares.
+    // Stopped, the server says so.
     EXPECT_EQ(server.Stop(), 0);
+    EXPECT_TRUE(watcher.WaitFor("matrix-server/status", "offline", 5000));
+}
+
+TEST_F(MqttServer, AServerLostUnawaresShowsOfflineByItsLastWill) {
+    ASSERT_TRUE(StartServer()) << server.Output();
+    ASSERT_TRUE(Up()) << server.Output();
+    ASSERT_EQ(watcher.Last("matrix-server/status"), "online");
+    const pid_t pid = ServerPid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
     EXPECT_TRUE(watcher.WaitFor("matrix-server/status", "offline", 5000));
 }
 
