@@ -85,7 +85,7 @@ TEST_F(TwoSwitchers, NamesAndPresetsAreKeptAcrossARestart) {
     ASSERT_EQ(
         server.Put(Path("stage", "/names"), R"({"outputs": {"B": "Monitor", "A": ""}})").status,
         200);
-    server.Stop();
+    EXPECT_EQ(server.Stop(), 0);
     ASSERT_TRUE(StartServer()) << server.Output();
 
     const QJsonObject names = server.Get(Path("stage", "/names")).json;

@@ -1,7 +1,8 @@
 #pragma once
 // Two switchers for the server: matrix-sim on TCP ("hall", on an address of this test
-// process's own) and matrix-sim on a pseudo-terminal linked as COM5 ("stage"), each logging
-// what it does; matrix-server on 127.0.0.1 with both in its configuration.
+// process's own) and matrix-sim on a pseudo-terminal linked as COM5 ("stage", its own TCP
+// port free for a test to reach the device past the server), each logging what it does;
+// matrix-server on 127.0.0.1 with both in its configuration.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
         ASSERT_TRUE(portMap.LeadOtherPortsNowhere(kStageCom));
         ASSERT_TRUE(StartHall()) << hall.Output();
         ASSERT_TRUE(stage.Start(
-            {"--tcp", stageIp + ":0", "--udp-bind", stageIp, "--com", std::to_string(kStageCom),
+            {"--tcp", "127.0.0.1:0", "--udp-bind", stageIp, "--com", std::to_string(kStageCom),
              "--line-rate", "0", "--log", dir.Path() + "/stage.log"},
             portMap.Folder()))
             << stage.Output();

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "../net/private_lan.h"
+#include "link/command_set.h"
 #include "server_fixture.h"
 #include "stream_client.h"
 
@@ -22,6 +23,9 @@ QUrl StreamUrl(const ServerProcess& server) {
                                        std::to_string(server.Port()) + "/api/v1/stream"));
 }
 
+bool RoutedAToTwo(const QJsonObject& state) {
+    return state.value("routing").toObject().value("A").toInt() == 2;
+}
 bool RoutedCToOne(const QJsonObject& state) {
     return state.value("routing").toObject().value("C").toInt() == 1;
 }
@@ -82,6 +86,18 @@ TEST_F(TwoSwitchers, ASwitcherKilledAndStartedAgainIsSeenReadBackAndServedAgain)
               200);
 }
 
+TEST_F(TwoSwitchers, AChangeMadeAtTheSwitcherItselfShowsThroughThePeriodicReadBack) {
+    server.Stop();
+    ASSERT_TRUE(StartServer(1)) << server.Output();
+    ASSERT_TRUE(Idle(server.StateWhen("stage", Idle)));
+    StreamClient stream(StreamUrl(server));
+    // The serial switcher's own TCP port stands for its front panel: input 2 to output A.
+    const Peer panel = Peer::Tcp(stage.TcpPort());
+    panel.Write(BuildFrame(command::kSwitch, 2, 0, 1));
+    ASSERT_TRUE(panel.ReadFrame().has_value());
+    EXPECT_FALSE(stream.WaitFor(StateOf("stage", RoutedAToTwo), 5000).isEmpty());
+}
+
 // The frames the server sends a switcher it has just connected and read back.
 std::size_t FramesReceived(const std::string& log) {
     const std::string text = ReadText(log);
@@ -131,7 +147,9 @@ TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueG
     EXPECT_EQ(next.get().status, 504);
 }
 
-// Inside the namespace only: the server listens on the LAN's own address.
+// Inside the namespace only: the server listens on the LAN's own address. The statuses of
+// a request without the token (the API, the page), with it (header, query), with a wrong
+// one; the token file's mode and length; whether the server printed the token.
 std::string TokenOffLoopbackInThePrivateLan() {
     TempDir dir;
     ScopedPortMap portMap;
@@ -143,24 +161,24 @@ std::string TokenOffLoopbackInThePrivateLan() {
                                std::to_string(sim.TcpPort()) + R"("}]})";
     if (!server.Start(dir.Path(), config, portMap.Folder(), "10.77.0.1:0"))
         return "!" + server.Output();
-    const std::string token = ReadText(dir.Path() + "/config/matrix-server/token");
-    struct stat info {};
-    ::stat((dir.Path() + "/config/matrix-server/token").c_str(), &info);
-    std::string told = server.Output();
+    const std::string file = dir.Path() + "/config/matrix-server/token";
+    const std::string contents = ReadText(file);
+    const std::string token = contents.substr(0, contents.find('\n'));
     auto status = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
-        return std::to_string(Http(server.Host(), server.Port(), "GET", path, "", headers).status);
+        return std::to_string(Http(server.Host(), server.Port(), "GET", path, "", headers).status) +
+               " ";
     };
-    std::string trimmed = token.substr(0, token.find('\n'));
-    std::string result =
-        status("/api/v1/switchers") + " " + status("/") + " " +
-        status("/api/v1/switchers", {"Authorization: Bearer " + trimmed}) + " " +
-        status("/api/v1/switchers?token=" + trimmed) + " " +
-        status("/api/v1/switchers", {"Authorization: Bearer x" + trimmed.substr(1)});
+    std::string result = status("/api/v1/switchers") + status("/") +
+                         status("/api/v1/switchers", {"Authorization: Bearer " + token}) +
+                         status("/api/v1/switchers?token=" + token) +
+                         status("/api/v1/switchers", {"Authorization: Bearer x" + token.substr(1)});
+    struct stat info {};
+    ::stat(file.c_str(), &info);
     char mode[8];
     std::snprintf(mode, sizeof mode, "%o", info.st_mode & 0777);
-    result += std::string(" mode ") + mode + " token " + std::to_string(trimmed.size());
+    result += std::string("mode ") + mode + " token " + std::to_string(token.size());
     server.Stop();
-    if (server.Output().find(trimmed) != std::string::npos) result += " LOGGED";
+    if (server.Output().find(token) != std::string::npos) result += " printed";
     return result;
 }
 
