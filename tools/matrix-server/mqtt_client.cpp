@@ -78,10 +78,10 @@ bool MqttClient::Start(QString& error) {
 
 void MqttClient::Connect() {
     // The name is resolved here, at once; the connection itself is made without blocking.
-    const int code = everConnected_ ? mosquitto_reconnect_async(client_)
+    const int code = hostGiven_ ? mosquitto_reconnect_async(client_)
                                     : mosquitto_connect_async(client_, config_.host.toUtf8().constData(), config_.port,
                                                               kKeepAliveSeconds);
-    everConnected_ = true;  // reconnect keeps host and port from here on
+    hostGiven_ = true;  // kept by the library for every reconnect
     if (code != MOSQ_ERR_SUCCESS) return Lost(ErrorText(code));
     Watch();
 }
@@ -135,8 +135,10 @@ void MqttClient::Publish(const QString& topic, const QByteArray& payload, bool r
     if (!connected_) return;
     const int code = mosquitto_publish(client_, nullptr, topic.toUtf8().constData(), static_cast<int>(payload.size()),
                                        payload.constData(), kQos, retain);
-    if (code != MOSQ_ERR_SUCCESS) log_(QStringLiteral("mqtt: publishing to %1 failed: %2").arg(topic, ErrorText(code)));
-    Check(MOSQ_ERR_SUCCESS);
+    const bool linkGone = code == MOSQ_ERR_NO_CONN || code == MOSQ_ERR_CONN_LOST || code == MOSQ_ERR_ERRNO;
+    if (code != MOSQ_ERR_SUCCESS && !linkGone)
+        log_(QStringLiteral("mqtt: publishing to %1 failed: %2").arg(topic, ErrorText(code)));
+    Check(linkGone ? code : MOSQ_ERR_SUCCESS);
 }
 
 void MqttClient::Subscribe(const QString& pattern) {

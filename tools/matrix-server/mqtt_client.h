@@ -78,7 +78,7 @@ private:
     QTimer misc_;
     QTimer retry_;
     int retryMs_ = kFirstRetryMs;
-    bool everConnected_ = false;
+    bool hostGiven_ = false;
     bool connected_ = false;
     QString lostWhy_;      // set by a callback when the connection went in the call
     QString lastProblem_;  // said once until another or a connect
