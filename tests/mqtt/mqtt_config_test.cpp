@@ -62,6 +62,8 @@ TEST_F(MqttConfigTest, RefusesWhatIsWrongSayingWhat) {
         {R"({"prefix": "home/#"})", "\"prefix\" is a topic"},
         {R"({"topic": "/lead"})", "\"topic\" is a topic"},
         {R"({"topic": "homeassistant"})", "must differ"},
+        {R"({"topic": "homeassistant/av"})", "neither under the other"},
+        {R"({"topic": "av", "prefix": "av/ha"})", "neither under the other"},
         {R"({"client_id": "a b"})", "\"client_id\""},
         {R"({"tls": {"cert_file": "c.pem"}})", "needs \"ca_file\""},
         {R"({"tls": {"ca_file": "ca.pem", "key_file": "k.pem"}})", "go together"},

@@ -84,7 +84,9 @@ QString TakeMqttConfig(const QJsonValue& value, const QString& folder, MqttConfi
             return QStringLiteral("\"mqtt\": unknown key \"%1\"").arg(key);
         }
     }
-    if (config.topic == config.prefix) return QStringLiteral("\"mqtt\": \"topic\" and \"prefix\" must differ");
+    const auto under = [](const QString& inner, const QString& outer) { return inner == outer || inner.startsWith(outer + "/"); };
+    if (under(config.topic, config.prefix) || under(config.prefix, config.topic))
+        return QStringLiteral("\"mqtt\": \"topic\" and \"prefix\" must differ, neither under the other");
     return {};
 }
 

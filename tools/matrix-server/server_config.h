@@ -1,7 +1,8 @@
 #pragma once
 // The configuration file: the switchers, each a name and its link, and how often each is
 // read back. {"switchers": [{"name": "hall", "tcp": "127.0.0.1:8000"},
-// {"name": "stage", "port": "COM3"}], "readback_seconds": 10}
+// {"name": "stage", "port": "COM3"}], "readback_seconds": 10}, and a broker to publish to,
+// "mqtt": {...} (mqtt_config.h).
 
 #include <QString>
 #include <vector>
