@@ -22,6 +22,7 @@ namespace mc::test {
 namespace {
 
 constexpr int kPanelCom = 6;
+constexpr int kSessionQueue = 16;  // commands a session holds
 
 // The server's process, found among this test's children; -1 when there is none.
 pid_t ServerPid() {
@@ -49,11 +50,15 @@ protected:
         if (const std::string missing = BrokerProcess::Missing(); !missing.empty()) GTEST_SKIP() << missing;
         ASSERT_TRUE(portMap.LeadOtherPortsNowhere(kPanelCom));
         ASSERT_TRUE(broker.Start(dir.Path())) << broker.Log();
-        ASSERT_TRUE(sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", std::to_string(kPanelCom), "--line-rate",
-                               "0", "--log", dir.Path() + "/sim.log"},
-                              portMap.Folder()))
-            << sim.Output();
+        ASSERT_TRUE(StartSim()) << sim.Output();
         ASSERT_TRUE(watcher.Connect(broker.Port()));
+    }
+
+    bool StartSim(const std::vector<std::string>& faults = {}) {
+        std::vector<std::string> args{"--tcp", ip + ":0", "--udp-bind", ip, "--com", std::to_string(kPanelCom),
+                                      "--line-rate", "0", "--log", dir.Path() + "/sim.log"};
+        args.insert(args.end(), faults.begin(), faults.end());
+        return sim.Start(args, portMap.Folder());
     }
 
     void WriteCredentials(const std::string& password, mode_t mode = 0600) {
@@ -210,6 +215,25 @@ TEST_F(MqttServer, CommandsRouteByNumberOrNameAndRecallPresetsAndTheStateFollows
     // A preset deleted takes its button away.
     ASSERT_EQ(Http(server.Host(), server.Port(), "DELETE", "/api/v1/switchers/hall/presets/show").status, 200);
     EXPECT_TRUE(watcher.WaitFor(Discovery("button", "preset_show"), ""));
+}
+
+TEST_F(MqttServer, CommandsBeyondTheSessionsQueueWaitTheirTurnAndAllRunInOrder) {
+    ASSERT_TRUE(StartSim({"--reply-latency-ms", "20"})) << sim.Output();  // the commands come faster than that
+    ASSERT_TRUE(StartServer()) << server.Output();
+    ASSERT_TRUE(Up()) << server.Output();
+    const std::string before = SimLog();
+    constexpr int kCommands = 3 * kSessionQueue;
+    for (int i = 0; i < kCommands; ++i) ASSERT_TRUE(watcher.Publish(Topic("output/A/set"), std::to_string(i % 3 + 1)));
+    ASSERT_TRUE(watcher.Publish(Topic("output/A/set"), "4"));  // the last, and the only one to 4
+    EXPECT_TRUE(OutputShows("A", 4, 30'000)) << server.Output();
+    std::string expected, ran;
+    for (int i = 0; i < kCommands; ++i) expected += std::to_string(i % 3 + 1);
+    expected += "4";
+    const std::string switches = SimLog().substr(before.size());
+    for (std::size_t at = switches.find("switch input "); at != std::string::npos; at = switches.find("switch input ", at + 1))
+        ran += switches[at + 13];
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(server.Output().find("refused"), std::string::npos) << server.Output();
 }
 
 TEST_F(MqttServer, AFrontPanelChangeAppearsAfterTheNextReadBack) {

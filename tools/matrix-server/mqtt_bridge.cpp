@@ -34,8 +34,10 @@ MqttBridge::MqttBridge(const MqttConfig& config, SwitcherBoard& board, Publisher
       client_(config, topics_.Status(), kOffline, [this] { Connected(); },
               [this](const MqttClient::Message& message) { Heard(message); }, &LogLine) {
     subscription_ = publisher_.Subscribe([this](const QJsonObject& event) {
-        if (event.value("type").toString() == "state")
-            Tell(event.value("switcher").toString(), event.value("state").toObject());
+        if (event.value("type").toString() != "state") return;
+        const QString switcher = event.value("switcher").toString();
+        Tell(switcher, event.value("state").toObject());
+        Feed(switcher);  // a place may have freed behind the API's commands
     });
 }
 
@@ -114,11 +116,27 @@ void MqttBridge::Run(const MqttCommand& command) {
             break;
         case MqttCommand::Kind::Beep: job = BeepJob(QJsonObject{{"on", command.on}}).job; break;
     }
-    const QString what = command.switcher + ": " + Describe(command);
-    const bool queued = board_.Session(command.switcher).Queue(std::move(job), [what](const Answer& answer) {
-        if (answer.status != 200) LogLine(QStringLiteral("mqtt: %1 failed: %2").arg(what, answer.body.value("error").toString()));
-    });
-    if (!queued) LogLine(QStringLiteral("mqtt: %1: refused: %2 commands wait already").arg(what).arg(SwitcherSession::kMaxQueued));
+    std::deque<Waiting>& line = waiting_[command.switcher];
+    if (line.size() >= kMaxWaiting)
+        return LogLine(QStringLiteral("mqtt: %1: %2: refused: %3 commands wait already")
+                           .arg(command.switcher, Describe(command))
+                           .arg(kMaxWaiting));
+    line.push_back({std::move(job), command.switcher + ": " + Describe(command)});
+    Feed(command.switcher);
+}
+
+void MqttBridge::Feed(const QString& switcher) {
+    std::deque<Waiting>& line = waiting_[switcher];
+    while (!line.empty()) {
+        const QString what = line.front().what;
+        const bool queued = board_.Session(switcher).Queue(line.front().job, [this, switcher, what](const Answer& answer) {
+            if (answer.status != 200)
+                LogLine(QStringLiteral("mqtt: %1 failed: %2").arg(what, answer.body.value("error").toString()));
+            Feed(switcher);
+        });
+        if (!queued) return;  // again once a place frees
+        line.pop_front();
+    }
 }
 
 }  // namespace mc::server
