@@ -132,6 +132,7 @@ TEST_F(MqttServer, DiscoveryShowsOneDeviceWithItsOutputsPresetsAndLink) {
         devices.insert(QJsonDocument(config.value("device").toObject()).toJson(QJsonDocument::Compact));
         const QJsonArray availability = config.value("availability").toArray();
         EXPECT_EQ(availability[0].toObject().value("topic").toString(), "matrix-server/status") << object;
+        EXPECT_EQ(config.value("origin").toObject().value("name").toString(), "matrix-server") << object;
         return config;
     };
     for (const char* output : {"a", "b", "c", "d"}) {

@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <map>
+#include <set>
 
 namespace mc::server {
 namespace {
@@ -95,6 +97,21 @@ TEST(MqttDiscovery, PresetsWhoseNamesLookAlikeGetDistinctEntities) {
     }
     EXPECT_EQ(buttons, 3);
     EXPECT_EQ(ids.size(), messages.size());
+}
+
+TEST(MqttDiscovery, EachSwitcherIsADeviceOfItsOwnWithFourSelectsItsButtonsAndItsLink) {
+    const QJsonObject presets{{"movie", QJsonObject{{"routing", QJsonObject{{"A", 2}}}}}};
+    std::set<QString> topics, devices;
+    for (const char* switcher : {"hall", "stage"}) {
+        std::map<QString, int> components;
+        for (const auto& [topic, payload] : DiscoveryMessages(kTopics, switcher, Hall({}, presets))) {
+            EXPECT_TRUE(topics.insert(topic).second) << topic.toStdString();
+            ++components[topic.section('/', 1, 1)];
+            devices.insert(Json(payload).value("device").toObject().value("identifiers").toArray()[0].toString());
+        }
+        EXPECT_EQ(components, (std::map<QString, int>{{"select", 4}, {"button", 1}, {"binary_sensor", 1}})) << switcher;
+    }
+    EXPECT_EQ(devices, (std::set<QString>{"mc_hall", "mc_stage"}));
 }
 
 TEST(MqttState, ALinkDownMakesTheSwitcherUnavailableAndKeepsWhatWasReadLast) {

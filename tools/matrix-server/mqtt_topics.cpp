@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "platform/program_version.h"
+
 namespace mc::server {
 
 namespace {
@@ -48,7 +50,8 @@ QJsonObject Entity(const MqttTopics& topics, const QString& switcher, const QJso
             {"unique_id", topics.Node(switcher) + "_" + object},
             {"availability", availability},
             {"availability_mode", "all"},
-            {"device", Device(topics, switcher, state)}};
+            {"device", Device(topics, switcher, state)},
+            {"origin", QJsonObject{{"name", "matrix-server"}, {"sw_version", kProgramVersion}}}};
 }
 
 QString DiscoveryTopic(const MqttTopics& topics, const QString& component, const QString& switcher, const QString& object) {
