@@ -26,6 +26,9 @@ constexpr int kRuns = 5;
 constexpr int kRoutesPerRun = 200;
 constexpr int kClients = 100;
 constexpr int kChangesPerRun = 20;
+constexpr int kRecallsPerRun = 10;
+// The recall's own target beyond the device's exchanges.
+constexpr double kRecallTargetMs = 100;
 constexpr int kWaitMs = 5000;
 
 std::string RouteBody(int i) {
@@ -74,6 +77,33 @@ bool ApiRoutes(const test::ServerProcess& server, Figure& median, Figure& p99) {
         }
         median.runs.push_back(Percentile(times, 50));
         p99.runs.push_back(Percentile(times, 99));
+    }
+    return true;
+}
+
+// A preset of all four outputs recalled, request to answer (the switches acknowledged; the
+// read-back that follows is waited out before the next recall).
+bool Recalls(const test::ServerProcess& server, Figure& figure) {
+    const std::string presets[] = {"one", "two"};
+    if (server.Put("/api/v1/switchers/hall/presets/one",
+                   R"({"routing": {"A": 1, "B": 1, "C": 1, "D": 1}})")
+                .status != 200 ||
+        server.Put("/api/v1/switchers/hall/presets/two",
+                   R"({"routing": {"A": 2, "B": 3, "C": 4, "D": 1}})")
+                .status != 200)
+        return std::printf("server: presets not saved\n"), false;
+    for (int run = 0; run < kRuns; ++run) {
+        std::vector<double> times;
+        for (int i = 0; i < kRecallsPerRun; ++i) {
+            const double start = NowSeconds();
+            if (server.Post("/api/v1/switchers/hall/presets/" + presets[i % 2] + "/recall")
+                    .status != 200)
+                return std::printf("server: recall %d failed\n", i), false;
+            times.push_back(1000.0 * (NowSeconds() - start));
+            server.StateWhen("hall",
+                             [](const QJsonObject& s) { return !s.value("busy").toBool(); });
+        }
+        figure.runs.push_back(Percentile(times, 50));
     }
     return true;
 }
@@ -157,6 +187,10 @@ int Run(int argc, char** argv) {
     if (!ApiRoutes(server, apiMedian, apiP99)) return 1;
     PrintFigure(apiMedian);
     PrintFigure(apiP99);
+
+    Figure recall{"preset of four outputs recalled, median", "ms", {}, kRecallTargetMs, "target"};
+    if (!Recalls(server, recall)) return 1;
+    PrintFigure(recall);
 
     Figure fanOut{"route to 100 stream clients, median",
                   "ms",
