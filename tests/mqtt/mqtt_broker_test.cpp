@@ -213,6 +213,9 @@ TEST_F(MqttServer, CommandsRouteByNumberOrNameAndRecallPresetsAndTheStateFollows
     EXPECT_TRUE(OutputShows("C", 1));
     EXPECT_TRUE(watcher.WaitFor(Topic("active_preset"), "show"));
 
+    ASSERT_TRUE(watcher.Publish(Topic("beep/set"), "off"));
+    EXPECT_TRUE(watcher.WaitFor(Topic("beep"), "off"));
+
     // A preset deleted takes its button away.
     ASSERT_EQ(Http(server.Host(), server.Port(), "DELETE", "/api/v1/switchers/hall/presets/show").status, 200);
     EXPECT_TRUE(watcher.WaitFor(Discovery("button", "preset_show"), ""));

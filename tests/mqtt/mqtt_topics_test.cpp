@@ -117,11 +117,13 @@ TEST(MqttDiscovery, EachSwitcherIsADeviceOfItsOwnWithFourSelectsItsButtonsAndIts
 TEST(MqttState, ALinkDownMakesTheSwitcherUnavailableAndKeepsWhatWasReadLast) {
     QJsonObject hall = Hall();
     hall["link"] = "down";
+    hall["beep"] = false;
     const MqttMessages messages = StateMessages(kTopics, "hall", hall);
     EXPECT_EQ(messages.at("matrix-server/hall/availability"), "offline");
     EXPECT_EQ(messages.at("matrix-server/hall/link"), "down");
     EXPECT_EQ(Json(messages.at("matrix-server/hall/output/B")), (QJsonObject{{"input", 2}, {"name", "Input 2"}}));
     EXPECT_EQ(messages.at("matrix-server/hall/active_preset"), "");
+    EXPECT_EQ(messages.at("matrix-server/hall/beep"), "off");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ inline constexpr char kMqttHelp[] =
     "  With \"mqtt\": {\"host\": \"127.0.0.1\", \"port\": 1883, \"credentials\": \"FILE\"} in the\n"
     "  configuration (FILE beside it: the user on its first line, the password on its second,\n"
     "  mode 0600) each switcher is published, retained, under matrix-server/NAME/: link,\n"
-    "  availability, output/A ... output/D, device, edid/1 ... edid/4, active_preset; and\n"
+    "  availability, output/A ... output/D, device, edid/1 ... edid/4, active_preset, beep; and\n"
     "  matrix-server/status, \"offline\" when the server is lost. Commands: output/A/set (an\n"
     "  input's number or name), recall (a preset's name), beep/set (on or off). Home\n"
     "  Assistant finds each switcher under homeassistant/: a select for each output, a button\n"

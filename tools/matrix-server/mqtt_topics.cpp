@@ -105,6 +105,7 @@ MqttMessages StateMessages(const MqttTopics& topics, const QString& switcher, co
     for (auto it = edid.begin(); it != edid.end(); ++it)
         messages[topics.Of(switcher, "edid/" + it.key())] = it.value().toString().toUtf8();
     messages[topics.Of(switcher, "active_preset")] = state.value("active_preset").toString().toUtf8();
+    if (state.value("beep").isBool()) messages[topics.Of(switcher, "beep")] = state.value("beep").toBool() ? "on" : "off";
     return messages;
 }
 

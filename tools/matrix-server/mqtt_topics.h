@@ -8,6 +8,7 @@
 //   T/<sw>/device               {"type": ..., "size": ..., "version": ...}
 //   T/<sw>/edid/<1..4>          the EDID page's line of that input
 //   T/<sw>/active_preset        the preset the routing matches, or nothing
+//   T/<sw>/beep                 "on" or "off", once the server has set it
 // and the commands T/<sw>/output/<A..D>/set (an input's number or name), T/<sw>/recall (a
 // preset's name), T/<sw>/beep/set ("on" or "off"). Home Assistant's discovery goes under
 // its prefix: a select for each output, a button for each preset, a binary sensor for the
