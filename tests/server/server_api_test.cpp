@@ -77,6 +77,33 @@ TEST_F(TwoSwitchers, SalvosAndPresetsRouteSeveralOutputsAndTheMatchingPresetIsAc
     }
 }
 
+TEST_F(TwoSwitchers, TheSettingsAnswerInTheProgramsWordsWithTheirStatus) {
+    // Output C of the hall has no display.
+    server.Stop();
+    ASSERT_TRUE(StartHall({"--output-states", "1101"})) << hall.Output();
+    ASSERT_TRUE(StartServer()) << server.Output();
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    EXPECT_EQ(server.Get(Path("hall")).json.value("outputs").toObject().value("C").toBool(true),
+              false);
+
+    const HttpResult beep = server.Post(Path("hall", "/beep"), R"({"on": false})");
+    EXPECT_EQ(beep.status, 200) << beep.body;
+    EXPECT_EQ(server.Get(Path("hall")).json.value("beep").toBool(true), false);
+    const HttpResult set = server.Post(Path("hall", "/edid"), R"({"input": 2, "mode": 1})");
+    EXPECT_EQ(set.status, 200) << set.body;
+    EXPECT_EQ(set.json.value("mode").toString(), "1080i,Stereo Audio 2.0");
+    const HttpResult copied =
+        server.Post(Path("hall", "/edid/copy"), R"({"output": "A", "input": "all"})");
+    EXPECT_EQ(copied.status, 200) << copied.body;
+    const HttpResult refused =
+        server.Post(Path("hall", "/edid/copy"), R"({"output": "C", "input": 1})");
+    EXPECT_EQ(refused.status, 409) << refused.body;
+    EXPECT_EQ(refused.json.value("error").toString(), "HDMI OUT C is not connected!");
+    const HttpResult readBack = server.Post(Path("hall", "/readback"));
+    EXPECT_EQ(readBack.status, 200) << readBack.body;
+    EXPECT_EQ(readBack.json.value("routing").toObject().value("D").toInt(), 4);
+}
+
 TEST_F(TwoSwitchers, NamesAndPresetsAreKeptAcrossARestart) {
     const HttpResult named = server.Put(
         Path("stage", "/names"), R"({"inputs": {"1": "Laptop"}, "outputs": {"A": "Projector"}})");

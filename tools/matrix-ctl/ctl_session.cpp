@@ -80,7 +80,7 @@ CCtlSession::~CCtlSession() {
 }
 
 void CCtlSession::BeginCommand(int timeoutMs) {
-    notices_.clear();
+    ForgetOpenNotice();
     configEndings_.clear();
     failure_.clear();
     linkFailure_.clear();
@@ -89,6 +89,15 @@ void CCtlSession::BeginCommand(int timeoutMs) {
     timedOut_ = false;
     timeoutMs_ = timeoutMs;
     deadlineMs_ = timeoutMs > 0 ? loop_.NowMs() + timeoutMs : kNoDeadline;
+}
+
+void CCtlSession::ForgetOpenNotice() {
+    // Its close timer may still be running; left open, it would take the next notice of the
+    // same text (a second "Copy successfully!") as no change at all.
+    if (program_.state.noticeShown) program_.boxes.CloseNotice();
+    notices_.clear();
+    failure_.clear();
+    linkFailure_.clear();
 }
 
 std::string CCtlSession::Failure() const {
@@ -175,15 +184,9 @@ bool CCtlSession::EnsureLink(const LinkChoice& link) {
 bool CCtlSession::Connect(const LinkChoice& link) {
     connectedAtMs_ = loop_.NowMs();
     ShowTab(kTabGeneral);
-    // A notice left open (a link lost under another page, which the General page shown tells
-    // of, or an attempt before this one) is not the outcome of this connect; one still open
-    // would take this connect's own notice as a change of nothing.
-    if (program_.state.noticeShown) {
-        program_.boxes.CloseNotice();
-        notices_.clear();
-        failure_.clear();
-        linkFailure_.clear();
-    }
+    // A link lost under another page: the General page shown tells so in a notice of its own,
+    // which is not the outcome of this connect.
+    ForgetOpenNotice();
     if (link.kind == LinkChoice::Kind::Serial) {
         program_.general.Click(general::kSerialModeRadio);
         // The list shows the ports whose device exists; a named port it lacks cannot open.

@@ -107,6 +107,8 @@ public:
 
 private:
     bool Connect(const LinkChoice& link);
+    // The notices so far and the box still showing one are no outcome of what comes next.
+    void ForgetOpenNotice();
     // The loop run until `done`, `timeoutMs` or the command's own deadline; true when `done`.
     bool RunUntil(const std::function<bool()>& done, int timeoutMs);
     void ControlChanged(Window& window, int controlId, ControlChange change) override;
