@@ -13,15 +13,14 @@ namespace mc::ctl {
 namespace {
 
 // Options that take a value; the others are flags.
-const std::set<std::string> kValueOptions{"--port",   "--tcp",     "--input",   "--output", "--mac",
+const std::set<std::string> kValueOptions{"--port",   "--tcp",    "--input",  "--output", "--mac",
                                           "--static", "--new-mac", "--timeout", "--batch"};
 const std::set<std::string> kFlagOptions{"--json", "--log", "--help", "--version", "--auto"};
 
 std::optional<int> Number(std::string_view text, int low, int high) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
     return value;
 }
 
@@ -34,16 +33,12 @@ std::string TakeLink(const std::string& option, const std::string& value, LinkCh
             return {};
         }
         const std::optional<int> n = ComPortNumber(value);
-        if (!n)
-            return "--port takes COM1 ... COM19 or a device path such as /dev/ttyUSB0, not " +
-                   value;
+        if (!n) return "--port takes COM1 ... COM19 or a device path such as /dev/ttyUSB0, not " + value;
         link.comPort = *n;
         return {};
     }
     const std::optional<TcpAddress> address = ParseTcpAddress(value);
-    if (!address)
-        return "--tcp takes HOST or HOST:PORT (an IPv6 address in brackets with a port), not " +
-               value;
+    if (!address) return "--tcp takes HOST or HOST:PORT (an IPv6 address in brackets with a port), not " + value;
     link.kind = LinkChoice::Kind::Tcp;
     link.host = address->host;
     link.port = address->port;
@@ -53,8 +48,7 @@ std::string TakeLink(const std::string& option, const std::string& value, LinkCh
 }  // namespace
 
 std::optional<int> ComPortNumber(const std::string& name) {
-    if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "COM") != 0 || name[3] == '0')
-        return std::nullopt;
+    if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "COM") != 0 || name[3] == '0') return std::nullopt;
     return Number(std::string_view(name).substr(3), kFirstComPort, kLastComPort);
 }
 
@@ -74,19 +68,17 @@ std::optional<TcpAddress> ParseTcpAddress(const std::string& text) {
             if (text[close + 1] != ':') return std::nullopt;
             port = std::string_view(text).substr(close + 2);
         }
-    } else if (const std::size_t colon = text.find(':');
-               colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
+    } else if (const std::size_t colon = text.find(':'); colon != std::string::npos &&
+                                                           text.find(':', colon + 1) == std::string::npos) {
         // One colon: HOST:PORT. More: an IPv6 address without a port.
         address.host = text.substr(0, colon);
         port = std::string_view(text).substr(colon + 1);
     }
-    if (address.host.empty() || address.host.find_first_of(" \t[]") != std::string::npos)
-        return std::nullopt;
+    if (address.host.empty() || address.host.find_first_of(" \t[]") != std::string::npos) return std::nullopt;
     // The resolver reads "10.0.0" as 10.0.0.0, "8000" as 0.0.31.64 and "0x0a000001" as
     // 10.0.0.1: an IPv4 address is written in full, dotted and decimal, or it is refused.
     in_addr loose{};
-    if (::inet_aton(address.host.c_str(), &loose) != 0 && !IsIpv4(address.host))
-        return std::nullopt;
+    if (::inet_aton(address.host.c_str(), &loose) != 0 && !IsIpv4(address.host)) return std::nullopt;
     if (!port.empty() || text.back() == ':') {
         const std::optional<int> n = Number(port, 1, 65535);
         if (!n) return std::nullopt;

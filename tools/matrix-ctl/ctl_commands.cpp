@@ -10,9 +10,8 @@ constexpr int kShownPorts = 4;
 
 std::vector<CommandRow> AllRows() {
     std::vector<CommandRow> rows;
-    for (auto part : {GeneralCommands(), SearchCommands(), NetConfigCommands(), MatrixCommands(),
-                      EdidCommands(), FirmwareCommands()})
-        rows.insert(rows.end(), part.begin(), part.end());
+    for (auto part : {GeneralCommands(), SearchCommands(), NetConfigCommands(), MatrixCommands(), EdidCommands(),
+                      FirmwareCommands()}) rows.insert(rows.end(), part.begin(), part.end());
     return rows;
 }
 
@@ -56,8 +55,7 @@ std::string CommandList(std::string_view group) {
     std::string text;
     for (const CommandRow& row : Commands())
         if (group.empty() || row.words.front() == group)
-            text += "  " + Words(row) +
-                    (row.synopsis.empty() ? "" : " " + std::string(row.synopsis)) +
+            text += "  " + Words(row) + (row.synopsis.empty() ? "" : " " + std::string(row.synopsis)) +
                     (row.needsLink ? "" : "   (no link)") + "\n";
     return text;
 }
@@ -84,25 +82,20 @@ std::string GroupHelp(std::string_view group) {
 }
 
 std::string SessionHelp() {
-    return "usage: matrix-ctl [LINK] [--json] [--log] [--timeout SECONDS] (shell | --batch "
-           "FILE)\n\n"
+    return "usage: matrix-ctl [LINK] [--json] [--log] [--timeout SECONDS] (shell | --batch FILE)\n\n"
            "Runs many commands over one link: one command a line from standard input (shell) or\n"
-           "from FILE, one result a line (a JSON object with --json, \"error: ...\" for a "
-           "failure).\n"
+           "from FILE, one result a line (a JSON object with --json, \"error: ...\" for a failure).\n"
            "The first command that needs the switcher connects; every later one pays only its\n"
            "exchange. Blank lines and lines starting with # are skipped; quotes as in the shell.\n"
            "--timeout bounds each command. Exit status: the worst of the commands'.\n";
 }
 
 std::string ProgramHelp() {
-    return std::string(
-               "usage: matrix-ctl [--port COMn|PATH | --tcp HOST[:PORT]] [--json] [--log] "
-               "[--timeout SECONDS] COMMAND ...\n\n"
-               "The matrix switcher from the command line: the program's own pages, without a "
-               "window.\n") +
+    return std::string("usage: matrix-ctl [--port COMn|PATH | --tcp HOST[:PORT]] [--json] [--log] "
+                       "[--timeout SECONDS] COMMAND ...\n\n"
+                       "The matrix switcher from the command line: the program's own pages, without a window.\n") +
            kLinkHelp + "\nCommands (each needs the link unless it says so):\n" + CommandList("") +
-           "  shell | --batch FILE   many commands over one link (matrix-ctl shell --help)\n\n" +
-           kCommonHelp +
+           "  shell | --batch FILE   many commands over one link (matrix-ctl shell --help)\n\n" + kCommonHelp +
            "\n'matrix-ctl COMMAND --help' tells more about one command; --version the version.\n";
 }
 
@@ -114,21 +107,16 @@ std::optional<int> InputNumber(const std::string& text) {
 
 std::optional<int> OutputNumber(const std::string& text) {
     for (int n = 1; n <= kShownPorts; ++n)
-        if (text == OutputLetter(n) || text == std::string(1, static_cast<char>('a' + n - 1)))
-            return n;
+        if (text == OutputLetter(n) || text == std::string(1, static_cast<char>('a' + n - 1))) return n;
     return std::nullopt;
 }
 
-std::string OutputLetter(int output) {
-    return std::string(1, static_cast<char>('A' + output - 1));
-}
+std::string OutputLetter(int output) { return std::string(1, static_cast<char>('A' + output - 1)); }
 
 std::string CheckFileParam(const CtlArgs& args) {
     return Param(args, 0).empty() ? "FILE is empty: name the file" : "";
 }
 
-const std::string& Param(const CtlArgs& args, std::size_t index) {
-    return args.words.at(index);
-}
+const std::string& Param(const CtlArgs& args, std::size_t index) { return args.words.at(index); }
 
 }  // namespace mc::ctl

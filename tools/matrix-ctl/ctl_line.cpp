@@ -9,10 +9,8 @@ std::optional<std::vector<std::string>> SplitLine(const std::string& line) {
     char quote = 0;
     for (char c : line) {
         if (quote) {
-            if (c == quote)
-                quote = 0;
-            else
-                word += c;
+            if (c == quote) quote = 0;
+            else word += c;
         } else if (c == '\'' || c == '"') {
             quote = c;
             inWord = true;

@@ -17,8 +17,7 @@ namespace mc::ctl {
 
 namespace {
 
-constexpr const char* kProgramUsage =
-    "matrix-ctl [--port COMn|PATH | --tcp HOST[:PORT]] COMMAND ...";
+constexpr const char* kProgramUsage = "matrix-ctl [--port COMn|PATH | --tcp HOST[:PORT]] COMMAND ...";
 // Past --timeout the waits of the command give up by themselves; the watchdog is the net
 // for a nested loop that holds on beyond them.
 constexpr int kWatchdogMarginSeconds = 5;
@@ -28,8 +27,7 @@ std::string CheckShape(const CommandRow& row, const CtlArgs& args) {
     for (const auto& [option, value] : args.options)
         if (std::find(row.options.begin(), row.options.end(), option) == row.options.end())
             return option + " is not an option of this command";
-    if (row.needsLink && !args.link)
-        return "the link is needed: --port COMn|PATH or --tcp HOST[:PORT]";
+    if (row.needsLink && !args.link) return "the link is needed: --port COMn|PATH or --tcp HOST[:PORT]";
     return row.check(args);
 }
 
@@ -42,8 +40,8 @@ public:
 
     int Usage(const std::string& problem, const std::string& usage) const {
         if (session_) return Failed(problem, kExitUsage);
-        std::fprintf(err_, "matrix-ctl: %s\nusage: %s\n(matrix-ctl --help lists the commands)\n",
-                     problem.c_str(), usage.c_str());
+        std::fprintf(err_, "matrix-ctl: %s\nusage: %s\n(matrix-ctl --help lists the commands)\n", problem.c_str(),
+                     usage.c_str());
         return kExitUsage;
     }
     int Text(const std::string& text) const {
@@ -63,12 +61,10 @@ public:
         return code;
     }
     int Done(const CtlReport& report) const {
-        if (json_)
-            std::fprintf(out_, "%s\n", report.Json(true).c_str());
+        if (json_) std::fprintf(out_, "%s\n", report.Json(true).c_str());
         else if (session_) {
             std::string line;
-            for (const std::string& part : report.Lines())
-                line += (line.empty() ? "" : "; ") + part;
+            for (const std::string& part : report.Lines()) line += (line.empty() ? "" : "; ") + part;
             std::fprintf(out_, "%s\n", line.c_str());
         } else
             for (const std::string& line : report.Lines()) std::fprintf(out_, "%s\n", line.c_str());
@@ -107,28 +103,22 @@ int RunCommand(Runner& runner, CtlArgs args, const Printer& print, std::FILE* pr
         if (args.help && args.words.empty()) return print.Text(ProgramHelp());
         if (!args.words.empty() && !GroupHelp(args.words.front()).empty()) {
             if (args.help) return print.Text(GroupHelp(args.words.front()));
-            return print.Usage(args.words.front() + " needs one of its commands (matrix-ctl " +
-                                   args.words.front() + " --help lists them)",
+            return print.Usage(args.words.front() + " needs one of its commands (matrix-ctl " + args.words.front() +
+                                   " --help lists them)",
                                kProgramUsage);
         }
-        return print.Usage(
-            args.words.empty() ? "no command" : "unknown command " + args.words.front(),
-            kProgramUsage);
+        return print.Usage(args.words.empty() ? "no command" : "unknown command " + args.words.front(), kProgramUsage);
     }
     if (args.help) return print.Text(CommandHelp(*row));
-    args.words.erase(args.words.begin(),
-                     args.words.begin() + static_cast<std::ptrdiff_t>(row->words.size()));
-    if (const std::string problem = CheckShape(*row, args); !problem.empty())
-        return print.Usage(problem, UsageLine(*row));
+    args.words.erase(args.words.begin(), args.words.begin() + static_cast<std::ptrdiff_t>(row->words.size()));
+    if (const std::string problem = CheckShape(*row, args); !problem.empty()) return print.Usage(problem, UsageLine(*row));
 
-    ArmWatchdog(args.timeoutSeconds > 0 ? args.timeoutSeconds + kWatchdogMarginSeconds
-                                        : row->boundSeconds);
+    ArmWatchdog(args.timeoutSeconds > 0 ? args.timeoutSeconds + kWatchdogMarginSeconds : row->boundSeconds);
     CCtlSession& session = runner.Session();
     session.BeginCommand(args.timeoutSeconds * 1000);
     CtlReport report;
     if (progress) report.SetProgress(progress);
-    const bool ok =
-        (!row->needsLink || session.EnsureLink(*args.link)) && row->run(session, args, report);
+    const bool ok = (!row->needsLink || session.EnsureLink(*args.link)) && row->run(session, args, report);
     ArmWatchdog(0);
     return ok ? print.Done(report) : print.Failed(session.Failure());
 }
@@ -146,8 +136,7 @@ bool ReadLine(std::FILE* in, std::string& line) {
 std::string SessionWide(const std::vector<std::string>& words) {
     for (const char* option : {"--port", "--tcp", "--log", "--batch"})
         if (std::find(words.begin(), words.end(), option) != words.end())
-            return std::string(option) +
-                   " holds for the whole session: give it before shell or --batch";
+            return std::string(option) + " holds for the whole session: give it before shell or --batch";
     if (!words.empty() && words.front() == "shell") return "a session runs no session of its own";
     return {};
 }
@@ -192,8 +181,7 @@ int RunCtl(const std::vector<std::string>& argv, std::FILE* out, std::FILE* err)
     OwnPortMap portMap;
     if (args.link && !args.link->devicePath.empty()) {
         std::string problem;
-        if (!portMap.Make(args.link->devicePath, problem))
-            return single.Usage(problem, kProgramUsage);
+        if (!portMap.Make(args.link->devicePath, problem)) return single.Usage(problem, kProgramUsage);
     }
     Runner runner(args.log ? err : nullptr, err);
     const bool shell = args.words.size() == 1 && args.words.front() == "shell";
@@ -202,14 +190,11 @@ int RunCtl(const std::vector<std::string>& argv, std::FILE* out, std::FILE* err)
         return RunCommand(runner, args, single, progress);
     }
     if (args.help) return single.Text(SessionHelp());
-    if (!shell && !args.words.empty())
-        return single.Usage("--batch FILE takes its commands from FILE alone", kProgramUsage);
+    if (!shell && !args.words.empty()) return single.Usage("--batch FILE takes its commands from FILE alone", kProgramUsage);
     const Printer session(out, err, args.json, true);
     if (shell) return RunSession(runner, args, stdin, session);
     std::FILE* file = std::fopen(args.batchFile.c_str(), "r");
-    if (!file)
-        return single.Usage("cannot read " + args.batchFile + ": " + std::strerror(errno),
-                            kProgramUsage);
+    if (!file) return single.Usage("cannot read " + args.batchFile + ": " + std::strerror(errno), kProgramUsage);
     const int code = RunSession(runner, args, file, session);
     std::fclose(file);
     return code;

@@ -22,9 +22,7 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
-void CtlReport::Raw(std::string_view key, std::string json) {
-    fields_.push_back(JsonString(key) + ": " + json);
-}
+void CtlReport::Raw(std::string_view key, std::string json) { fields_.push_back(JsonString(key) + ": " + json); }
 
 std::string CtlReport::Json(bool ok) const {
     std::string text = std::string("{\"ok\": ") + (ok ? "true" : "false");

@@ -22,10 +22,10 @@ namespace mc::ctl {
 
 struct LinkChoice {
     enum class Kind { Serial, Tcp } kind = Kind::Serial;
-    int comPort = 0;         // n of COMn
-    std::string devicePath;  // --port /dev/...: opened as COM1 of a port map of its own
-    std::string host;        // a name, a dotted IPv4 or an IPv6 address
-    std::uint16_t port = 0;  // the switcher's TCP port
+    int comPort = 0;          // n of COMn
+    std::string devicePath;   // --port /dev/...: opened as COM1 of a port map of its own
+    std::string host;         // a name, a dotted IPv4 or an IPv6 address
+    std::uint16_t port = 0;   // the switcher's TCP port
 };
 
 // The file chooser answered with the file named on the command line; message boxes are
@@ -75,9 +75,7 @@ public:
     // As WaitFor, for a step the command goes on without: no failure when time runs out.
     void Settle(const std::function<bool()>& done, int timeoutMs);
     // The first notice was `text`: the page's own word that the operation succeeded.
-    bool NoticeWas(const std::string& text) const {
-        return !notices_.empty() && notices_.front() == text;
-    }
+    bool NoticeWas(const std::string& text) const { return !notices_.empty() && notices_.front() == text; }
 
     // The notices opened so far, oldest first.
     const std::vector<std::string>& Notices() const { return notices_; }
@@ -127,7 +125,7 @@ private:
     std::string failure_;
     std::string linkFailure_;  // the reason the link layer gave for the last failed open or connect
     std::string step_;
-    std::string lastOpened_;  // the last "COM1 opened /dev/..." told, so a session tells it once
+    std::string lastOpened_;   // the last "COM1 opened /dev/..." told, so a session tells it once
     bool linked_ = false;
     std::int64_t connectedAtMs_ = 0;  // when the last connect began
     bool timedOut_ = false;

@@ -35,9 +35,7 @@ std::string Trimmed(std::string_view text) {
 // MODE: the list's entry number 1 ... 16 or its text.
 std::optional<int> ModeIndex(const std::string& text) {
     for (int i = 0; i < static_cast<int>(kModes.size()); ++i)
-        if (text == std::to_string(i + 1) ||
-            text == Trimmed(kModes[static_cast<std::size_t>(i)].listEntry))
-            return i;
+        if (text == std::to_string(i + 1) || text == Trimmed(kModes[static_cast<std::size_t>(i)].listEntry)) return i;
     return std::nullopt;
 }
 
@@ -74,8 +72,7 @@ void ChooseInput(CCtlSession& session, int listId, const CtlArgs& args, CtlRepor
 }
 
 std::string CheckSet(const CtlArgs& args) {
-    if (!ModeIndex(Param(args, 0)))
-        return "MODE is an entry 1 ... 16 of the mode list or its text, not " + Param(args, 0);
+    if (!ModeIndex(Param(args, 0))) return "MODE is an entry 1 ... 16 of the mode list or its text, not " + Param(args, 0);
     return CheckInputOption(args);
 }
 
@@ -141,8 +138,7 @@ bool RunInfo(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     page.Create(page.PageTemplate());  // the page's file check needs no link
     if (!TakeFile(session, Param(args, 0))) return false;
 
-    const std::size_t size =
-        std::filesystem::file_size(page.FilePath()) == kImageSize ? kImageSize : kBlockSize;
+    const std::size_t size = std::filesystem::file_size(page.FilePath()) == kImageSize ? kImageSize : kBlockSize;
     const std::span<const std::uint8_t> taken(page.Image().data(), size);
     const EdidInfo info = ReadEdidInfo(taken);
     report.Line("File: " + page.FilePath() + " (" + std::to_string(size) + " bytes)");
@@ -156,8 +152,8 @@ bool RunInfo(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     if (info.preferredMode) {
         const PreferredMode& m = *info.preferredMode;
         char text[64];
-        std::snprintf(text, sizeof text, "%dx%d%s @ %.2f Hz", m.width, m.height,
-                      m.interlaced ? "i" : "", m.refreshHz);
+        std::snprintf(text, sizeof text, "%dx%d%s @ %.2f Hz", m.width, m.height, m.interlaced ? "i" : "",
+                      m.refreshHz);
         mode = text;
     }
     report.Line("Preferred mode: " + mode);
@@ -170,62 +166,33 @@ bool RunInfo(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
         const bool valid = sum % 256 == 0;
         report.Line("Block " + std::to_string(block) + ": checksum " + Hex2(checksum) + ", sum " +
                     (valid ? "valid" : "wrong"));
-        sums += (block ? ", " : "") + std::string("{\"block\": ") + std::to_string(block) +
-                ", \"checksum\": " + JsonString(Hex2(checksum)) +
-                ", \"valid\": " + (valid ? "true" : "false") + "}";
+        sums += (block ? ", " : "") + std::string("{\"block\": ") + std::to_string(block) + ", \"checksum\": " +
+                JsonString(Hex2(checksum)) + ", \"valid\": " + (valid ? "true" : "false") + "}";
     }
     report.Raw("blocks", sums + "]");
     return true;
 }
 
 const CommandRow kRows[] = {
-    {{"edid", "set"},
-     {"MODE"},
-     {"--input"},
-     "MODE --input N|all",
+    {{"edid", "set"}, {"MODE"}, {"--input"}, "MODE --input N|all",
      "Sets one of the switcher's built-in EDIDs on input N or on all inputs (the EDID page's Set\n"
-     "row). MODE is the mode list's entry: its number 1 ... 16 or its text, e.g. \"1080p,Dolby/DTS "
-     "5.1\".",
-     true,
-     70,
-     CheckSet,
-     RunSet},
-    {{"edid", "copy"},
-     {},
-     {"--output", "--input"},
-     "--output X --input N|all",
-     "Copies the EDID of the display on output X to input N or to all inputs (the Copy row).",
-     true,
-     70,
-     CheckCopy,
+     "row). MODE is the mode list's entry: its number 1 ... 16 or its text, e.g. \"1080p,Dolby/DTS 5.1\".",
+     true, 70, CheckSet, RunSet},
+    {{"edid", "copy"}, {}, {"--output", "--input"}, "--output X --input N|all",
+     "Copies the EDID of the display on output X to input N or to all inputs (the Copy row).", true, 70, CheckCopy,
      RunCopy},
-    {{"edid", "download"},
-     {"FILE"},
-     {"--input"},
-     "FILE --input N|all",
-     "Sends the EDID in FILE (128 or 256 bytes) to input N or to all inputs (the Download row).",
-     true,
-     70,
-     CheckDownload,
-     RunDownload},
-    {{"edid", "info"},
-     {"FILE"},
-     {},
-     "FILE",
+    {{"edid", "download"}, {"FILE"}, {"--input"}, "FILE --input N|all",
+     "Sends the EDID in FILE (128 or 256 bytes) to input N or to all inputs (the Download row).", true, 70,
+     CheckDownload, RunDownload},
+    {{"edid", "info"}, {"FILE"}, {}, "FILE",
      "Checks FILE as the EDID page checks a file it opens and tells what it describes: the\n"
-     "manufacturer id, the product name, the preferred mode and the sum of each block. Exit "
-     "status\n"
+     "manufacturer id, the product name, the preferred mode and the sum of each block. Exit status\n"
      "1 for a file the page would refuse. Needs no switcher.",
-     false,
-     10,
-     CheckFileParam,
-     RunInfo},
+     false, 10, CheckFileParam, RunInfo},
 };
 
 }  // namespace
 
-std::span<const CommandRow> EdidCommands() {
-    return kRows;
-}
+std::span<const CommandRow> EdidCommands() { return kRows; }
 
 }  // namespace mc::ctl

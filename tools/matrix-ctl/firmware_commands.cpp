@@ -54,8 +54,7 @@ bool RunUpgrade(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     if (progress) std::fputs("\n", progress);
     const std::string& messages = page.ItemText(kMessages);
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = messages.find("\r\n", start)) != std::string::npos;
-         start = end + 2)
+    for (std::size_t start = 0, end; (end = messages.find("\r\n", start)) != std::string::npos; start = end + 2)
         lines.push_back(messages.substr(start, end - start));
     // The Messages line that names the part which failed, "Upgrading Part_1.1.0.0 failed",
     // is told with the notice.
@@ -74,23 +73,14 @@ bool RunUpgrade(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
 }
 
 const CommandRow kRows[] = {
-    {{"firmware", "upgrade"},
-     {"FILE"},
-     {},
-     "FILE",
-     "Writes the firmware in FILE (\".fw\" or \".BIN\") into the switcher, as the FW Upgrade "
-     "page's\n"
+    {{"firmware", "upgrade"}, {"FILE"}, {}, "FILE",
+     "Writes the firmware in FILE (\".fw\" or \".BIN\") into the switcher, as the FW Upgrade page's\n"
      "Upgrade does, and prints the page's messages; on a terminal a progress line follows.",
-     true,
-     660,
-     CheckFileParam,
-     RunUpgrade},
+     true, 660, CheckFileParam, RunUpgrade},
 };
 
 }  // namespace
 
-std::span<const CommandRow> FirmwareCommands() {
-    return kRows;
-}
+std::span<const CommandRow> FirmwareCommands() { return kRows; }
 
 }  // namespace mc::ctl

@@ -18,16 +18,13 @@ constexpr int kStatusStartMs = 1000;
 // The FW Upgrade page asks for the device's type, size and version when shown.
 constexpr int kIdentityMs = 3000;
 
-std::string NoCheck(const CtlArgs&) {
-    return {};
-}
+std::string NoCheck(const CtlArgs&) { return {}; }
 
 std::string PortsJson(CGeneralPage& page, bool output) {
     std::string json = "{";
     for (int port = 1; port <= kShownPorts; ++port) {
         const std::string name = output ? OutputLetter(port) : std::to_string(port);
-        json += (port > 1 ? ", " : "") + JsonString(name) + ": " +
-                (page.PortConnected(output, port) ? "true" : "false");
+        json += (port > 1 ? ", " : "") + JsonString(name) + ": " + (page.PortConnected(output, port) ? "true" : "false");
     }
     return json + "}";
 }
@@ -42,10 +39,9 @@ std::string IdentityJson(const std::string& line) {
     const std::size_t size = device.rfind(' ');
     const std::string rest = version == std::string::npos ? "" : line.substr(version + 9);
     const std::size_t dash = rest.find(" - ");
-    std::string json =
-        "{\"type\": " + JsonString(size == std::string::npos ? device : device.substr(0, size)) +
-        ", \"size\": " + JsonString(size == std::string::npos ? "" : device.substr(size + 1)) +
-        ", \"version\": " + JsonString(rest.substr(0, dash));
+    std::string json = "{\"type\": " + JsonString(size == std::string::npos ? device : device.substr(0, size)) +
+                       ", \"size\": " + JsonString(size == std::string::npos ? "" : device.substr(size + 1)) +
+                       ", \"version\": " + JsonString(rest.substr(0, dash));
     if (dash != std::string::npos) json += ", \"id\": " + JsonString(rest.substr(dash + 3));
     return json + "}";
 }
@@ -73,8 +69,7 @@ bool RunStatus(CCtlSession& session, const CtlArgs&, CtlReport& report) {
     }
     report.Line(identity);
     for (bool output : {false, true})
-        for (int port = 1; port <= kShownPorts; ++port)
-            report.Line(page.ItemText(LineOf(output, port).lineId));
+        for (int port = 1; port <= kShownPorts; ++port) report.Line(page.ItemText(LineOf(output, port).lineId));
     report.Raw("device", IdentityJson(identity));
     report.Raw("inputs", PortsJson(page, false));
     report.Raw("outputs", PortsJson(page, true));
@@ -95,8 +90,7 @@ bool RunBeep(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     if (!session.GeneralAnswered()) return session.Fail("no answer from the device"), false;
     if (page.IsChecked(kBeepCheck) != wanted) {
         page.Click(kBeepCheck);
-        if (!session.WaitFor([&] { return page.IsChecked(kBeepCheck) == wanted; }, kBeepAnswerMs))
-            return false;
+        if (!session.WaitFor([&] { return page.IsChecked(kBeepCheck) == wanted; }, kBeepAnswerMs)) return false;
     }
     report.Line(std::string("key beep ") + (wanted ? "on" : "off"));
     report.Field("beep", wanted);
@@ -116,40 +110,18 @@ bool RunFactoryReset(CCtlSession& session, const CtlArgs&, CtlReport& report) {
 }
 
 const CommandRow kRows[] = {
-    {{"status"},
-     {},
-     {},
-     "",
+    {{"status"}, {}, {}, "",
      "Runs the General page's Status: which inputs have a source and which outputs a display\n"
      "connected; then the device's type, size and version as the FW Upgrade page shows them.",
-     true,
-     70,
-     NoCheck,
-     RunStatus},
-    {{"beep"},
-     {"on|off"},
-     {},
-     "on|off",
-     "Switches the key beep of the switcher on or off.",
-     true,
-     10,
-     CheckBeep,
-     RunBeep},
-    {{"factory-reset"},
-     {},
-     {},
-     "",
-     "Resets the switcher to its factory settings, as the General page's Factory Reset does.",
-     true,
-     130,
-     NoCheck,
+     true, 70, NoCheck, RunStatus},
+    {{"beep"}, {"on|off"}, {}, "on|off", "Switches the key beep of the switcher on or off.", true, 10, CheckBeep, RunBeep},
+    {{"factory-reset"}, {}, {}, "",
+     "Resets the switcher to its factory settings, as the General page's Factory Reset does.", true, 130, NoCheck,
      RunFactoryReset},
 };
 
 }  // namespace
 
-std::span<const CommandRow> GeneralCommands() {
-    return kRows;
-}
+std::span<const CommandRow> GeneralCommands() { return kRows; }
 
 }  // namespace mc::ctl

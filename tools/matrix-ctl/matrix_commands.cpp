@@ -13,9 +13,7 @@ constexpr int kReadbackStartMs = 1000;
 constexpr int kReadbackMs = 4 * (5000 + 5000);
 constexpr int kSwitchMs = 3000 + 5000;
 
-std::string NoCheck(const CtlArgs&) {
-    return {};
-}
+std::string NoCheck(const CtlArgs&) { return {}; }
 
 // The tab chosen, and the read-back it starts run to its end. A session's later switches
 // find the page shown and go straight to their click; `readAgain` shows it anew.
@@ -23,10 +21,8 @@ bool ShowMatrixPage(CCtlSession& session, bool readAgain) {
     CMatrixPage& page = session.Matrix();
     if (readAgain || session.State().activePage != kPageMatrix) {
         session.SetStep("the Matrix page's read-back of the routing");
-        if (readAgain)
-            session.ReopenTab(kTabMatrix);
-        else
-            session.ShowTab(kTabMatrix);
+        if (readAgain) session.ReopenTab(kTabMatrix);
+        else session.ShowTab(kTabMatrix);
         session.Settle([&] { return page.matrixBusy != 0; }, kReadbackStartMs);
     }
     return session.WaitFor([&] { return page.matrixBusy == 0; }, kReadbackMs);
@@ -43,14 +39,11 @@ bool RunRoute(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     const int output = *OutputNumber(Param(args, 1));
     if (!ShowMatrixPage(session, false)) return false;
     CMatrixPage& page = session.Matrix();
-    session.SetStep("the switch of input " + std::to_string(input) + " to output " +
-                    OutputLetter(output));
-    page.Click(matrix::kOutputs[static_cast<std::size_t>(output - 1)]
-                   .inputs[static_cast<std::size_t>(input - 1)]);
+    session.SetStep("the switch of input " + std::to_string(input) + " to output " + OutputLetter(output));
+    page.Click(matrix::kOutputs[static_cast<std::size_t>(output - 1)].inputs[static_cast<std::size_t>(input - 1)]);
     if (!session.WaitFor([&] { return page.matrixBusy == 0; }, kSwitchMs)) return false;
     if (page.CurrentInput(output) != input) {
-        session.Fail("the switcher did not take input " + std::to_string(input) + " to output " +
-                     OutputLetter(output));
+        session.Fail("the switcher did not take input " + std::to_string(input) + " to output " + OutputLetter(output));
         return false;
     }
     report.Line("input " + std::to_string(input) + " to output " + OutputLetter(output));
@@ -66,39 +59,23 @@ bool RunRouting(CCtlSession& session, const CtlArgs&, CtlReport& report) {
     for (int output = 1; output <= matrix::kShownPorts; ++output) {
         const int input = page.CurrentInput(output);
         report.Line("output " + OutputLetter(output) + ": input " + std::to_string(input));
-        json += (output > 1 ? ", " : "") + JsonString(OutputLetter(output)) + ": " +
-                std::to_string(input);
+        json += (output > 1 ? ", " : "") + JsonString(OutputLetter(output)) + ": " + std::to_string(input);
     }
     report.Raw("routing", json + "}");
     return true;
 }
 
 const CommandRow kRows[] = {
-    {{"route"},
-     {"IN", "OUT"},
-     {},
-     "IN OUT",
+    {{"route"}, {"IN", "OUT"}, {}, "IN OUT",
      "Routes input IN (1 ... 4) to output OUT (A ... D), as a click on the Matrix page does;\n"
      "done when the switcher acknowledged it.",
-     true,
-     60,
-     CheckRoute,
-     RunRoute},
-    {{"routing"},
-     {},
-     {},
-     "",
-     "The routing the switcher reports: the input each output A ... D carries.",
-     true,
-     60,
-     NoCheck,
-     RunRouting},
+     true, 60, CheckRoute, RunRoute},
+    {{"routing"}, {}, {}, "", "The routing the switcher reports: the input each output A ... D carries.", true, 60,
+     NoCheck, RunRouting},
 };
 
 }  // namespace
 
-std::span<const CommandRow> MatrixCommands() {
-    return kRows;
-}
+std::span<const CommandRow> MatrixCommands() { return kRows; }
 
 }  // namespace mc::ctl

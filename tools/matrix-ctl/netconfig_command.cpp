@@ -43,13 +43,11 @@ std::string CheckNetConfig(const CtlArgs& args) {
     for (const char* needed : {"--mac", "--new-mac"}) {
         auto it = o.find(needed);
         if (it == o.end()) return std::string(needed) + " M is needed";
-        if (!MacDigits(it->second))
-            return std::string(needed) + " takes a MAC of six hexadecimal pairs, not " + it->second;
+        if (!MacDigits(it->second)) return std::string(needed) + " takes a MAC of six hexadecimal pairs, not " + it->second;
     }
     const bool fixed = o.count("--static") != 0, automatic = o.count("--auto") != 0;
     if (fixed == automatic) return "one of --static A.B.C.D and --auto is needed";
-    if (fixed && !IsIpv4(o.at("--static")))
-        return "--static takes a dotted IPv4 address, not " + o.at("--static");
+    if (fixed && !IsIpv4(o.at("--static"))) return "--static takes a dotted IPv4 address, not " + o.at("--static");
     return {};
 }
 
@@ -80,12 +78,10 @@ bool RunNetConfig(CCtlSession& session, const CtlArgs& args, CtlReport& report) 
     } else {
         dialog.Click(D::kStaticIpRadio);
         const std::vector<std::string> octets = Octets(o.at("--static"));
-        for (std::size_t i = 0; i < D::kIpEdits.size(); ++i)
-            dialog.SetItemText(D::kIpEdits[i], octets[i]);
+        for (std::size_t i = 0; i < D::kIpEdits.size(); ++i) dialog.SetItemText(D::kIpEdits[i], octets[i]);
     }
     const std::string newMac = *MacDigits(o.at("--new-mac"));
-    for (std::size_t i = 0; i < D::kMacEdits.size(); ++i)
-        dialog.SetItemText(D::kMacEdits[i], newMac.substr(2 * i, 2));
+    for (std::size_t i = 0; i < D::kMacEdits.size(); ++i) dialog.SetItemText(D::kMacEdits[i], newMac.substr(2 * i, 2));
     session.EndOnConfigText({kConfigured, "Search Matrix IP failed!"});
     dialog.Click(D::kOk);
     session.WaitFor([] { return false; }, kConfigureMs);
@@ -97,23 +93,14 @@ bool RunNetConfig(CCtlSession& session, const CtlArgs& args, CtlReport& report) 
 }
 
 const CommandRow kRows[] = {
-    {{"netconfig"},
-     {},
-     {"--mac", "--static", "--auto", "--new-mac"},
-     "--mac M (--static A.B.C.D | --auto) --new-mac M",
-     "Gives the switcher with MAC M, found by a search (a broadcast), a fixed address or "
-     "automatic\n"
+    {{"netconfig"}, {}, {"--mac", "--static", "--auto", "--new-mac"}, "--mac M (--static A.B.C.D | --auto) --new-mac M",
+     "Gives the switcher with MAC M, found by a search (a broadcast), a fixed address or automatic\n"
      "addressing and a new MAC, as the network configuration dialog's OK does (a broadcast too).",
-     false,
-     30,
-     CheckNetConfig,
-     RunNetConfig},
+     false, 30, CheckNetConfig, RunNetConfig},
 };
 
 }  // namespace
 
-std::span<const CommandRow> NetConfigCommands() {
-    return kRows;
-}
+std::span<const CommandRow> NetConfigCommands() { return kRows; }
 
 }  // namespace mc::ctl

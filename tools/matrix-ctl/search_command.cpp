@@ -13,9 +13,7 @@ using namespace general;
 // The page takes answers whenever they come; the session listens this long for them.
 constexpr int kAnswersMs = 2000;
 
-std::string NoCheck(const CtlArgs&) {
-    return {};
-}
+std::string NoCheck(const CtlArgs&) { return {}; }
 
 bool RunSearch(CCtlSession& session, const CtlArgs&, CtlReport& report) {
     CGeneralPage& page = session.General();
@@ -33,30 +31,22 @@ bool RunSearch(CCtlSession& session, const CtlArgs&, CtlReport& report) {
         const auto& macs = session.State().deviceTable.macs;
         const std::string mac = i < macs.size() ? macs[i] : "";
         report.Line(addresses[i] + "  " + mac);
-        json += (i ? ", " : "") + std::string("{\"ip\": ") + JsonString(addresses[i]) +
-                ", \"mac\": " + JsonString(mac) + "}";
+        json += (i ? ", " : "") + std::string("{\"ip\": ") + JsonString(addresses[i]) + ", \"mac\": " + JsonString(mac) +
+                "}";
     }
     report.Raw("devices", json + "]");
     return true;
 }
 
 const CommandRow kRows[] = {
-    {{"search"},
-     {},
-     {},
-     "",
+    {{"search"}, {}, {}, "",
      "Searches the machine's LANs for switchers, as the General page's Search does (a broadcast),\n"
      "and lists each one's address and MAC. Needs no link.",
-     false,
-     10,
-     NoCheck,
-     RunSearch},
+     false, 10, NoCheck, RunSearch},
 };
 
 }  // namespace
 
-std::span<const CommandRow> SearchCommands() {
-    return kRows;
-}
+std::span<const CommandRow> SearchCommands() { return kRows; }
 
 }  // namespace mc::ctl
