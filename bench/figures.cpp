@@ -28,6 +28,8 @@ void PrintFigure(const Figure& figure) {
     if (figure.reference > 0)
         std::printf("  ref %.4g %s (%s)  ratio %.3f", figure.reference, figure.unit.c_str(),
                     figure.referenceName.c_str(), median / figure.reference);
+    else if (!figure.referenceName.empty())  // a reference measured as nothing at all
+        std::printf("  ref 0 %s (%s)  ratio -", figure.unit.c_str(), figure.referenceName.c_str());
     std::printf("\n");
     std::fflush(stdout);
 }

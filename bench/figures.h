@@ -11,7 +11,7 @@ struct Figure {
     std::string name;
     std::string unit;
     std::vector<double> runs;
-    double reference = 0;       // 0: no reference
+    double reference = 0;       // 0: none, or one measured as 0 when it is named
     std::string referenceName;  // what the reference is: a floor, a line rate, a target
 };
 

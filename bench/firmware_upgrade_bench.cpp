@@ -2,8 +2,8 @@
 // "Firmware upgrade Successfully", against matrix-sim as a separate process with no reply
 // latency and an instant restart: over TCP on loopback against the protocol's floor (the
 // waits the upgrade itself imposes), and over a pseudo-terminal paced at 19200 bit/s against
-// that floor plus the wire time, at ten bits a byte, of every byte the line carried outside
-// those waits.
+// that floor plus the wire time, at the frame of the settings the page set on the line (8N2:
+// 11 bits a byte), of every byte the line carried outside those waits.
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +25,7 @@
 #include "general/general_page.h"
 #include "headless_app.h"
 #include "matrix/matrix_page.h"
+#include "paced_line.h"
 #include "platform/port_map.h"
 #include "platform/scripted_dialogs.h"
 #include "sim_child.h"
@@ -35,7 +36,6 @@ namespace {
 constexpr std::size_t kFileSize = 200000;
 constexpr int kWaitMs = 3000;
 constexpr int kUpgradeLimitMs = 400000;
-constexpr double kLineRate = 19200;
 constexpr const char* kSucceeded = "Firmware upgrade Successfully";
 
 // The main controller's image alone, two marker bytes short of the file size.
@@ -80,7 +80,10 @@ std::size_t FileSize(const std::string& path) {
     return in ? static_cast<std::size_t>(in.tellg()) : 0;
 }
 
-double WireMs(std::size_t bytes) { return 1000.0 * static_cast<double>(bytes) * 10 / kLineRate; }
+// On the line as the page set it.
+double WireMs(std::size_t bytes, const AppState& state) {
+    return 1000.0 * PacedWireSeconds(bytes, state.serialParity, state.serialDataBits, state.serialStopBits);
+}
 
 // Upgrades on a page that has read the device: open the file, "Upgrade", the success line.
 // Each run's wall time goes into `figure`, whose reference becomes the protocol's floor, with
@@ -106,7 +109,7 @@ bool TimeUpgrades(HeadlessApp& app, ScriptedDialogs& dialogs, CFirmwarePage& pag
         // Each block's command travels during the wait before its block, so only the other
         // bytes add wire time to the waits.
         const std::size_t outsideWaits = traffic.bytes - kFrameSize * static_cast<std::size_t>(traffic.blocks);
-        figure.reference = (ProtocolWaitsMs(traffic.blocks) + (paced ? WireMs(outsideWaits) : 0)) / 1000;
+        figure.reference = (ProtocolWaitsMs(traffic.blocks) + (paced ? WireMs(outsideWaits, app.state) : 0)) / 1000;
     }
     return true;
 }
@@ -153,7 +156,7 @@ int OverPacedSerial(int runs, const std::string& file) {
         if (n != 1) LinkPort(n, portMap.Folder() + "/none");
     const std::string log = portMap.Folder() + "/sim.log";
     SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", "19200", "--reboot-frames", "0",
+    if (!sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", std::to_string(static_cast<int>(kPacedLineRate)), "--reboot-frames", "0",
                     "--log", log},
                    portMap.Folder() + "/sim.out")) {
         std::printf("firmware over serial: matrix-sim did not start: %s\n", sim.Output().c_str());

@@ -1,7 +1,7 @@
 // A Status and a switch over a pseudo-terminal that matrix-sim paces at 19200 bit/s, as a
 // person runs them: Connect COM1 and Status on the General page, then a switch on the Matrix
 // tab. Each against the time the protocol itself needs: the program's own waits plus the
-// wire time of every byte both ways.
+// wire time of every byte both ways, at the frame of the settings the page set on the line.
 
 #include <cstdio>
 #include <string>
@@ -19,6 +19,7 @@
 #include "headless_app.h"
 #include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
+#include "paced_line.h"
 #include "platform/port_map.h"
 #include "sim_child.h"
 
@@ -30,9 +31,7 @@ using matrix::kOutputs;
 constexpr int kRuns = 5;
 constexpr int kSwitchesPerRun = 10;
 constexpr int kWaitMs = 3000;
-constexpr double kLineRate = 19200;
-constexpr double kExchangeWireSeconds = 2 * kFrameSize * 10 / kLineRate;  // a command and its reply
-constexpr double kSerialFirstQuerySeconds = 0.2;                        // the Status's own wait
+constexpr double kSerialFirstQuerySeconds = 0.2;  // the Status's own wait
 
 // The exchanges of one Status: input 1, output A and on, as the page's table chains them.
 int StatusExchanges() {
@@ -50,7 +49,7 @@ int Run() {
     for (int n = kFirstComPort; n <= kLastComPort; ++n)
         if (n != 1) LinkPort(n, portMap.Folder() + "/none");
     SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", "19200"},
+    if (!sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", std::to_string(static_cast<int>(kPacedLineRate))},
                    portMap.Folder() + "/sim.out")) {
         std::printf("paced serial: matrix-sim did not start: %s\n", sim.Output().c_str());
         return 1;
@@ -71,7 +70,10 @@ int Run() {
     }
     app.loop.RunUntil([] { return false; }, 500);  // the connect's exchanges end
 
-    const double statusFloor = 1000.0 * (kSerialFirstQuerySeconds + StatusExchanges() * kExchangeWireSeconds);
+    // A command and its reply, on the line as the General page set it.
+    const double statusExchange = PacedWireSeconds(2 * kFrameSize, app.state.serialParity, app.state.serialDataBits,
+                                                   general.PageStopBits());
+    const double statusFloor = 1000.0 * (kSerialFirstQuerySeconds + StatusExchanges() * statusExchange);
     Figure status{"paced serial Status", "ms", {}, statusFloor, "protocol time"};
     for (int run = 0; run < kRuns; ++run) {
         const double clicked = NowSeconds();
@@ -91,7 +93,10 @@ int Run() {
         std::printf("paced serial: the Matrix page did not read the routing\n");
         return 1;
     }
-    Figure switchTime{"paced serial switch", "ms", {}, 1000.0 * kExchangeWireSeconds, "protocol time"};
+    // As the Matrix page set the line.
+    const double switchExchange =
+        PacedWireSeconds(2 * kFrameSize, app.state.serialParity, app.state.serialDataBits, app.state.serialStopBits);
+    Figure switchTime{"paced serial switch", "ms", {}, 1000.0 * switchExchange, "protocol time"};
     for (int run = 0; run < kRuns; ++run) {
         std::vector<double> times;
         for (int i = 0; i < kSwitchesPerRun; ++i) {

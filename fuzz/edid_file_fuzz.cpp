@@ -11,6 +11,7 @@
 #include <string>
 
 #include "edid/edid_file.h"
+#include "edid/edid_fit.h"
 #include "edid/edid_info.h"
 #include "fuzz_check.h"
 
@@ -22,7 +23,7 @@ bool SumsToZero(std::span<const std::uint8_t> block) {
     return std::accumulate(block.begin(), block.end(), std::uint8_t{0}) == 0;
 }
 
-bool HasHeader(std::span<const std::uint8_t> image) {
+bool StartsWithHeader(std::span<const std::uint8_t> image) {
     static constexpr std::uint8_t kHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     return std::equal(std::begin(kHeader), std::end(kHeader), image.begin());
 }
@@ -39,11 +40,15 @@ void CheckRules(std::span<const std::uint8_t> content, const EdidImage& current,
                           check.candidate.end(), current.begin() + static_cast<std::ptrdiff_t>(content.size())));
     const std::span<const std::uint8_t> image(check.candidate);
     const std::uint8_t extensions = image[kExtensionCountOffset];
-    const bool accepted = HasHeader(image) && extensions <= 1 && SumsToZero(image.first(kBlockSize)) &&
+    // A 128-byte file announcing an extension would send whatever upper half the image held.
+    const bool announcedButMissing = extensions == 1 && content.size() == kBlockSize;
+    const bool accepted = StartsWithHeader(image) && extensions <= 1 && !announcedButMissing &&
+                          SumsToZero(image.first(kBlockSize)) &&
                           (extensions == 0 || SumsToZero(image.subspan(kBlockSize, kBlockSize)));
     FUZZ_CHECK((check.verdict == FileVerdict::Accepted) == accepted);
-    FUZZ_CHECK((check.verdict == FileVerdict::Ignored) == (HasHeader(image) && extensions > 1));
+    FUZZ_CHECK((check.verdict == FileVerdict::Ignored) == (StartsWithHeader(image) && extensions > 1));
     if (accepted) FUZZ_CHECK(check.edidSize == (extensions == 1 ? kImageSize : kBlockSize));
+    FUZZ_CHECK(accepted == check.reason.empty());
 }
 
 void CheckPacket(const EdidImage& image) {
@@ -69,6 +74,22 @@ void CheckInfo(std::span<const std::uint8_t> edid) {
     }
     const std::string text = DescribeEdid(info);
     FUZZ_CHECK(text.empty() == (info.manufacturer.empty() && info.productName.empty() && !info.preferredMode));
+    // The largest modes share one size; the rates are one byte of 5 MHz steps.
+    for (const VideoMode& m : info.largestModes)
+        FUZZ_CHECK(m.width * m.height == info.largestModes[0].width * info.largestModes[0].height);
+    FUZZ_CHECK(info.maxTmdsMHz >= 0 && info.maxTmdsMHz <= 255 * 5);
+    FUZZ_CHECK(info.extensionTypes.size() <= edid.size() / kBlockSize);
+    SummaryLines(info);
+}
+
+// Whatever is fitted is an EDID the device takes, of the base block and at most one more.
+void CheckFit(std::span<const std::uint8_t> edid) {
+    const FittedEdid fit = FitEdid(edid);
+    FUZZ_CHECK(fit.bytes.empty() != fit.problem.empty());
+    if (fit.bytes.empty()) return;
+    const FileCheck check = CheckEdidFile(fit.bytes, EdidImage{});
+    FUZZ_CHECK(check.verdict == FileVerdict::Accepted && check.edidSize == fit.bytes.size());
+    FUZZ_CHECK(std::equal(edid.begin() + 8, edid.begin() + 126, fit.bytes.begin() + 8));
 }
 
 }  // namespace
@@ -81,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRules(content, current, check);
     CheckPacket(check.candidate);
     CheckInfo(content);
+    CheckFit(content);
     if (check.verdict == FileVerdict::Accepted) CheckInfo(std::span<const std::uint8_t>(check.candidate).first(check.edidSize));
     return 0;
 }

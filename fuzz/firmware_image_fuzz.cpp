@@ -40,7 +40,7 @@ Bytes DataOf(const FirmwareImage& image, const PlannedPart& part) {
     return out;
 }
 
-// A fresh image each time: a loaded image keeps what lies past a shorter file.
+// A file of at least the shortest image, loaded.
 std::unique_ptr<FirmwareImage> Loaded(Span file) {
     auto image = std::make_unique<FirmwareImage>();
     FUZZ_CHECK(image->Load(file) == LoadResult::Loaded && image->Length() == file.size());
@@ -92,6 +92,10 @@ UpgradePlan CheckPlan(const FirmwareImage& image) {
 
 void CheckAnyFile(Span file) {
     CheckScrambling(file);
+    if (file.size() < kShortestImage) {
+        FUZZ_CHECK(FirmwareImage().Load(file) == LoadResult::TooShort);
+        return;
+    }
     const std::unique_ptr<FirmwareImage> image = Loaded(file);
     const std::uint8_t key = ScrambleKey(file.size());
     for (std::size_t i = 0; i < file.size(); ++i) FUZZ_CHECK(image->At(i) == (file[i] ^ key));
@@ -107,13 +111,13 @@ void CheckAnyFile(Span file) {
 void CheckWrittenFile(const ControllerImages& images) {
     const Bytes file = MergedImage(images);
     FUZZ_CHECK(file.size() <= kImageCapacity);
+    if (file.empty()) {
+        FUZZ_CHECK(FirmwareImage().Load(file) == LoadResult::TooShort);
+        return;
+    }
     const std::unique_ptr<FirmwareImage> image = Loaded(file);
     const UpgradePlan plan = CheckPlan(*image);
     const auto& [main, slave, ir, panel] = images;
-    if (file.empty()) {
-        FUZZ_CHECK(plan.badMarker && plan.parts.empty());
-        return;
-    }
     FUZZ_CHECK(!plan.parts.empty());
     const PlannedPart& first = plan.parts.front();
     if (!main.empty()) {

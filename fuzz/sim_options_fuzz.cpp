@@ -30,6 +30,7 @@ void CheckAccepted(const SimOptions& o) {
                            [](char c) { return c >= 0x20 && c < 0x7F; }));
     FUZZ_CHECK(InRange(o.faults.replyLatencyMs, 0, 600000));
     FUZZ_CHECK(InRange(o.faults.refuseUpgradePart, 0, 4));
+    FUZZ_CHECK(o.faults.dropBlockAck >= 0);
     FUZZ_CHECK(o.faults.silentAfterFrames >= -1 && o.faults.dropTcpAfterFrames >= -1);
 }
 

@@ -11,11 +11,14 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev qt6-httpserver-dev qt6-websockets-dev
-  xvfb xauth iproute2 fonts-wqy-microhei
+  xvfb xauth iproute2 vde2 fonts-wqy-microhei libxcb1-dev strace
   librsvg2-bin dpkg-dev desktop-file-utils help2man lintian
-  chromium nodejs npm
+  edid-decode chromium
   libmosquitto-dev mosquitto mosquitto-clients
 )
+# Node and npm from Debian, unless a node of another origin (which carries its own npm) is there.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()

@@ -1,5 +1,7 @@
 #include "app/device_page.h"
 
+#include <utility>
+
 #include "app/dialog_boxes.h"
 #include "app/page_busy.h"
 #include "app/wait_frames.h"
@@ -35,7 +37,26 @@ void DevicePage::StopSerial() {
     if (serialChannel) serialChannel->StopReader();
 }
 
-void DevicePage::ConnectTcp() { ConnectDevice(state_, ctx_.network, *this, socketMessage_); }
+void DevicePage::ConnectTcp() { Connect(); }
+
+void DevicePage::Connect(const std::optional<std::string>& matrixIpText) {
+    tcpRx_.Clear();
+    ConnectDevice(state_, ctx_.network, *this, socketMessage_, matrixIpText);
+    connectUnderWay_ = state_.tcpSocket != nullptr;
+    connectStartMs_ = Loop().NowMs();
+    afterConnect_ = nullptr;  // it was for the connect this one replaces
+}
+
+bool DevicePage::TcpConnectUnderWay() const {
+    return connectUnderWay_ && state_.tcpSocket && state_.tcpConnected == 0 &&
+           Loop().NowMs() - connectStartMs_ < kConnectPatienceMs;
+}
+
+bool DevicePage::WaitForConnect(std::function<void()> check) {
+    if (!TcpConnectUnderWay()) return false;
+    afterConnect_ = std::move(check);
+    return true;
+}
 
 void DevicePage::Send(std::span<const std::uint8_t> bytes) { SendFrame(state_, sentLog_, serialChannel.get(), bytes); }
 
@@ -43,18 +64,36 @@ void DevicePage::OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SERIAL_RXCHAR) {
         assembler_.OnSerialByte(wParam, lParam);
     } else if (msg == socketMessage_) {
-        if (HandleSocketEvent(state_, wParam, lParam) && state_.tcpSocket) OnTcpReadable();
+        const bool connectEnded =
+            LowWord(lParam) == FD_CONNECT && state_.tcpSocket && state_.tcpSocket->Handle() == wParam;
+        if (HandleSocketEvent(state_, wParam, lParam)) {
+            if (state_.tcpSocket) OnTcpReadable();
+        } else if (connectEnded && connectUnderWay_) {
+            connectUnderWay_ = false;
+            OnTcpConnectEnded();
+            if (afterConnect_) std::exchange(afterConnect_, nullptr)();
+        }
     }
 }
 
 void DevicePage::OnTcpReadable() {
-    const std::optional<CommandFrame> frame = tcpRx_.Receive(*state_.tcpSocket);
-    if (!frame || !TakesTcpReplies()) return;
-    if (HasFrameStart(*frame)) OnReply({*frame, Path::Tcp, 0});
-    std::string text;
-    AppendHexBytes(text, *frame);
-    text += "\r\n";
-    AppendLogText(*this, receivedLog_, text);
+    TcpSocket& socket = *state_.tcpSocket;
+    if (!TakesTcpReplies()) return tcpRx_.Discard(socket);
+    tcpRx_.Receive(socket);
+    // A reply may end the page's turn on the link (a new connection empties the buffer).
+    while (TakesTcpReplies()) {
+        const std::optional<TcpFrameBuffer::Piece> piece = tcpRx_.Next();
+        if (!piece) return;
+        if (piece->frame) {
+            CommandFrame frame;
+            FrameFromBytes(piece->bytes, frame);
+            OnReply({frame, Path::Tcp, 0});
+        }
+        std::string text;
+        AppendHexBytes(text, piece->bytes);
+        text += "\r\n";
+        AppendLogText(*this, receivedLog_, text);
+    }
 }
 
 // --- the exchange pattern -----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // so each page's timer table stays visible in the page.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include "link/connect_device.h"
 #include "link/hex_log.h"
 #include "link/reply_assembler.h"
+#include "link/tcp_frame_buffer.h"
 
 namespace mc {
 
@@ -66,10 +68,22 @@ protected:
     void OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) override;
     // Every complete reply, from either link.
     virtual void OnReply(const Reply& reply) = 0;
-    // Readable TCP data: the first 13 bytes of what the reads brought are one reply, which
-    // goes to OnReply when TakesTcpReplies and begins A5 5B, and then to the received log.
-    virtual void OnTcpReadable();
+    // Readable TCP data: every frame the reads have completed goes to OnReply, in stream
+    // order, and each frame and each run of skipped bytes to the received log as a line.
+    // While the page does not take TCP replies the data is read and dropped.
+    void OnTcpReadable();
     virtual bool TakesTcpReplies() const { return true; }
+    // The page's connect has ended, with tcpConnected telling how.
+    virtual void OnTcpConnectEnded() {}
+    // ConnectDevice with the page's socket message and an empty receive buffer.
+    void Connect(const std::optional<std::string>& matrixIpText = std::nullopt);
+    // True while the page's last connect has neither completed nor failed, and began less
+    // than kConnectPatienceMs ago. On a slow link the handshake outlasts the link checks'
+    // 100 and 150 ms; a check that finds the connect still under way waits for it.
+    bool TcpConnectUnderWay() const;
+    static constexpr int kConnectPatienceMs = 3000;
+    // While the connect is under way, keeps `check` to run once it has ended and says so.
+    bool WaitForConnect(std::function<void()> check);
 
     // Runs the row of `rows` that matches the reply's group and command, if any.
     template <class PageType, std::size_t N>
@@ -126,6 +140,9 @@ protected:
 
 private:
     MessageId socketMessage_;
+    bool connectUnderWay_ = false;
+    std::int64_t connectStartMs_ = 0;
+    std::function<void()> afterConnect_;  // a link check waiting for the connect
     int receivedLog_;
     int sentLogId_;
     int noticeCloseTimer_;

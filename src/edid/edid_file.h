@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "edid/edid_blocks.h"
+
 namespace mc::edid {
 
-inline constexpr std::size_t kBlockSize = 128;
 inline constexpr std::size_t kImageSize = 2 * kBlockSize;
 inline constexpr std::size_t kUploadPacketSize = 290;
-inline constexpr std::size_t kExtensionCountOffset = 126;
 
 // The last EDID taken from a file; a 128-byte file replaces only the lower half.
 using EdidImage = std::array<std::uint8_t, kImageSize>;
@@ -23,26 +23,32 @@ using EdidUploadPacket = std::array<std::uint8_t, kUploadPacketSize>;
 
 enum class FileVerdict {
     Accepted,
-    Rejected,  // wrong length, header or block sum: the operator is told
-    Ignored,   // more than one extension block: silently not taken
+    Rejected,  // wrong length, header, block sum, or an extension the file does not hold
+    Ignored,   // more than one extension block: no notice
 };
 
 struct FileCheck {
     FileVerdict verdict = FileVerdict::Rejected;
     EdidImage candidate{};     // the image as it becomes when accepted
     std::size_t edidSize = 0;  // bytes of the accepted EDID: 128 or 256
+    std::string reason;        // the rule a file that is not accepted breaks
 };
+
+// Why a file of `length` bytes is not an EDID file the device takes.
+std::string WrongLengthReason(std::uintmax_t length);
 
 // The rules a file's whole content must pass to become the image.
 FileCheck CheckEdidFile(std::span<const std::uint8_t> content, const EdidImage& current);
 
 EdidUploadPacket BuildUploadPacket(const EdidImage& image);
 
-// Reading the file from disk. A wrong length is found before the contents are read.
+// Reading the file from disk. A wrong length is found before the contents are read; an
+// EDID of whole blocks longer than 256 bytes is read, for FitEdid.
 enum class ReadOutcome { Read, WrongLength, Unreadable };
 struct FileRead {
     ReadOutcome outcome = ReadOutcome::Unreadable;
     std::vector<std::uint8_t> content;
+    std::uintmax_t length = 0;
 };
 FileRead ReadEdidFile(const std::string& path);
 

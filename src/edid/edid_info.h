@@ -1,33 +1,62 @@
 #pragma once
-// What an EDID says about the display it describes, for the operator to tell one file from
-// another: the manufacturer's three-letter id, the monitor name and the preferred mode.
-// Only what the bytes hold is reported; a field they do not hold stays empty.
+// What an EDID says about the display it describes, for choosing the EDID a matrix presents
+// to its sources: who made it and its name, the EDID version and extension blocks, the
+// preferred, native and largest modes, and from a CTA-861 block the maximum TMDS rate and
+// HDMI 2.x, YCbCr 4:2:0, HDR, audio and the CEC physical address. Pure functions over the
+// bytes; only what the bytes hold is reported, a field they do not hold stays empty.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace mc::edid {
 
-struct PreferredMode {
+struct VideoMode {
     int width = 0;
-    int height = 0;
+    int height = 0;  // an interlaced mode counts both fields
     double refreshHz = 0;
     bool interlaced = false;
+    bool operator==(const VideoMode&) const = default;
+};
+
+struct AudioFormat {
+    std::string name;  // "LPCM", "AC-3", ...
+    int channels = 0;
 };
 
 struct EdidInfo {
     std::string manufacturer;  // "ABC"
     std::string productName;   // from the monitor-name descriptor
-    std::optional<PreferredMode> preferredMode;
+    std::string version;       // "1.3"
+    std::vector<std::string> extensionTypes;  // of blocks 1.., as many as byte 126 counts and the bytes hold
+    std::optional<VideoMode> preferredMode;
+    std::optional<VideoMode> nativeMode;
+    std::vector<VideoMode> largestModes;  // the largest resolution offered, fastest first
+    bool uhdAt60 = false;                 // 3840 or more wide at 59 Hz or more
+    // CTA-861
+    bool hdmi = false;   // an HDMI vendor block
+    bool hdmi2 = false;  // an HDMI Forum block
+    int maxTmdsMHz = 0;  // the larger of the HDMI clock and the HDMI Forum character rate
+    std::vector<VideoMode> ycbcr420Modes;
+    std::vector<std::string> hdrTransfers;  // of the HDR static metadata block: "SDR", "HDR10", "HLG", ...
+    std::vector<AudioFormat> audio;
+    std::string cecAddress;  // "1.0.0.0"
 };
 
-// Reads the base block of `edid` (at least 128 bytes; fewer give an empty result).
+// Reads the base block of `edid` (at least 128 bytes; fewer give an empty result) and the
+// extension blocks behind it.
 EdidInfo ReadEdidInfo(std::span<const std::uint8_t> edid);
 
 // "Manufacturer ABC, Product NAME, Preferred mode 1920x1080 @ 60 Hz", fields left out when
 // empty; empty when nothing is known.
 std::string DescribeEdid(const EdidInfo& info);
+
+// "1920x1080i @ 60 Hz": the refresh to two decimals, trailing zeros left out.
+std::string ModeText(const VideoMode& mode);
+
+// One "Label: value" line for each field, in the order people read them.
+std::vector<std::string> SummaryLines(const EdidInfo& info);
 
 }  // namespace mc::edid

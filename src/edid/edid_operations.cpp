@@ -155,6 +155,7 @@ void CEdidPage::ResumeLink() {
         return;
     }
     if (state_.TcpMode()) {
+        if (state_.tcpConnected == 0 && WaitForConnect([this] { ResumeLink(); })) return;
         if (state_.tcpConnected == 0) ShowTimedNotice(kConnectFailed, kNoticeMs);
         edidOp = EdidOp::Refresh;
         QueryStatus(1);

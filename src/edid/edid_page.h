@@ -34,8 +34,13 @@ public:
     bool Busy() const { return busy; }
     const std::string& StatusLine(int input) const { return statusLines[static_cast<std::size_t>(input - 1)]; }
     const edid::EdidImage& Image() const { return edidImage; }
+    // Bytes of the EDID last taken: 128 or 256, 0 before any.
+    std::size_t ImageSize() const { return edidSize; }
     const std::string& FilePath() const { return filePath; }
+    // The summary of the EDID last taken, a line for each field, as its tooltip shows it.
     const std::string& FileDescription() const { return fileDescription; }
+    // Why the last file chosen was not taken; empty once one is.
+    const std::string& LastRefusal() const { return lastRefusal; }
 
     bool replySuppressed = true;  // set each time the page is shown; on TCP replies are dropped meanwhile
 
@@ -62,6 +67,7 @@ private:
     // the file
     void OpenFile();
     void TakeFile(const std::string& path);
+    void RefuseFile(const std::string& path, const std::string& reason, bool notice);
 
     // timers
     void SendPacket(int timerId);
@@ -103,7 +109,9 @@ private:
 
     std::string filePath;
     std::string fileDescription;
+    std::string lastRefusal;
     edid::EdidImage edidImage{};
+    std::size_t edidSize = 0;
     edid::EdidUploadPacket uploadPacket{};
 
     CSkinButton openButton_;

@@ -1,36 +1,56 @@
 #include "firmware/firmware_image.h"
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "firmware/merged_image.h"
 
 namespace mc::firmware {
 
+namespace {
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
 LoadResult FirmwareImage::Load(std::span<const std::uint8_t> fileBytes) {
     if (fileBytes.size() > kImageCapacity) return LoadResult::TooLong;
-    if (bytes_.size() < fileBytes.size()) bytes_.resize(fileBytes.size());
-    std::copy(fileBytes.begin(), fileBytes.end(), bytes_.begin());
-    length_ = fileBytes.size();
-    UnscrambleImage(bytes_, length_);
+    if (fileBytes.size() < kShortestImage) return LoadResult::TooShort;
+    bytes_.assign(fileBytes.begin(), fileBytes.end());
+    UnscrambleImage(bytes_, bytes_.size());
     return LoadResult::Loaded;
 }
 
 LoadResult FirmwareImage::LoadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return LoadResult::Unreadable;
-    // Only the file's own bytes are read: a buffer of the image's size for a short file
-    // would cost more than the file.
-    const std::streamoff size = file.tellg();
-    if (size < 0 || !file.seekg(0)) return LoadResult::Unreadable;
-    if (static_cast<std::uint64_t>(size) > kImageCapacity) return LoadResult::TooLong;
-    std::vector<std::uint8_t> content(static_cast<std::size_t>(size));
-    file.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(content.size()));
-    if (file.bad()) return LoadResult::Unreadable;
-    content.resize(static_cast<std::size_t>(file.gcount()));
-    return Load(content);
+    // Opened without blocking, so a FIFO cannot hold the window; its kind is then read off
+    // the descriptor itself, which no rename in between can change.
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) return LoadResult::Unreadable;
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return LoadResult::Unreadable;
+    if (!S_ISREG(info.st_mode)) return LoadResult::NotAFile;
+    if (static_cast<std::uint64_t>(info.st_size) > kImageCapacity) return LoadResult::TooLong;
+    // One byte more than the file shows a file that grew since fstat: it is not read half.
+    std::vector<std::uint8_t> content(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::read(file.fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return LoadResult::Unreadable;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > static_cast<std::size_t>(info.st_size)) return LoadResult::Unreadable;
+    return Load(std::span<const std::uint8_t>(content.data(), got));
 }
 
 }  // namespace mc::firmware

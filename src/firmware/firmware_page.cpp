@@ -63,12 +63,15 @@ void CFirmwarePage::OpenFirmwareFile() {
     switch (image_->LoadFile(*path)) {
         case LoadResult::Loaded: return SetItemText(kFilePath, *path);
         case LoadResult::TooLong: return ShowTimedNotice(kImageTooLong, kNoticeMs);
+        case LoadResult::TooShort: return ShowTimedNotice(kImageTooShort, kNoticeMs);
+        case LoadResult::NotAFile: return ShowTimedNotice(kNotAFile, kNoticeMs);
         case LoadResult::Unreadable: return ShowTimedNotice(kImageUnreadable, kNoticeMs);
     }
 }
 
 void CFirmwarePage::ActivatePage() {
     if (state_.TcpMode()) {
+        if (state_.tcpConnected != 1 && WaitForConnect([this] { ActivatePage(); })) return;
         if (state_.tcpConnected != 1) return ShowTimedNotice(kConnectFailed, kNoticeMs);
     } else {
         if (state_.comOpen == 1) state_.serialStopBits = kActiveStopBits;

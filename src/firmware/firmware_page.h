@@ -95,6 +95,7 @@ private:
     void QueryRebootingDevice();
 
     // upgrade.cpp: endings
+    void FailUpgrade();
     void TimedOut(FailLine line);
     void Succeeded();
     void Refused(int part);

@@ -12,6 +12,8 @@ inline constexpr const char* kPart1RefusedNotice = "Write to Part_1.1.0.0 failed
 inline constexpr const char* kPart2RefusedBox = "Write to Part_2.1.0.0 failed";
 inline constexpr const char* kImageTooLong = "Firmware file too long!";
 inline constexpr const char* kImageUnreadable = "Open firmware file failed!";
+inline constexpr const char* kImageTooShort = "Firmware file too short!";
+inline constexpr const char* kNotAFile = "The firmware file is not a regular file!";
 
 // Lines of the Messages box.
 inline constexpr const char* kWritePart1Failed = "Write to Part_1.1.0.0 failed\r\n";

@@ -15,9 +15,29 @@ std::uint64_t FindNextMarker(const FirmwareImage& image, std::uint64_t from) {
     return image.Length();
 }
 
+std::uint64_t FirstSkippedDataByte(std::span<const std::uint8_t> part1Data) {
+    for (std::uint64_t o = 0; o < part1Data.size(); ++o)
+        if (SkippedAtBoundary(LastBlock(o)) && part1Data[static_cast<std::size_t>(o)] != 0xFF) return o;
+    return part1Data.size();
+}
+
+namespace {
+
+// The main marker anywhere behind the first section of an image that begins with another.
+std::uint64_t MainMarkerBehind(const FirmwareImage& image) {
+    const SectionMarker& main = MarkerOfPart(1);
+    if (image.At(0) == main.first && image.At(1) == main.second) return 0;
+    for (std::uint64_t o = 2; o + 1 < image.Length(); ++o)
+        if (image.At(o) == main.first && image.At(o + 1) == main.second) return o;
+    return 0;
+}
+
+}  // namespace
+
 // The same arithmetic as the page: partEnd[k] is the offset just past part k's data.
 UpgradePlan PlanUpgrade(const FirmwareImage& image) {
     UpgradePlan plan;
+    plan.mainBehindOffset = MainMarkerBehind(image);
     std::array<std::uint64_t, 5> partEnd{};
     std::uint64_t marker = 0;
     for (;;) {

@@ -21,8 +21,8 @@ enum : std::uint8_t { P1 = 4, P2 = 5, P3 = 6, P4 = 7, P5 = 8, P6 = 9, P7 = 10 };
 
 constexpr std::uint8_t kBoundaryAck = 0xB0;
 constexpr std::uint8_t kBlockAck = 0x40;
-constexpr int kBoundarySkipBytes = (kBlockAfterBoundary - kBlockBeforeBoundary - 1) * kBlockDataSize;
-constexpr int kBoundaryIndex = kBlockAfterBoundary - 1;  // the next block is the one after
+constexpr int kBoundarySkipBytes = (kBlocksPerBank - kBlockBeforeBoundary - 1) * kBlockDataSize;
+constexpr int kBankBlocks = static_cast<int>(kBlocksPerBank);
 
 constexpr std::string_view kColumnGap = "          ";
 
@@ -101,7 +101,9 @@ void CFirmwarePage::OnIdentification(const Reply& reply) {
 
 // --- part 1 -----------------------------------------------------------------------------------
 
+// A start accepted after the upgrade ended (refused, timed out) starts nothing.
 void CFirmwarePage::OnPart1StartAccepted(const Reply&) {
+    if (upgradeRunning == 0) return;
     KillTimer(kPart1StartRetry);
     KillTimer(kPart1StartGiveUp);
     SetTimer(kPrepareTimer, kPrepareDelayMs);
@@ -135,10 +137,12 @@ void CFirmwarePage::OnPart1Prepared(const Reply&) {
 void CFirmwarePage::OnPart1BlockStored(const Reply& reply) {
     if (currentPart != 1) return;
     for (int id : {kBlockRetry, kBlockGiveUp, kFirstBlockRetry, kFirstBlockGiveUp}) KillTimer(id);
+    // Each B0 takes the upgrade to the first block of the next bank: the blocks left in this
+    // one are counted, not sent.
     if (reply[P6] == kBoundaryAck) {
         progressPos += kBoundarySkipBytes;
         blockNumber = 0;
-        blockIndex = kBoundaryIndex;
+        blockIndex = (blockIndex / kBankBlocks + 1) * kBankBlocks - 1;
     } else if (reply[P6] == kBlockAck) {
         blockNumber = reply[P7] + 1;
     }
@@ -158,6 +162,7 @@ void CFirmwarePage::OnPart1Written(const Reply&) {
 // --- part 2 -----------------------------------------------------------------------------------
 
 void CFirmwarePage::OnPart2StartAccepted(const Reply&) {
+    if (upgradeRunning == 0) return;  // see OnPart1StartAccepted
     KillTimer(kPart2StartRetry);
     KillTimer(kPart2StartGiveUp);
     blockNumber = 0;

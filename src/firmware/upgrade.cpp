@@ -50,21 +50,24 @@ void CFirmwarePage::StartUpgrade() {
     prepareStage = 0;
     progressPos = 0;
     upgradeRunning = 1;
+    if (PlanUpgrade(*image_).mainBehindOffset != 0) return FailUpgrade();
     StartPart(image_->At(0), image_->At(1), 0);
+}
+
+// "Upgrade failed!": the image cannot be upgraded from here on.
+void CFirmwarePage::FailUpgrade() {
+    ArmNoticeClose(kNoticeMs);
+    boxes_.ShowNotice(kUpgradeFailed);
+    upgradeRunning = 0;
+    EnableItem(kUpgradeButton, true);
 }
 
 void CFirmwarePage::StartPart(std::uint8_t first, std::uint8_t second, int previousPart) {
     const SectionMarker* marker = FindSectionMarker(first, second);
     // Sections come in a fixed order: a second section of a part that ran (two slave images,
     // say) would start that part over for ever, so it fails like a missing marker.
-    if (!marker || marker->part <= previousPart) {
-        // The button was disabled if a part ran before; it comes back with the failure.
-        ArmNoticeClose(kNoticeMs);
-        boxes_.ShowNotice(kUpgradeFailed);
-        upgradeRunning = 0;
-        EnableItem(kUpgradeButton, true);
-        return;
-    }
+    // The button was disabled if a part ran before; it comes back with the failure.
+    if (!marker || marker->part <= previousPart) return FailUpgrade();
     const int part = marker->part;
     switch (part) {
         case 1: partEnd[1] = image_->Length(); break;
@@ -200,12 +203,14 @@ void CFirmwarePage::ResendFirstBlock() {
     SendDataBlock();
 }
 
-// The last-block command is chosen by the block number here, not the index; they differ
-// only once part 1 has passed the 64 KiB boundary.
+// Part 1's last block is known by its index: past the first 64 KiB bank its number starts
+// again at 0, and a repeat chosen by number would send it with the data command, which never
+// ends the part.
 void CFirmwarePage::ResendBlock() {
     WriteSentLog(kSeparator);
+    const int block = currentPart == 1 ? blockIndex : blockNumber;
     if (currentPart == 1 || currentPart == 2)
-        SendBlockCommand(currentPart, static_cast<std::uint64_t>(blockNumber) == LastBlockOf(currentPart));
+        SendBlockCommand(currentPart, static_cast<std::uint64_t>(block) == LastBlockOf(currentPart));
     WriteSentLog(kSeparator);
     SendDataBlock();
 }
@@ -244,9 +249,11 @@ void CFirmwarePage::Succeeded() {
     PostBusy(0);
 }
 
-// No timer is stopped: the exchange of the refused start runs on until the part is started
-// again or its own time-out fires.
+// A refusal ends the upgrade: the start is not sent again behind the operator's back.
 void CFirmwarePage::Refused(int part) {
+    for (int id = 1; id <= kLastDeviceTimer; ++id)
+        if (id != kNoticeCloseTimer) KillTimer(id);
+    upgradeRunning = 0;
     if (part == 1) {
         ArmNoticeClose(kNoticeMs);
         boxes_.ShowNotice(kPart1RefusedNotice);
@@ -256,7 +263,6 @@ void CFirmwarePage::Refused(int part) {
         WriteMessage(kWritePart2Failed);
     }
     EnableItem(kUpgradeButton, true);
-    upgradeRunning = 0;
     PostBusy(0);
 }
 

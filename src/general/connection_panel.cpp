@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kMaxPort = 19;
 constexpr int kListingMs = 500;
+// After a notification: the node and the links to it come in a burst, listed once.
+constexpr int kSettleMs = 100;
 
 }  // namespace
 
@@ -41,10 +43,26 @@ void CGeneralPage::ListPorts() {
     }
 }
 
+// The first listing comes after the usual interval; later ones come on the ports' notifications
+// or, where there are none, every interval.
+void CGeneralPage::StartPortListing() {
+    SetTimer(kPortListTimer, kListingMs);
+    if (!portWatch_) portWatch_ = ctx_.serialPorts.WatchPorts(ctx_.loop, [this] { PortsMayHaveChanged(); });
+}
+
+void CGeneralPage::StopPortListing() {
+    KillTimer(kPortListTimer);
+    portWatch_.reset();
+}
+
+void CGeneralPage::PortsMayHaveChanged() {
+    if (!TimerArmed(kPortListTimer)) SetTimer(kPortListTimer, kSettleMs);
+}
+
 void CGeneralPage::RefreshPortList(int timerId) {
     KillTimer(timerId);
     ListPorts();
-    SetTimer(kPortListTimer, kListingMs);
+    if (!portWatch_ || !portWatch_->Active()) SetTimer(kPortListTimer, kListingMs);
     const std::string shown = ListText(kPortList);
     // The same ports as shown, one of them chosen: the list stays as it is, so the view has
     // nothing to redraw twice a second.
@@ -71,7 +89,7 @@ void CGeneralPage::RefreshPortList(int timerId) {
 }
 
 void CGeneralPage::SelectSerialMode() {
-    if (state_.comOpen == 0) SetTimer(kPortListTimer, kListingMs);
+    if (state_.comOpen == 0) StartPortListing();
     state_.linkMode = LinkMode::Serial;
     for (int id : {kSerialGroup, kPortLabel, kSerialConnect}) EnableItem(id, true);
     if (state_.comOpen == 0) EnableItem(kPortList, true);
@@ -113,7 +131,7 @@ void CGeneralPage::ConnectSerial() {
         ShowTimedNotice("Open COM failed!", 1500);
         return;
     }
-    KillTimer(kPortListTimer);
+    StopPortListing();
     EnableItem(kPortList, false);
     SetItemText(kSerialConnect, "Disconnect");
     SetItemIcon(kSerialIcon, kIconConnected);
@@ -128,7 +146,7 @@ void CGeneralPage::DisconnectSerialBranch() {
     SetItemText(kSerialConnect, "Connect");
     SetItemIcon(kSerialIcon, kIconDisconnected);
     serialChannel->StopReader();
-    SetTimer(kPortListTimer, kListingMs);
+    StartPortListing();
     EnableItem(kPortList, true);
 }
 
@@ -149,7 +167,7 @@ void CGeneralPage::ToggleTcp() {
 }
 
 // A connect of the Connect button or of Status: the address comes from the list.
-void CGeneralPage::StartConnect() { ConnectDevice(state_, ctx_.network, *this, WM_SOCKET_GENERAL, ListText(kIpList)); }
+void CGeneralPage::StartConnect() { Connect(ListText(kIpList)); }
 
 void CGeneralPage::ShowTcpLink(bool up) {
     SetItemText(kTcpConnect, up ? "Disconnect" : "Connect");
@@ -167,6 +185,7 @@ void CGeneralPage::DropTcp() {
 
 void CGeneralPage::OnConnectCheck(int timerId) {
     KillTimer(timerId);
+    if (state_.tcpConnected == 0 && TcpConnectUnderWay()) return SetTimer(timerId, kConnectRecheckMs);
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
         Send(BuildFrame(command::kBeepState));
@@ -213,11 +232,11 @@ void CGeneralPage::OpenConfig() {
 
 void CGeneralPage::ResumeLink() {
     if (state_.TcpMode()) {
-        if (state_.tcpConnected == 0) ShowTimedNotice("Connect to Matrix failed!", 1500);
+        if (state_.tcpConnected == 0 && !TcpConnectUnderWay()) ShowTimedNotice("Connect to Matrix failed!", 1500);
         return;
     }
     if (state_.comOpen == 0) {
-        SetTimer(kPortListTimer, kListingMs);
+        StartPortListing();
         ShowTimedNotice("Open COM failed!", 1500);
         return;
     }

@@ -64,6 +64,7 @@ void CGeneralPage::OnSerialFirstQuery(int timerId) {
 
 void CGeneralPage::OnStatusConnectCheck(int timerId) {
     KillTimer(timerId);
+    if (state_.tcpConnected == 0 && TcpConnectUnderWay()) return SetTimer(timerId, kConnectRecheckMs);
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
         Send(BuildFrame(command::kIrState));

@@ -47,7 +47,7 @@ void CGeneralPage::OnCreate() {
 
     CheckItem(kSerialModeRadio, BST_CHECKED);
     for (int id : {kTcpGroup, kIpList, kIpLabel, kSearch, kConfig, kTcpConnect}) EnableItem(id, false);
-    SetTimer(kPortListTimer, 500);
+    StartPortListing();
 }
 
 bool CGeneralPage::PortConnected(bool output, int port) const {

@@ -13,6 +13,7 @@
 
 #include "app/device_page.h"
 #include "general/device_search.h"
+#include "platform/port_watch.h"
 
 namespace mc {
 
@@ -53,6 +54,9 @@ private:
     // connection panel
     void SetSerialSettings(int stopBits);
     void ListPorts();
+    void StartPortListing();
+    void StopPortListing();
+    void PortsMayHaveChanged();
     void RefreshPortList(int timerId);
     void SelectSerialMode();
     void SelectTcpMode();
@@ -126,6 +130,7 @@ private:
     int pagePortNumber = 0;
     int pageComConnected = 0;
     std::vector<std::string> portNames;
+    std::unique_ptr<PortWatch> portWatch_;  // null: the listing polls
 
     // device status
     std::array<int, 16> portConnected{};

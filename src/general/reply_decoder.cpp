@@ -1,5 +1,5 @@
 // The page's reply decoders. Serial frames come from the reply assembly with their signed
-// byte sum; TCP frames are the first 13 bytes of what a read brought. One table of reply
+// byte sum; TCP frames from the page's TCP frame buffer. One table of reply
 // rows serves both; the rows' actions say where the two paths differ.
 
 #include "app/dialog_boxes.h"

@@ -1,7 +1,5 @@
 #include "link/connect_device.h"
 
-#include <algorithm>
-
 #include "link/app_state.h"
 #include "link/link_notes.h"
 #include "platform/window.h"
@@ -34,28 +32,6 @@ bool HandleSocketEvent(AppState& state, WPARAM socket, LPARAM event) {
         default:
             return false;
     }
-}
-
-std::optional<CommandFrame> TcpFrameBuffer::Receive(TcpSocket& socket, const StoredHook& stored) {
-    std::array<std::uint8_t, kCapacity> incoming{};
-    int n = socket.Receive(incoming);
-    if (n > 0) {
-        std::size_t taken = std::min(static_cast<std::size_t>(n), kCapacity - count_);
-        for (std::size_t i = 0; i < taken; ++i) {
-            bytes_[count_++] = incoming[i];
-            if (stored) stored(incoming[i], count_);
-        }
-    }
-    if (count_ < kFrameSize) return std::nullopt;
-    CommandFrame frame{};
-    std::copy_n(bytes_.begin(), kFrameSize, frame.begin());
-    count_ = 0;
-    return frame;
-}
-
-void TcpFrameBuffer::Discard(TcpSocket& socket) {
-    std::array<std::uint8_t, kCapacity> incoming{};
-    socket.Receive(incoming);
 }
 
 }  // namespace mc

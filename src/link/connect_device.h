@@ -1,15 +1,10 @@
 #pragma once
-// The TCP link of the pages: the one connect procedure, what a page does with its socket's
-// notifications, and the receive buffer that turns reads into 13-byte frames.
+// The TCP link of the pages: the one connect procedure and what a page does with its
+// socket's notifications.
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "link/command_frame.h"
 #include "platform/socket.h"
 #include "platform/types.h"
 
@@ -34,26 +29,5 @@ void ConnectDevice(AppState& state, Network& network, Window& page, MessageId so
 // a socket that is no longer tcpSocket are ignored: a stale connect must not mark the new
 // connection as up.
 bool HandleSocketEvent(AppState& state, WPARAM socket, LPARAM event);
-
-// A page's TCP receive state: what one read brings is appended as far as the 1024 bytes
-// allow (the bytes that would overflow them are lost: the oldest hold the frame begun);
-// once 13 bytes are held the first 13 are the frame and the buffer is emptied, whatever
-// else it held. There is no search for the start bytes: the decoder checks them.
-class TcpFrameBuffer {
-public:
-    static constexpr std::size_t kCapacity = 1024;
-    // Told of each byte stored, with the count held once it is in.
-    using StoredHook = std::function<void(std::uint8_t byte, std::size_t count)>;
-
-    // Receives up to 1024 bytes from `socket`; the frame once 13 bytes are there.
-    std::optional<CommandFrame> Receive(TcpSocket& socket, const StoredHook& stored = {});
-    // Receives up to 1024 bytes from `socket` and keeps none of them.
-    static void Discard(TcpSocket& socket);
-    std::size_t Count() const { return count_; }
-
-private:
-    std::array<std::uint8_t, kCapacity> bytes_{};
-    std::size_t count_ = 0;
-};
 
 }  // namespace mc

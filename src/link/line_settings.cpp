@@ -111,4 +111,17 @@ void ApplyLineSettings(const LineSettings& settings, termios& state) {
     }
 }
 
+int FrameBits(const termios& state) {
+    int dataBits = 8;
+    switch (state.c_cflag & CSIZE) {
+        case CS5: dataBits = 5; break;
+        case CS6: dataBits = 6; break;
+        case CS7: dataBits = 7; break;
+        default: break;
+    }
+    const int parityBits = (state.c_cflag & PARENB) != 0 ? 1 : 0;
+    const int stopBits = (state.c_cflag & CSTOPB) != 0 ? 2 : 1;
+    return 1 + dataBits + parityBits + stopBits;
+}
+
 }  // namespace mc

@@ -28,4 +28,8 @@ void MakeRawLine(termios& state);
 // Sets the values `settings` names and leaves the rest of `state` alone.
 void ApplyLineSettings(const LineSettings& settings, termios& state);
 
+// The bits one byte takes on the line `state` sets: start bit, data bits, parity bit, stop
+// bits (8N2: 11).
+int FrameBits(const termios& state);
+
 }  // namespace mc

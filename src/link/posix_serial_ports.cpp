@@ -15,4 +15,8 @@ bool PosixSerialPorts::PortPresent(int portNumber) const {
     return DevicePresent(PortDevicePath(portNumber), sysRoot_);
 }
 
+std::unique_ptr<PortWatch> PosixSerialPorts::WatchPorts(EventLoop& loop, PortsChanged changed) {
+    return WatchPortFolders(loop, std::move(changed));
+}
+
 }  // namespace mc

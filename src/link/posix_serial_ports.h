@@ -15,6 +15,7 @@ public:
 
     std::unique_ptr<SerialChannel> CreateChannel() override;
     bool PortPresent(int portNumber) const override;
+    std::unique_ptr<PortWatch> WatchPorts(EventLoop& loop, PortsChanged changed) override;
 
 private:
     std::string sysRoot_;

@@ -21,7 +21,10 @@
 #include "link/line_settings.h"
 #include "link/link_notes.h"
 #include "link/messages.h"
+#include "link/serial_diagnostic.h"
+#include "link/serial_write_queue.h"
 #include "platform/port_map.h"
+#include "platform/short_wakeups.h"
 #include "platform/window.h"
 
 namespace mc {
@@ -46,12 +49,6 @@ constexpr Notification kNotifications[] = {
     {EV_CTS, WM_SERIAL_CTS},   {EV_BREAK, WM_SERIAL_BREAK},       {EV_ERR, WM_SERIAL_LINE_ERROR},
     {EV_RING, WM_SERIAL_RING}, {EV_RXFLAG, WM_SERIAL_EVENTCHAR},
 };
-
-// Set-up trouble is for whoever runs the program from a terminal, never for the operator.
-void Diagnose(const char* step, int error, int portNumber) {
-    std::fprintf(stderr, "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n", step,
-                 std::generic_category().message(error).c_str(), portNumber);
-}
 
 // The device a map entry or the fixed table leads to, links followed where they lead.
 std::string DeviceName(const std::string& device) {
@@ -93,8 +90,7 @@ struct CSerialChannel::Port {
     std::mutex lock;
     std::condition_variable readerEnded;
     int portHandle = -1;
-    std::vector<std::uint8_t> writeBuffer;
-    int writeLength = 1;
+    SerialWriteQueue writes;
     const int shutdownEvent = eventfd(0, EFD_CLOEXEC);  // blocking: a reader without a port sleeps on it
     const int writeEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::atomic<bool> shutdown{false};
@@ -124,20 +120,11 @@ struct CSerialChannel::Port {
         shutdown = true;
         Signal(shutdownEvent);
     }
-    // The signal goes with the bytes under the lock, so the reader never takes one set of
-    // bytes twice for two signals.
-    void QueueWrite(std::span<const std::uint8_t> bytes) {
+    // The signal goes with the bytes under the lock, so a signal never finds the queue
+    // without the write it announced.
+    void QueueWrite(std::span<const std::uint8_t> bytes, int portNumber) {
         std::lock_guard guard(lock);
-        const std::size_t length = std::min(bytes.size(), writeBuffer.size());
-        std::copy_n(bytes.begin(), length, writeBuffer.begin());
-        writeLength = static_cast<int>(length);
-        Signal(writeEvent);
-    }
-    // With `lock` held.
-    void TakeWrite(std::vector<std::uint8_t>& bytes) {
-        Drain(writeEvent);
-        const std::size_t length = std::min(static_cast<std::size_t>(std::max(writeLength, 0)), writeBuffer.size());
-        bytes.assign(writeBuffer.begin(), writeBuffer.begin() + static_cast<std::ptrdiff_t>(length));
+        if (writes.Push(bytes, portNumber)) Signal(writeEvent);
     }
     void ReaderEnds() {
         {
@@ -210,6 +197,7 @@ public:
     std::vector<std::uint8_t> outgoing;  // the bytes of the write in progress
 
     void Run() {
+        AskForShortWakeups();  // a reply waits on this thread's wake-up
         const int fd = CurrentPort();
         if (fd >= 0) tcflush(fd, TCIOFLUSH);
         while (!port->shutdown) {
@@ -253,7 +241,7 @@ private:
         do got = read(fd, bytes, sizeof bytes);
         while (got < 0 && errno == EINTR);
         if (got < 0 && errno == EAGAIN) return !hungUp;
-        if (got < 0) Diagnose("GetOverlappedResults() in ReadFile()", errno, portNumber);
+        if (got < 0) DiagnoseSerial("GetOverlappedResults() in ReadFile()", errno, portNumber);
         if (got <= 0) return false;
         const Batch batch{bytes, static_cast<std::size_t>(got)};
         if (!port->shutdown) loop->SendMessage(relay, 0, reinterpret_cast<WPARAM>(&batch), 0);
@@ -268,15 +256,26 @@ private:
             if (read(port->shutdownEvent, &count, sizeof count) < 0 && errno != EINTR) return;
     }
 
-    // Sends the latest bytes whole, continuing partial writes within the time-out; a write
-    // that fails or runs out of time is dropped.
-    // The whole write holds `lock`, so the owner cannot close the port under it; a stop
-    // still ends it at once through the shutdown signal.
+    // Sends every write waiting, oldest first, each whole. Before each, the bytes received
+    // and not yet read are dropped, never what earlier writes left still leaving the port.
+    // A write that fails or runs out of time is dropped with those waiting behind it.
+    // The writes hold `lock`, so the owner cannot close the port under them; a stop still
+    // ends them at once through the shutdown signal.
     void Write(int fd) {
         std::lock_guard guard(port->lock);
-        port->TakeWrite(outgoing);
-        if (port->shutdown || fd < 0 || fd != port->portHandle || outgoing.empty()) return;
-        tcflush(fd, TCIOFLUSH);
+        Drain(port->writeEvent);
+        while (port->writes.Pop(outgoing)) {
+            if (port->shutdown || fd < 0 || fd != port->portHandle) return;
+            tcflush(fd, TCIFLUSH);
+            if (!WriteWhole(fd)) {
+                port->writes.Clear();
+                return;
+            }
+        }
+    }
+
+    // False when the port fails, the time runs out or the channel stops.
+    bool WriteWhole(int fd) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutPerByteMs) *
                                                  static_cast<std::int64_t>(outgoing.size()) +
                               std::chrono::milliseconds(kWriteTimeoutConstantMs);
@@ -288,14 +287,16 @@ private:
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno != EAGAIN) return;
+            if (n < 0 && errno != EAGAIN) return false;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) return;
+            if (left.count() <= 0) return false;
             pollfd waitSet[2] = {{fd, POLLOUT, 0}, {port->shutdownEvent, POLLIN, 0}};
             const int ready = poll(waitSet, 2, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
             if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0 || port->shutdown || (waitSet[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
+            if (ready <= 0 || port->shutdown || (waitSet[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+                return false;
         }
+        return true;
     }
 };
 
@@ -338,7 +339,7 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
     eventMask = mask;
     relay = std::make_shared<Relay>(*loop, port, owner, portNumber, eventMask);
     writeBufferSize = std::max(bufferSize, 0);
-    port->writeBuffer.assign(static_cast<std::size_t>(writeBufferSize), 0);
+    port->writes.Reset(static_cast<std::size_t>(writeBufferSize));
     if (!port->Ready()) return false;
 
     std::lock_guard guard(port->lock);
@@ -399,7 +400,7 @@ void CSerialChannel::ApplyPortSettings(int fd, int baud, char parity, int dataBi
     };
     for (const Step& step : kSteps) {
         if (const int error = step.run(*this, fd, text); error != 0) {
-            Diagnose(step.name, error, portNumber);
+            DiagnoseSerial(step.name, error, portNumber);
             return;
         }
     }
@@ -412,6 +413,7 @@ bool CSerialChannel::StartReader() {
         readerThread.join();
     }
     Reader reader{port, loop, relay->Handle(), ports.FailureTarget(), portNumber, eventMask, {}};
+    AskForShortWakeups();  // the owner's thread: every reply waits on its wake-up as well
     port->readerAlive = 1;
     try {
         readerThread = std::thread([reader = std::move(reader)]() mutable { reader.Run(); });
@@ -423,7 +425,7 @@ bool CSerialChannel::StartReader() {
 }
 
 void CSerialChannel::WriteBytes(std::span<const std::uint8_t> bytes) {
-    if (port) port->QueueWrite(bytes);
+    if (port) port->QueueWrite(bytes, portNumber);
 }
 
 void CSerialChannel::StopReader() {

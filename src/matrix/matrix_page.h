@@ -49,7 +49,8 @@ protected:
     void OnCreate() override;
     void OnCommand(int controlId, int code) override;
     void OnTimer(int timerId) override;
-    void OnTcpReadable() override;
+    bool TakesTcpReplies() const override;
+    void OnTcpConnectEnded() override;
 
 private:
     struct CommandRow;

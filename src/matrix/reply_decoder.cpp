@@ -65,22 +65,26 @@ void CMatrixPage::Acknowledged(const OutputRow& out, bool postBusy) {
 
 // Serial shows the input as a signed byte and takes only 1..4; TCP shows it unsigned and
 // takes any value, so the buttons stay as they were outside 1..8 while the step starts from it.
+// A reply that no query waits for (a late or doubled one) still shows what the device
+// reports, but it is no step of a read-back and no outcome of the switch that may be waiting.
 void CMatrixPage::OnQueryReply(const Reply& reply) {
     const OutputRow* out = OutputNumber(reply[kFrameP1]);
     if (!out) return;
     const int k = out->number;
-    EndWait(kPageWait);
-    StopAsking(out->queryExchange);
+    const bool awaited = TimerArmed(out->queryExchange.retryTimer) || TimerArmed(out->queryExchange.giveUpTimer);
+    if (awaited) {
+        EndWait(kPageWait);
+        StopAsking(out->queryExchange);
+    }
 
     const bool serial = reply.path == Path::Serial;
     const std::uint8_t raw = reply[kFrameP3];
     const auto v = static_cast<std::int8_t>(raw);
     const bool taken = !serial || (v >= 1 && v <= kShownPorts);
     displays_[static_cast<std::size_t>(k - 1)].SetText(serial ? std::to_string(v) : std::to_string(raw));
-    if (taken) {
-        requestedInput = v;
-        TakeInput(*out, v);
-    }
+    if (taken) TakeInput(*out, v);
+    if (!awaited) return;
+    if (taken) requestedInput = v;
 
     if (k == kShownPorts) {  // the end of a read-back; nothing is posted
         matrixBusy = 0;

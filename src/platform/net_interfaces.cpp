@@ -4,6 +4,8 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -26,6 +28,11 @@ in_addr BroadcastOf(const ifaddrs& i) {
     return in_addr{address.s_addr | ~mask.s_addr};
 }
 
+std::string AddressText(in_addr address) {
+    char text[INET_ADDRSTRLEN] = {};
+    return ::inet_ntop(AF_INET, &address, text, sizeof text) ? text : "";
+}
+
 }  // namespace
 
 std::vector<InterfaceAddress> SystemNetInterfaces::Ipv4Interfaces() const {
@@ -38,10 +45,10 @@ std::vector<InterfaceAddress> SystemNetInterfaces::Ipv4Interfaces() const {
         entry.name = i->ifa_name;
         entry.up = (i->ifa_flags & IFF_UP) != 0;
         entry.canBroadcast = (i->ifa_flags & IFF_BROADCAST) != 0;
+        entry.address = AddressText(AddressOf(i->ifa_addr));
         if (entry.canBroadcast) {
             const in_addr broadcast = BroadcastOf(*i);
-            char text[INET_ADDRSTRLEN] = {};
-            if (broadcast.s_addr != 0 && ::inet_ntop(AF_INET, &broadcast, text, sizeof text)) entry.broadcast = text;
+            if (broadcast.s_addr != 0) entry.broadcast = AddressText(broadcast);
         }
         out.push_back(std::move(entry));
     }
@@ -49,12 +56,38 @@ std::vector<InterfaceAddress> SystemNetInterfaces::Ipv4Interfaces() const {
     return out;
 }
 
-std::vector<std::string> BroadcastTargets(const std::vector<InterfaceAddress>& interfaces) {
-    std::vector<std::string> targets{kLimitedBroadcast};
+// Connecting a datagram socket only asks the routing table; nothing is sent.
+std::string SystemNetInterfaces::LimitedBroadcastSource() const {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return "";
+    int on = 1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9);
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const bool routed = ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0 &&
+                        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+                        ::getsockname(fd, reinterpret_cast<sockaddr*>(&from), &length) == 0;
+    ::close(fd);
+    return routed ? AddressText(from.sin_addr) : "";
+}
+
+std::vector<std::string> BroadcastTargets(const std::vector<InterfaceAddress>& interfaces,
+                                          const std::string& limitedSource) {
+    std::vector<std::string> targets;
+    std::string reachedLan;  // the broadcast address of the LAN the limited broadcast reaches
+    if (!limitedSource.empty()) {
+        targets.push_back(kLimitedBroadcast);
+        for (const InterfaceAddress& i : interfaces)
+            if (i.address == limitedSource) reachedLan = i.broadcast;
+    }
     for (const InterfaceAddress& i : interfaces) {
-        if (!i.up || !i.canBroadcast || i.broadcast.empty()) continue;
+        if (!i.up || !i.canBroadcast || i.broadcast.empty() || i.broadcast == reachedLan) continue;
         if (std::find(targets.begin(), targets.end(), i.broadcast) == targets.end()) targets.push_back(i.broadcast);
     }
+    if (targets.empty()) targets.push_back(kLimitedBroadcast);
     return targets;
 }
 

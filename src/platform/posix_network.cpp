@@ -293,7 +293,7 @@ PosixNetwork::PosixNetwork(EventLoop& loop, const NetInterfaces* interfaces)
     : loop_(loop), interfaces_(interfaces ? *interfaces : SystemInterfaces()) {}
 
 std::vector<std::string> PosixNetwork::BroadcastAddresses() const {
-    return BroadcastTargets(interfaces_.Ipv4Interfaces());
+    return BroadcastTargets(interfaces_.Ipv4Interfaces(), interfaces_.LimitedBroadcastSource());
 }
 
 std::unique_ptr<TcpSocket> PosixNetwork::CreateTcp() {

@@ -52,6 +52,14 @@ void ScriptedDialogs::ShowMessageBox(std::string_view text) {
     Record(TraceKind::MessageBoxClosed);
 }
 
+bool ScriptedDialogs::AskYesNo(std::string_view question) {
+    Record(TraceKind::MessageBoxOpened, std::string(question), "Yes/No");
+    const bool yes = !questionAnswers_.empty() && questionAnswers_.front();
+    if (!questionAnswers_.empty()) questionAnswers_.pop_front();
+    Record(TraceKind::MessageBoxClosed, yes ? "Yes" : "No");
+    return yes;
+}
+
 void ScriptedDialogs::Record(TraceKind kind, std::string text, std::string detail) const {
     if (Trace* trace = loop_.GetTrace())
         trace->RecordDetailed(kind, std::move(text), std::move(detail));

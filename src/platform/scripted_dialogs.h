@@ -27,12 +27,17 @@ public:
     // How long a message box stays open before OK is pressed, in the loop's time; the
     // box runs a nested loop meanwhile. 0 (the default): OK at once, no nested loop.
     void PressOkAfter(int ms) { okAfterMs_ = ms; }
+    // The next question is answered Yes or No; answers are taken in order, and a question
+    // with no answer left is answered No.
+    void AnswerQuestionWith(bool yes) { questionAnswers_.push_back(yes); }
 
     // Trace: FileChooserOpened (title, detail: filter), then FileChosen (path) or
     // FileChooserCancelled.
     std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override;
     // Trace: MessageBoxOpened (text), MessageBoxClosed.
     void ShowMessageBox(std::string_view text) override;
+    // Trace: MessageBoxOpened (text, detail "Yes/No"), MessageBoxClosed (text "Yes" or "No").
+    bool AskYesNo(std::string_view question) override;
 
 private:
     void Record(TraceKind kind, std::string text = {}, std::string detail = {}) const;
@@ -40,6 +45,7 @@ private:
     EventLoop& loop_;
     std::deque<std::optional<std::string>> answers_;
     int okAfterMs_ = 0;
+    std::deque<bool> questionAnswers_;
 };
 
 }  // namespace mc

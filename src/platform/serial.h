@@ -8,10 +8,12 @@
 #include <memory>
 #include <span>
 
+#include "platform/port_watch.h"
 #include "platform/types.h"
 
 namespace mc {
 
+class EventLoop;
 class Window;
 
 class SerialChannel {
@@ -22,8 +24,8 @@ public:
     virtual bool OpenPort(Window& owner, int portNumber, int baud, char parity, int dataBits, int stopBits,
                           int eventMask, int writeBufferSize) = 0;
     virtual bool StartReader() = 0;
-    // Hands the bytes to the reader for transmission and returns at once; a write still
-    // pending is replaced, so only the latest bytes go out.
+    // Hands the bytes to the reader for transmission and returns at once. A write sent while
+    // another is pending waits behind it: writes reach the wire whole and in order.
     virtual void WriteBytes(std::span<const std::uint8_t> bytes) = 0;
     // Asks the reader to close the port and end; returns at once.
     virtual void StopReader() = 0;
@@ -40,6 +42,9 @@ public:
     // Whether port `portNumber` is there to be opened, asked without opening it: an open
     // disturbs the device and whoever else holds the port. A maker of no channels has none.
     virtual bool PortPresent(int /*portNumber*/) const { return false; }
+    // Tells `changed` when PortPresent may answer otherwise for some port; null when no
+    // notifications can be had, and the caller asks after the ports on a timer.
+    virtual std::unique_ptr<PortWatch> WatchPorts(EventLoop& /*loop*/, PortsChanged /*changed*/) { return nullptr; }
     void SetFailureTarget(WindowId mainWindow) { failureTarget_ = mainWindow; }
     WindowId FailureTarget() const { return failureTarget_; }
 

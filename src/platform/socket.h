@@ -66,8 +66,8 @@ public:
     virtual ~Network() = default;
     virtual std::unique_ptr<TcpSocket> CreateTcp() = 0;
     virtual std::unique_ptr<UdpSocket> CreateUdp() = 0;
-    // Where a broadcast to every LAN goes: the limited broadcast alone, unless the network
-    // knows its interfaces.
+    // Where a broadcast to every LAN goes, once a LAN: the limited broadcast alone, unless
+    // the network knows its interfaces.
     virtual std::vector<std::string> BroadcastAddresses() const { return {kLimitedBroadcast}; }
 };
 

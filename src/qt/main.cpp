@@ -18,6 +18,7 @@
 #include "matrix/matrix_page.h"
 #include "platform/posix_network.h"
 #include "platform/program_version.h"
+#include "qt/group_frame_style.h"
 #include "qt/main_window_view.h"
 #include "qt/net_config_view.h"
 #include "qt/qt_event_loop.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
+    application.setStyle(new mc::GroupFrameStyle);  // the application owns it
 
     mc::QtEventLoop loop;
     mc::AppState state;

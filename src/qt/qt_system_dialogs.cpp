@@ -45,4 +45,14 @@ void QtSystemDialogs::ShowMessageBox(std::string_view text) {
     RunActive(box);
 }
 
+bool QtSystemDialogs::AskYesNo(std::string_view question) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    QString::fromUtf8(question.data(), static_cast<qsizetype>(question.size())),
+                    QMessageBox::Yes | QMessageBox::No, owner_);
+    box.setObjectName(kMessageBoxName);
+    box.setDefaultButton(QMessageBox::No);
+    RunActive(box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 }  // namespace mc

@@ -20,6 +20,7 @@ public:
 
     std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override;
     void ShowMessageBox(std::string_view text) override;
+    bool AskYesNo(std::string_view question) override;
 
     // Object names of the two dialogs while they are open, for finding them among top-level
     // widgets.

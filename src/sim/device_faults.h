@@ -16,8 +16,14 @@ struct DeviceFaults {
     std::set<CommandKey> wrongChecksumFor;  // replies to these carry a checksum one off
     std::set<CommandKey> standbyFor;        // these get the standby report instead of a reply
     int refuseUpgradePart = 0;              // the start of this firmware part (1..4) is refused
+    int dropBlockAck = 0;                   // the n-th firmware block (from 1) is kept, its acknowledgement lost
     bool neverBackFromReboot = false;       // after a reboot the device stays silent
     int dropTcpAfterFrames = -1;            // each TCP connection is closed after this many frames
+
+    // The network between the device and the program, as a real one may behave (TCP):
+    int tcpSplitBytes = 0;                  // replies arrive in pieces of this many bytes, a read each
+    int tcpCoalesceMs = 0;                  // a reply waits this long for the next; the two arrive in one read
+    int tcpConnectDelayMs = 0;              // a connect completes this much later (simulated network only)
 };
 
 }  // namespace mc::sim

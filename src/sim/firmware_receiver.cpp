@@ -52,7 +52,6 @@ FirmwareReceiver::CommandAnswer FirmwareReceiver::Command(const CommandFrame& f,
         startedPart_ = part;
         segment_ = 0;
         lastNumber_ = -1;
-        boundaryTaken_ = false;
         received_[static_cast<std::size_t>(part)].clear();
         return {Reply(f, part == 3 ? kPart3Accepted : kStartAccepted)};
     }
@@ -82,8 +81,7 @@ FirmwareReceiver::BlockAnswer FirmwareReceiver::Block(const CommandFrame& comman
         startedPart_ = 0;
         return {Reply(command, 0, kWrittenMark, 0, 1, kBlockMark, command[kNumberByte]), true};
     }
-    if (announced240 && part == 1 && !boundaryTaken_) {
-        boundaryTaken_ = true;
+    if (announced240 && part == 1) {
         ++segment_;
         lastNumber_ = -1;
         return {Reply(command, 0, 0, 1, 1, kBoundaryMark, 1)};

@@ -5,11 +5,9 @@
 // and acknowledges it. The last block ends the part, after which the device restarts.
 //
 // Block numbers are one byte: a block lies at its number's place in the current 64 KiB
-// segment, and a number below the last one starts the next segment. Part 1 has one boundary
-// of its own: the first block it announces with B0 01 is block 240, acknowledged with B0, and
-// the next block is block 0 of the next segment (the program skips the 15 blocks between).
-// Later B0 01 announcements are plain block 240, acknowledged as such, so an image of any
-// size the program takes gets through.
+// segment, and a number below the last one starts the next segment. Part 1 has a boundary in
+// every segment: a block announced with B0 01 is block 240, acknowledged with B0, and the
+// next block is block 0 of the next segment (the program skips the 15 blocks between).
 
 #include <array>
 #include <cstdint>
@@ -42,7 +40,6 @@ private:
     int startedPart_ = 0;
     std::uint64_t segment_ = 0;  // the 64 KiB segment blocks are numbered in
     int lastNumber_ = -1;        // of the block stored last in this segment
-    bool boundaryTaken_ = false; // part 1's B0 boundary
     std::array<std::vector<std::uint8_t>, 5> received_;
 };
 

@@ -5,11 +5,17 @@
 
 namespace mc::sim {
 
-void LinkClock::After(std::int64_t delayMs, std::function<void()> action) {
+int LinkClock::Keep(std::function<void()> action) {
     const int id = nextId_++;
     actions_.emplace_back(id, std::move(action));
-    SetTimer(id, static_cast<int>(std::max<std::int64_t>(delayMs, 1)));
+    return id;
 }
+
+void LinkClock::After(std::int64_t delayMs, std::function<void()> action) {
+    SetTimer(Keep(std::move(action)), static_cast<int>(std::max<std::int64_t>(delayMs, 1)));
+}
+
+void LinkClock::Soon(std::function<void()> action) { PostMessage(0, static_cast<WPARAM>(Keep(std::move(action)))); }
 
 void LinkClock::TraceBytes(TraceKind kind, std::span<const std::uint8_t> bytes) const {
     if (Trace* trace = Loop().GetTrace()) trace->Record(kind, {}, bytes);
@@ -17,7 +23,13 @@ void LinkClock::TraceBytes(TraceKind kind, std::span<const std::uint8_t> bytes) 
 
 void LinkClock::OnTimer(int timerId) {
     KillTimer(timerId);
-    auto it = std::find_if(actions_.begin(), actions_.end(), [timerId](const auto& a) { return a.first == timerId; });
+    Run(timerId);
+}
+
+void LinkClock::OnMessage(MessageId, WPARAM actionId, LPARAM) { Run(static_cast<int>(actionId)); }
+
+void LinkClock::Run(int actionId) {
+    auto it = std::find_if(actions_.begin(), actions_.end(), [actionId](const auto& a) { return a.first == actionId; });
     if (it == actions_.end()) return;
     std::function<void()> action = std::move(it->second);
     *it = std::move(actions_.back());

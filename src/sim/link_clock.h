@@ -22,16 +22,23 @@ public:
     // Runs `action` `delayMs` from now; the loop's timers fire no sooner than 1 ms ahead.
     void After(std::int64_t delayMs, std::function<void()> action);
     void At(std::int64_t timeMs, std::function<void()> action) { After(timeMs - NowMs(), std::move(action)); }
+    // Runs `action` at this same time, once the handler running now has returned: what
+    // another thread would do next.
+    void Soon(std::function<void()> action);
 
     // Records bytes on the wire in the loop's trace, if it has one.
     void TraceBytes(TraceKind kind, std::span<const std::uint8_t> bytes) const;
 
 protected:
     void OnTimer(int timerId) override;
+    void OnMessage(MessageId, WPARAM actionId, LPARAM) override;
 
 private:
+    int Keep(std::function<void()> action);
+    void Run(int actionId);
+
     int nextId_ = 1;
-    // The actions waiting for their timers: a handful at a time, so a flat list.
+    // The actions waiting for their timers or posts: a handful at a time, so a flat list.
     std::vector<std::pair<int, std::function<void()>>> actions_;
 };
 

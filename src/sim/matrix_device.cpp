@@ -61,6 +61,7 @@ std::vector<std::uint8_t> MatrixDevice::TakeRaw(std::span<const std::uint8_t> ra
     if (key.group == command::kFirmwareGroup) {
         FirmwareReceiver::BlockAnswer answer = firmware_.Block(rawCommand_, raw);
         if (answer.partWritten) Reboot();
+        if (++blocksReceived_ == faults_.dropBlockAck) return {};
         return Finish(key, answer.reply);
     }
     std::vector<std::uint8_t> out;

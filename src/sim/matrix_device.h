@@ -72,6 +72,7 @@ private:
     FirmwareReceiver firmware_;
     int framesReceived_ = 0;
     int framesThisConnection_ = 0;
+    int blocksReceived_ = 0;  // firmware blocks, for dropBlockAck
     int rebootFramesLeft_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "sim/discovery_reply.h"
 #include "sim/link_clock.h"
 #include "sim/netconfig_reply.h"
+#include "sim/tcp_reply_shaper.h"
 
 namespace mc::sim {
 namespace {
@@ -43,6 +44,7 @@ struct TcpState {
     bool peerClosed = false;
     bool closed = false;
     std::deque<std::uint8_t> received;
+    TcpReplyShaper shaper;  // how the device's replies travel to this socket
 };
 
 struct UdpState {
@@ -72,6 +74,8 @@ struct SimNetwork::Core {
 
     void Connect(const std::shared_ptr<TcpState>& s, const std::string& ip, std::uint16_t port);
     void Send(const std::shared_ptr<TcpState>& s, const Bytes& bytes);
+    void Reply(const std::weak_ptr<TcpState>& weak, const DeviceFaults& faults, Bytes reply);
+    void Write(const std::weak_ptr<TcpState>& weak, const std::vector<TcpWrite>& writes);
     void PeerClose(const std::weak_ptr<TcpState>& weak);
     int SendTo(const std::shared_ptr<UdpState>& from, const std::string& ip, std::uint16_t port, const Bytes& bytes);
     void Deliver(const std::weak_ptr<UdpState>& weak, const Bytes& datagram);
@@ -99,7 +103,8 @@ void SimNetwork::Core::Connect(const std::shared_ptr<TcpState>& s, const std::st
     s->connecting = true;
     MatrixDevice* device = port == kDevicePort ? DeviceAt(ip) : nullptr;
     std::weak_ptr<TcpState> weak = s;
-    clock.After(kLatencyMs, [this, weak, device] {
+    const int connectMs = kLatencyMs + (device ? device->Faults().tcpConnectDelayMs : 0);
+    clock.After(connectMs, [this, weak, device] {
         auto s = weak.lock();
         if (!s || s->closed) return;
         s->connecting = false;
@@ -127,16 +132,37 @@ void SimNetwork::Core::Send(const std::shared_ptr<TcpState>& s, const Bytes& byt
         std::int64_t lastMs = 0;
         for (DeviceReply& r : device->Receive(bytes)) {
             lastMs = std::max<std::int64_t>(lastMs, r.delayMs);
-            clock.After(r.delayMs + kLatencyMs, [this, weak, reply = std::move(r.bytes)] {
-                auto s = weak.lock();
-                if (!s || !s->connected) return;
-                clock.TraceBytes(TraceKind::FromDevice, reply);
-                s->received.insert(s->received.end(), reply.begin(), reply.end());
-                Post(s->reg, s->handle, FD_READ, 0);
+            clock.After(r.delayMs + kLatencyMs, [this, weak, device, reply = std::move(r.bytes)] {
+                Reply(weak, device->Faults(), reply);
             });
         }
         if (device->ConnectionDropDue()) clock.After(lastMs + kLatencyMs, [this, weak] { PeerClose(weak); });
     });
+}
+
+// The reply has crossed the network; the network's faults say how it reaches the socket.
+void SimNetwork::Core::Reply(const std::weak_ptr<TcpState>& weak, const DeviceFaults& faults, Bytes reply) {
+    auto s = weak.lock();
+    if (!s || !s->connected) return;
+    Write(weak, s->shaper.Leave(faults, clock.NowMs(), std::move(reply)));
+    if (s->shaper.Holding())
+        clock.After(faults.tcpCoalesceMs, [this, weak, &faults] {
+            if (auto s = weak.lock()) Write(weak, s->shaper.Release(faults, clock.NowMs()));
+        });
+}
+
+void SimNetwork::Core::Write(const std::weak_ptr<TcpState>& weak, const std::vector<TcpWrite>& writes) {
+    for (const TcpWrite& w : writes) {
+        auto arrive = [this, weak, bytes = w.bytes] {
+            auto s = weak.lock();
+            if (!s || !s->connected) return;
+            clock.TraceBytes(TraceKind::FromDevice, bytes);
+            s->received.insert(s->received.end(), bytes.begin(), bytes.end());
+            Post(s->reg, s->handle, FD_READ, 0);
+        };
+        if (w.atMs <= clock.NowMs()) arrive();
+        else clock.At(w.atMs, std::move(arrive));
+    }
 }
 
 void SimNetwork::Core::PeerClose(const std::weak_ptr<TcpState>& weak) {

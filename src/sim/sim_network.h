@@ -4,8 +4,10 @@
 // broadcast among the endpoints and devices, where a device answers the search on port
 // 30600 and a network configuration addressed to its MAC on port 30601 (taking the new
 // address and MAC at once). As on a real LAN the sender of a broadcast receives it too. Every packet takes
-// kLatencyMs; socket events reach the owner as its message, lParam MakeLParam(event, error),
-// errors as errno values. Devices must outlive the network; sockets may outlive it.
+// kLatencyMs; a device's network faults (DeviceFaults) split its TCP replies, hold them to
+// arrive with the next, or complete a connect late. Socket events reach the owner as its
+// message, lParam MakeLParam(event, error), errors as errno values. Devices must outlive the
+// network; sockets may outlive it.
 
 #include <memory>
 #include <string>

@@ -1,12 +1,14 @@
 #include "sim/sim_serial.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
+#include "link/line_settings.h"
 #include "link/messages.h"
+#include "link/serial_write_queue.h"
 #include "sim/link_clock.h"
 
 namespace mc::sim {
@@ -16,6 +18,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::int64_t UsToMsCeil(std::int64_t us) { return (us + 999) / 1000; }
 
+// The time a byte takes on the line the settings set, start and stop bits included.
+std::int64_t ByteUs(int baud, char parity, int dataBits, int stopBits) {
+    termios line{};
+    ApplyLineSettings({{}, parity, dataBits, stopBits}, line);
+    return std::int64_t{FrameBits(line)} * 1'000'000 / baud;
+}
+
 struct ChannelState {
     WindowId owner = 0;
     int port = 0;
@@ -23,12 +32,14 @@ struct ChannelState {
     bool open = false;
     bool readerAlive = false;
     int session = 0;  // a new open or a close cuts off everything still in flight
-    // The one write slot: the latest bytes handed over, until the reader takes them. The
-    // reader cannot while it is not running or is waiting on the owner to handle a byte.
-    std::optional<Bytes> handedOver;
+    // Handed over, until the reader takes them: it cannot while it is not running or is
+    // waiting on the owner to handle a byte, and it runs on a thread of its own, so it looks
+    // only once the owner's handler that wrote has returned.
+    SerialWriteQueue handedOver;
+    bool takeScheduled = false;
     bool delivering = false;  // the owner is handling a byte of this session
     Bytes received;           // arrived meanwhile, not yet read; a write purges them
-    std::optional<Bytes> lineWait;  // taken by the reader, waiting for the line to be free
+    std::deque<Bytes> lineWait;  // taken by the reader, waiting for the line to be free
     bool sendScheduled = false;
 };
 
@@ -53,9 +64,9 @@ struct SimSerialPorts::Core {
         return ch->session == session && ch->readerAlive && Holds(ch) && ports.at(ch->port).device != nullptr;
     }
 
-    void HandOver(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
-    void TakeWrite(const std::shared_ptr<ChannelState>& ch);
-    void SendWhenLineFree(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
+    void HandOver(const std::shared_ptr<ChannelState>& ch, std::span<const std::uint8_t> bytes);
+    void TakeWrites(const std::shared_ptr<ChannelState>& ch);
+    void SendWhenLineFree(const std::shared_ptr<ChannelState>& ch);
     void Transmit(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
     void Reply(const std::weak_ptr<ChannelState>& weak, int session, DeviceReply reply);
     void Arrive(const std::shared_ptr<ChannelState>& ch, Bytes bytes);
@@ -67,41 +78,47 @@ struct SimSerialPorts::Core {
     bool wholeReplies = false;
 };
 
-// Like the real channel, the write waits in its slot for a reader that is free to take it.
-void SimSerialPorts::Core::HandOver(const std::shared_ptr<ChannelState>& ch, Bytes bytes) {
-    if (!Holds(ch)) return;
-    ch->handedOver = std::move(bytes);
-    TakeWrite(ch);
+// Like the real channel, the write waits in the channel's queue for a reader that is free
+// to take it.
+void SimSerialPorts::Core::HandOver(const std::shared_ptr<ChannelState>& ch, std::span<const std::uint8_t> bytes) {
+    if (!Holds(ch) || !ch->handedOver.Push(bytes, ch->port) || ch->takeScheduled) return;
+    ch->takeScheduled = true;
+    const int session = ch->session;
+    clock.Soon([this, weak = std::weak_ptr<ChannelState>(ch), session] {
+        auto ch = weak.lock();
+        if (!ch || ch->session != session) return;
+        ch->takeScheduled = false;
+        TakeWrites(ch);
+    });
 }
 
-// Taking a write empties the port's queues first, so bytes that arrived but were not read
-// yet are lost; bytes still on their way arrive afterwards as usual.
-void SimSerialPorts::Core::TakeWrite(const std::shared_ptr<ChannelState>& ch) {
-    if (!ch->readerAlive || ch->delivering || !ch->handedOver) return;
-    Bytes bytes = std::move(*ch->handedOver);
-    ch->handedOver.reset();
-    ch->received.clear();
-    SendWhenLineFree(ch, std::move(bytes));
-}
-
-void SimSerialPorts::Core::SendWhenLineFree(const std::shared_ptr<ChannelState>& ch, Bytes bytes) {
-    Port& port = ports[ch->port];
-    if (port.toDeviceFreeUs <= NowUs()) {
-        Transmit(ch, std::move(bytes));
-        return;
+// Taking a write empties the port's input queue first, so bytes that arrived but were not
+// read yet are lost; bytes still on their way arrive afterwards as usual, and the bytes of
+// earlier writes still go out before it.
+void SimSerialPorts::Core::TakeWrites(const std::shared_ptr<ChannelState>& ch) {
+    if (!ch->readerAlive || ch->delivering) return;
+    Bytes bytes;
+    while (ch->handedOver.Pop(bytes)) {
+        ch->received.clear();
+        ch->lineWait.push_back(std::move(bytes));
     }
-    ch->lineWait = std::move(bytes);
-    if (ch->sendScheduled) return;
+    SendWhenLineFree(ch);
+}
+
+void SimSerialPorts::Core::SendWhenLineFree(const std::shared_ptr<ChannelState>& ch) {
+    Port& port = ports[ch->port];
+    if (!ch->lineWait.empty() && port.toDeviceFreeUs <= NowUs()) {
+        Transmit(ch, std::move(ch->lineWait.front()));
+        ch->lineWait.pop_front();
+    }
+    if (ch->lineWait.empty() || ch->sendScheduled) return;
     ch->sendScheduled = true;
     std::weak_ptr<ChannelState> weak = ch;
     clock.At(UsToMsCeil(port.toDeviceFreeUs), [this, weak] {
         auto ch = weak.lock();
         if (!ch) return;
         ch->sendScheduled = false;
-        if (!ch->lineWait) return;  // stopped since
-        Bytes next = std::move(*ch->lineWait);
-        ch->lineWait.reset();
-        SendWhenLineFree(ch, std::move(next));
+        SendWhenLineFree(ch);
     });
 }
 
@@ -169,7 +186,7 @@ void SimSerialPorts::Core::Deliver(const std::shared_ptr<ChannelState>& ch, Byte
             loop.SendMessage(ch->owner, WM_SERIAL_RXCHAR, batch[i], ch->port);
         if (ch->session != session) return;  // a handler stopped or re-opened the channel
         ch->delivering = false;
-        TakeWrite(ch);
+        TakeWrites(ch);
         batch = std::exchange(ch->received, {});
     }
 }
@@ -181,7 +198,8 @@ public:
     explicit SimSerialChannel(std::weak_ptr<SimSerialPorts::Core> core) : core_(std::move(core)) {}
     ~SimSerialChannel() override { StopReader(); }
 
-    bool OpenPort(Window& owner, int portNumber, int baud, char, int, int, int, int) override {
+    bool OpenPort(Window& owner, int portNumber, int baud, char parity, int dataBits, int stopBits, int,
+                  int writeBufferSize) override {
         StopReader();
         auto core = core_.lock();
         if (!core || baud <= 0) return false;
@@ -192,26 +210,28 @@ public:
         it->second.holder = state_;
         state_->owner = owner.Handle();
         state_->port = portNumber;
-        state_->byteUs = 10'000'000 / baud;
+        state_->byteUs = ByteUs(baud, parity, dataBits, stopBits);
+        state_->handedOver.Reset(static_cast<std::size_t>(std::max(writeBufferSize, 0)));
         state_->open = true;
         return true;
     }
     bool StartReader() override {
         if (!state_->open) return false;
         state_->readerAlive = true;
-        if (auto core = core_.lock()) core->TakeWrite(state_);
+        if (auto core = core_.lock()) core->TakeWrites(state_);
         return true;
     }
     void WriteBytes(std::span<const std::uint8_t> bytes) override {
-        if (auto core = core_.lock()) core->HandOver(state_, Bytes(bytes.begin(), bytes.end()));
+        if (auto core = core_.lock()) core->HandOver(state_, bytes);
     }
     void StopReader() override {
         state_->open = false;
         state_->readerAlive = false;
-        state_->handedOver.reset();
+        state_->handedOver.Clear();
+        state_->takeScheduled = false;
         state_->delivering = false;
         state_->received.clear();
-        state_->lineWait.reset();
+        state_->lineWait.clear();
         ++state_->session;
     }
     bool IsOpen() const override { return state_->open; }
@@ -227,12 +247,16 @@ private:
 SimSerialPorts::SimSerialPorts(EventLoop& loop) : core_(std::make_shared<Core>(loop)) {}
 SimSerialPorts::~SimSerialPorts() = default;
 
-void SimSerialPorts::Attach(int comPort, MatrixDevice& device) { core_->ports[comPort].device = &device; }
+void SimSerialPorts::Attach(int comPort, MatrixDevice& device) {
+    core_->ports[comPort].device = &device;
+    notifications_.Notify();
+}
 
 void SimSerialPorts::Unplug(int comPort) {
     auto it = core_->ports.find(comPort);
     if (it == core_->ports.end() || !it->second.device) return;
     it->second.device = nullptr;
+    notifications_.Notify();
     auto holder = it->second.holder.lock();
     if (holder && holder->readerAlive && FailureTarget() != 0)
         core_->loop.PostMessage(FailureTarget(), WM_MAIN_REQUEST, kRequestSerialFailed, 0);
@@ -245,6 +269,10 @@ std::unique_ptr<SerialChannel> SimSerialPorts::CreateChannel() { return std::mak
 bool SimSerialPorts::PortPresent(int comPort) const {
     auto it = core_->ports.find(comPort);
     return it != core_->ports.end() && it->second.device != nullptr;
+}
+
+std::unique_ptr<PortWatch> SimSerialPorts::WatchPorts(EventLoop& /*loop*/, PortsChanged changed) {
+    return notifications_.Watch(std::move(changed));
 }
 
 }  // namespace mc::sim

@@ -20,7 +20,10 @@ TEST_F(EdidDownloadTest, OneInputOverTcp) {
     OpenFile(path);
     EXPECT_EQ(trace.Of(TraceKind::FileChooserOpened).at(0).detail, "Binary file(*.BIN)|*.BIN||");
     EXPECT_EQ(page->ItemText(kPathEdit), path);
-    EXPECT_EQ(page->FileDescription(), "Manufacturer ABC, Product TEST TV, Preferred mode 1920x1080 @ 60 Hz");
+    EXPECT_TRUE(page->FileDescription().starts_with(
+        "Manufacturer: ABC\nProduct: TEST TV\nEDID version: 1.3\nExtension blocks: CTA-861 Extension Block\n"
+        "Preferred mode: 1920x1080 @ 60 Hz\n"))
+        << page->FileDescription();
 
     trace.Clear();
     Select(kDownloadInputList, 0);
@@ -92,33 +95,82 @@ TEST_F(EdidDownloadTest, RefusedFilesKeepThePreviousEdid) {
     badSum[200] ^= 1;
     Bytes twoExtensions = MakeEdid(1);
     twoExtensions[126] = 2;
+    const Bytes baseOfTwo(good.begin(), good.begin() + 128);  // byte 126 = 1, and no extension
     struct Case {
         const char* name;
         std::string path;
         Strings notices;
+        std::string reason;  // what the sent log and the tooltip say
     };
     const Case cases[] = {
-        {"broken header", WriteFile("header.BIN", badHeader), {"Please select the correct EDID file!"}},
-        {"bad extension sum", WriteFile("sum.BIN", badSum), {"Please select the correct EDID file!"}},
-        {"129 bytes", WriteFile("long.BIN", Bytes(129, 0)), {"Please select the correct EDID file!"}},
-        {"byte 126 = 2", WriteFile("two.BIN", twoExtensions), {}},
-        {"unreadable", goodPath + ".gone", {"Cannot read the EDID file!"}},
+        {"broken header", WriteFile("header.BIN", badHeader), {"Please select the correct EDID file!"},
+         "bytes 0..7 are not the EDID header"},
+        {"bad extension sum", WriteFile("sum.BIN", badSum), {"Please select the correct EDID file!"},
+         "block 1's checksum (byte 255) is"},
+        {"129 bytes", WriteFile("long.BIN", Bytes(129, 0)), {"Please select the correct EDID file!"},
+         "the file holds 129 bytes"},
+        {"128 bytes announcing an extension", WriteFile("base.BIN", baseOfTwo), {"Please select the correct EDID file!"},
+         "byte 126 announces an extension block, but the file holds only the 128-byte base block"},
+        {"byte 126 = 2", WriteFile("two.BIN", twoExtensions), {}, "byte 126 counts 2 extension blocks"},
+        {"unreadable", goodPath + ".gone", {"Cannot read the EDID file!"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         trace.Clear();
+        page->SetItemText(kSentLog, "");
         OpenFile(c.path);
         loop.RunFor(2000);
         EXPECT_EQ(Notices(), c.notices);
         EXPECT_TRUE(SentCommands().empty());
         EXPECT_EQ(page->ItemText(kPathEdit), goodPath);
         EXPECT_EQ(page->FilePath(), goodPath);
+        if (c.reason.empty()) continue;
+        const std::string refusal = "Not taken: " + c.path + ": " + c.reason;
+        EXPECT_TRUE(page->LastRefusal().starts_with(refusal)) << page->LastRefusal();
+        EXPECT_TRUE(page->ItemText(kSentLog).starts_with(refusal)) << page->ItemText(kSentLog);
+        EXPECT_TRUE(page->Item(kPathEdit).tooltip.starts_with(refusal));
+        EXPECT_NE(page->Item(kPathEdit).tooltip.find("Manufacturer: ABC"), std::string::npos) << "the loaded EDID's summary";
     }
     trace.Clear();
     Press(kDownloadButton);
     const Bytes packet = SentPacket();
     ASSERT_EQ(packet.size(), 290u);
     EXPECT_EQ(Bytes(packet.begin() + 1, packet.begin() + 257), good);
+}
+
+// A longer, valid EDID is offered in the 256 bytes the device takes, as a question: Yes takes
+// its base block and its CTA-861 block; No leaves the loaded EDID as it was, with no notice.
+TEST_F(EdidDownloadTest, ALongerValidEdidIsOfferedInTheBytesTheDeviceTakes) {
+    ShowOnTcp();
+    const Bytes cta = MakeEdid(1, 0x22);
+    Bytes longer(cta.begin(), cta.begin() + 128);
+    Bytes displayId(128, 0);
+    displayId[0] = 0x70;
+    displayId[127] = static_cast<std::uint8_t>(-0x70);
+    longer.insert(longer.end(), displayId.begin(), displayId.end());
+    longer.insert(longer.end(), cta.begin() + 128, cta.end());
+    longer[126] = 2;
+    longer[127] = static_cast<std::uint8_t>(cta[127] - 1);
+    const std::string first = WriteFile("first.BIN", MakeEdid(0, 0x33));
+    OpenFile(first);
+    const std::string path = WriteFile("long.BIN", longer);
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        trace.Clear();
+        dialogs.AnswerQuestionWith(yes);
+        OpenFile(path);
+        loop.RunFor(2000);
+        const std::vector<TraceEvent> asked = trace.Of(TraceKind::MessageBoxOpened);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].detail, "Yes/No");
+        EXPECT_NE(asked[0].text.find("holds an EDID of 384 bytes; the device takes 256"), std::string::npos);
+        EXPECT_NE(asked[0].text.find("leaving out block 1 (DisplayID Extension Block)?"), std::string::npos) << asked[0].text;
+        EXPECT_TRUE(Notices().empty());
+        EXPECT_EQ(page->FilePath(), yes ? path : first);
+    }
+    EXPECT_EQ(page->ImageSize(), 256u);
+    EXPECT_TRUE(std::equal(cta.begin(), cta.end(), page->Image().begin())) << "the base block and the CTA-861 block";
 }
 
 // A 128-byte file replaces the lower half; the upper half of the 256-byte file before stays.

@@ -2,10 +2,17 @@
 
 #include "edid/edid_file.h"
 
+#include "edid/edid_fit.h"
 #include "edid_fixture.h"
 
 namespace mc::test {
 namespace {
+
+std::string Hex(std::uint8_t b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", b);
+    return text;
+}
 
 Bytes Broken(Bytes e, std::size_t at, std::uint8_t value) {
     e[at] = value;
@@ -20,6 +27,7 @@ TEST(EdidFile, TableOfFiles) {
         Bytes content;
         FileVerdict verdict;
         std::size_t edidSize;
+        std::string reason = {};
     };
     Bytes extCount2 = MakeEdid(1);
     extCount2[126] = 2;
@@ -28,23 +36,28 @@ TEST(EdidFile, TableOfFiles) {
         {"valid 256 bytes", MakeEdid(1), FileVerdict::Accepted, 256},
         {"256 bytes, no extension counted", [] { Bytes e = MakeEdid(0); e.resize(256, 0x55); return e; }(),
          FileVerdict::Accepted, 128},
-        {"broken header", Broken(MakeEdid(0), 7, 0xFF), FileVerdict::Rejected, 0},
-        {"bad base sum", Broken(MakeEdid(1), 20, 0x99), FileVerdict::Rejected, 0},
-        {"bad extension sum", Broken(MakeEdid(1), 200, 0x99), FileVerdict::Rejected, 0},
-        {"byte 126 = 2", extCount2, FileVerdict::Ignored, 0},
-        {"129 bytes", [] { Bytes e = MakeEdid(0); e.push_back(0); return e; }(), FileVerdict::Rejected, 0},
-        {"empty", {}, FileVerdict::Rejected, 0},
+        {"broken header", Broken(MakeEdid(0), 7, 0xFF), FileVerdict::Rejected, 0,
+         "bytes 0..7 are not the EDID header 00 FF FF FF FF FF FF 00"},
+        {"bad base sum", Broken(MakeEdid(1), 127, 0x99), FileVerdict::Rejected, 0,
+         "block 0's checksum (byte 127) is 0x99, expected " + Hex(MakeEdid(1)[127])},
+        {"bad extension sum", Broken(MakeEdid(1), 255, 0x99), FileVerdict::Rejected, 0,
+         "block 1's checksum (byte 255) is 0x99, expected " + Hex(MakeEdid(1)[255])},
+        {"byte 126 = 2", extCount2, FileVerdict::Ignored, 0, "byte 126 counts 2 extension blocks; the device takes at most one"},
+        {"129 bytes", [] { Bytes e = MakeEdid(0); e.push_back(0); return e; }(), FileVerdict::Rejected, 0,
+         "the file holds 129 bytes; an EDID file the device takes holds 128 or 256"},
+        {"empty", {}, FileVerdict::Rejected, 0, "the file holds 0 bytes; an EDID file the device takes holds 128 or 256"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const FileCheck check = CheckEdidFile(c.content, before);
         EXPECT_EQ(check.verdict, c.verdict);
         EXPECT_EQ(check.edidSize, c.edidSize);
+        EXPECT_EQ(check.reason, c.reason);
     }
 }
 
 // A 128-byte file replaces the lower half only; a 128-byte file that counts one extension
-// is checked against the upper half it would keep.
+// is refused, whatever upper half it would keep: that would be another display's extension.
 TEST(EdidFile, ShortFileKeepsTheUpperHalf) {
     EdidImage before{};
     before.fill(0x77);
@@ -58,8 +71,51 @@ TEST(EdidFile, ShortFileKeepsTheUpperHalf) {
     EdidImage withExtension{};
     std::copy(full.begin(), full.end(), withExtension.begin());
     Bytes counted(full.begin(), full.begin() + 128);  // byte 126 = 1, extension only in the image
-    EXPECT_EQ(CheckEdidFile(counted, withExtension).verdict, FileVerdict::Accepted);
-    EXPECT_EQ(CheckEdidFile(counted, before).verdict, FileVerdict::Rejected);
+    for (const EdidImage& upper : {withExtension, before}) {
+        const FileCheck refused = CheckEdidFile(counted, upper);
+        EXPECT_EQ(refused.verdict, FileVerdict::Rejected);
+        EXPECT_EQ(refused.reason, "byte 126 announces an extension block, but the file holds only the 128-byte base block");
+    }
+}
+
+// An EDID of base + DisplayID + `tail`, byte 126 counting them, every block summed to 0.
+Bytes ThreeBlocks(std::uint8_t tailTag) {
+    Bytes e = MakeEdid(0);
+    e[126] = 2;
+    for (std::uint8_t tag : {std::uint8_t{0x70}, tailTag}) {
+        Bytes block(128, 0);
+        block[0] = tag, block[1] = 0x03;
+        block[127] = static_cast<std::uint8_t>(-(tag + 3));
+        e.insert(e.end(), block.begin(), block.end());
+    }
+    e[127] = 0;
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < 127; ++i) sum = static_cast<std::uint8_t>(sum + e[i]);
+    e[127] = static_cast<std::uint8_t>(-sum);
+    return e;
+}
+
+TEST(EdidFit, TheBaseBlockAndTheFirstCtaBlockInTheBytesTheDeviceTakes) {
+    const FittedEdid withCta = FitEdid(ThreeBlocks(0x02));
+    ASSERT_EQ(withCta.bytes.size(), 256u) << withCta.problem;
+    EXPECT_EQ(withCta.bytes[126], 1);
+    EXPECT_EQ(withCta.bytes[128], 0x02);
+    EXPECT_EQ(withCta.leftOut, std::vector<std::string>{"block 1 (DisplayID Extension Block)"});
+    EXPECT_EQ(CheckEdidFile(withCta.bytes, EdidImage{}).verdict, FileVerdict::Accepted);
+
+    const FittedEdid baseOnly = FitEdid(ThreeBlocks(0x70));
+    ASSERT_EQ(baseOnly.bytes.size(), 128u);
+    EXPECT_EQ(baseOnly.bytes[126], 0);
+    EXPECT_EQ(baseOnly.leftOut.size(), 2u);
+    EXPECT_EQ(CheckEdidFile(baseOnly.bytes, EdidImage{}).verdict, FileVerdict::Accepted);
+
+    Bytes miscounted = ThreeBlocks(0x02);
+    miscounted.resize(256);
+    EXPECT_EQ(FitEdid(miscounted).problem, "byte 126 counts 2 extension blocks, but the file holds 1");
+    Bytes badSum = ThreeBlocks(0x02);
+    badSum[300] ^= 1;
+    EXPECT_EQ(FitEdid(badSum).problem, "block 2's checksum is wrong");
+    EXPECT_TRUE(FitEdid(Bytes(200, 0)).bytes.empty());
 }
 
 TEST(EdidFile, UploadPacketCarriesTheImageAtOneTo256) {

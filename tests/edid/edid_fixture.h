@@ -21,14 +21,17 @@ using namespace mc::edid;
 using Bytes = std::vector<std::uint8_t>;
 
 
-// A valid EDID: header, a manufacturer, a 1920x1080 60 Hz preferred timing, a monitor name,
-// `extensions` in byte 126, and sums that make each block add up to 0.
+// A valid EDID 1.3: header, a manufacturer, a 1920x1080 60 Hz timing that byte 24 calls
+// preferred, a monitor name, `extensions` in byte 126, and sums that make each block add
+// up to 0.
 inline Bytes MakeEdid(std::uint8_t extensions = 0, std::uint8_t fill = 0x11) {
     Bytes e(extensions == 1 ? 256 : 128, 0);
     const std::uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     std::copy(std::begin(header), std::end(header), e.begin());
     e[8] = 0x04, e[9] = 0x43;  // "ABC"
     e[10] = fill;
+    e[18] = 1, e[19] = 3;
+    e[24] = 0x02;  // the first detailed timing is the preferred one
     const std::uint8_t timing[18] = {0x02, 0x3A, 0x80, 0x18, 0x71, 0x38, 0x2D, 0x40,
                                      0x58, 0x2C, 0x45, 0x00, 0, 0, 0, 0, 0, 0x1E};
     std::copy(std::begin(timing), std::end(timing), e.begin() + 54);

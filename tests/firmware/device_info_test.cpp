@@ -84,18 +84,16 @@ TEST_F(FirmwarePageTest, AfterUpgradeADeviceTypeReplyIsNoDeviceInformation) {
     EXPECT_EQ(page->DeviceDescription(false).find("HDBT"), std::string::npos);
 }
 
-// One TCP read gives at most one frame: the second reply in it is lost.
-TEST_F(FirmwarePageTest, TwoFramesInOneTcpReadDecodeTheFirstOnly) {
+// Both replies of one TCP read are decoded, in order.
+TEST_F(FirmwarePageTest, TwoFramesInOneTcpReadDecodeBoth) {
     ShowOnTcp();
     const CommandFrame type = BuildFrame(kDeviceType, 2), size = BuildFrame(kMatrixSize, 8, 0, 8);
     Bytes both = FrameBytes(type);
     both.insert(both.end(), size.begin(), size.end());
     TcpRead(both);
-    EXPECT_EQ(page->DeviceDescription(true), "HDBT MATRIX");
-    TcpRead(FrameBytes(size));
     EXPECT_EQ(page->DeviceDescription(true), "Device: HDBT MATRIX 8x8");
 
-    // A read longer than the page's buffer: the buffer takes what fits, the first 13 decode.
+    // A read longer than the page's buffer: its frame decodes, the bytes behind are skipped.
     Bytes flood(1500, 0x11);
     const CommandFrame version = BuildFrame(kVersion, 2, 0, 1);
     std::copy(version.begin(), version.end(), flood.begin());
@@ -124,6 +122,7 @@ TEST_F(FirmwarePageTest, TheTcpDecoderHonoursRowsByTheFlags) {
     EXPECT_FALSE(page->TimerArmed(kPrepareTimer));
     EXPECT_FALSE(page->TimerArmed(kPrepare80Retry));
     page->deviceInfoMode = 0;
+    page->upgradeRunning = 1;  // as after Upgrade: a start accepted with no upgrade running starts nothing
     TcpRead(FrameBytes(BuildFrame(kFirmwarePart1, 0xAA)));
     EXPECT_TRUE(page->TimerArmed(kPrepareTimer));
 }

@@ -46,23 +46,25 @@ TEST(FirmwareReceiver, PlacesBlocksByNumberAcrossTheBoundaryAndRestartsAfterTheL
     MatrixDevice device;
     Answer(device, BuildFrame(0x20, 0x01, 0x01, 0, 0, 0, 0, 0x40));
     EXPECT_EQ(Answer(device, Data(1, 0x40, 3), Block(3)), (Bytes{0, 0, 0, 1, 1, 0x40, 3}));
-    // The first B0 01 is block 240 and the boundary; the next B0 01 is plain block 240.
+    // Every B0 01 is block 240 of its 64 KiB and the boundary: the next block opens the next.
     EXPECT_EQ(Answer(device, Data(1, 0xB0, 1), Block(0xF0)), (Bytes{0, 0, 0, 1, 1, 0xB0, 1}));
     EXPECT_EQ(Answer(device, Data(1, 0x40, 0), Block(0x10)), (Bytes{0, 0, 0, 1, 1, 0x40, 0}));
-    EXPECT_EQ(Answer(device, Data(1, 0xB0, 1), Block(0x11)), (Bytes{0, 0, 0, 1, 1, 0x40, 240}));
-    // A number below the last starts the next 64 KiB.
+    EXPECT_EQ(Answer(device, Data(1, 0xB0, 1), Block(0x11)), (Bytes{0, 0, 0, 1, 1, 0xB0, 1}));
     EXPECT_EQ(Answer(device, Data(1, 0x40, 2), Block(0x12)), (Bytes{0, 0, 0, 1, 1, 0x40, 2}));
+    // A number below the last starts the next 64 KiB.
+    EXPECT_EQ(Answer(device, Data(1, 0x40, 1), Block(0x13)), (Bytes{0, 0, 0, 1, 1, 0x40, 1}));
     const CommandFrame last = BuildFrame(0x20, 0x01, 0x56, 0, 0xFE, 0, 1, 0x40, 5);
-    EXPECT_EQ(Answer(device, last, Block(0x13)), (Bytes{0, 0, 0xFE, 0, 1, 0x40, 5}));
+    EXPECT_EQ(Answer(device, last, Block(0x14)), (Bytes{0, 0, 0xFE, 0, 1, 0x40, 5}));
 
     const Bytes& r = device.Firmware().Received(1);
-    ASSERT_EQ(r.size(), 2u * 65536 + 6 * 256);
+    ASSERT_EQ(r.size(), 3u * 65536 + 6 * 256);
     EXPECT_EQ(r[3 * 256], 3);
     EXPECT_EQ(r[240 * 256], 0xF0);
     EXPECT_EQ(r[65536], 0x10);
     EXPECT_EQ(r[65536 + 240 * 256], 0x11);
     EXPECT_EQ(r[2 * 65536 + 2 * 256], 0x12);
-    EXPECT_EQ(r[2 * 65536 + 5 * 256], 0x13);
+    EXPECT_EQ(r[3 * 65536 + 1 * 256], 0x13);
+    EXPECT_EQ(r[3 * 65536 + 5 * 256], 0x14);
 
     // Restarting: the next frames go unanswered, then the device is back.
     const CommandFrame type = BuildFrame(0x01, 0x01, 0, 0, 0, 0, 0, 0x40);

@@ -61,7 +61,8 @@ TEST(MergedImage, KeyOfTheLength) {
     EXPECT_EQ(ScrambleKey(0), scrambleConstant);
 }
 
-TEST(FirmwareImage, LoadingOverwritesOnlyTheNewFilesBytes) {
+// Nothing of an earlier, longer file is left behind a later one.
+TEST(FirmwareImage, LoadingReplacesTheWholeImage) {
     FirmwareImage image;
     EXPECT_EQ(image.Length(), 0u);
     EXPECT_EQ(image.At(0), 0);
@@ -71,14 +72,16 @@ TEST(FirmwareImage, LoadingOverwritesOnlyTheNewFilesBytes) {
     ASSERT_EQ(image.Load(shorter), LoadResult::Loaded);
     EXPECT_EQ(image.Length(), 3u);
     EXPECT_EQ((Bytes{image.At(0), image.At(1), image.At(2), image.At(3), image.At(11)}),
-              (Bytes{0xA5, 0x5A, 0x01, 0x55, 0x55}));
+              (Bytes{0xA5, 0x5A, 0x01, 0, 0}));
     EXPECT_EQ(image.At(kImageCapacity), 0) << "past the buffer";
 }
 
-TEST(FirmwareImage, AFileOverTheLimitIsRefusedAndTheImageKept) {
+TEST(FirmwareImage, AFileTooLongOrTooShortIsRefusedAndTheImageKept) {
     FirmwareImage image;
     ASSERT_EQ(image.Load(MergedImage({{Bytes{0x01}, {}, {}, {}}})), LoadResult::Loaded);
     EXPECT_EQ(image.Load(Bytes(kImageCapacity + 1, 0)), LoadResult::TooLong);
+    for (std::size_t shorter = 0; shorter < kShortestImage; ++shorter)
+        EXPECT_EQ(image.Load(Bytes(shorter, 0xA5)), LoadResult::TooShort) << shorter << " bytes hold no part";
     EXPECT_EQ(image.Length(), 3u);
     EXPECT_EQ(image.At(0), 0xA5);
     EXPECT_EQ(image.Load(Bytes(kImageCapacity, 0)), LoadResult::Loaded) << "exactly the limit";

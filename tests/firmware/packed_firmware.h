@@ -21,10 +21,12 @@ inline Bytes FileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Bytes that differ from block to block, so a block kept in the wrong place shows.
+// Bytes that differ from block to block, so a block kept in the wrong place shows; the
+// padding 0xFF where the upgrade skips blocks, as matrix-fwpack asks of a main image.
 inline Bytes MainImage(std::size_t size) {
     Bytes image(size);
-    for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>(i * 31 + i / 256 + 7);
+    for (std::size_t i = 0; i < size; ++i)
+        image[i] = firmware::SkippedAtBoundary(firmware::LastBlock(i)) ? 0xFF : static_cast<std::uint8_t>(i * 31 + i / 256 + 7);
     return image;
 }
 
@@ -40,16 +42,16 @@ inline bool PackMainImage(const std::filesystem::path& dir, const Bytes& image, 
 }
 
 // What --save-firmware keeps of an upgrade of the main `image` that no block had to be sent
-// again: the blocks in the order sent, the last one filled up with zeros. Blocks 241..255 are
-// never sent: the device's 64 KiB boundary after block 240 takes the upgrade to block 256.
+// again: the blocks in the order sent, the last one filled up with zeros. Blocks 241..255 of
+// each 64 KiB are never sent: the device's boundary after block 240 takes the upgrade to the
+// next 64 KiB.
 inline Bytes Part1AsKept(const Bytes& image) {
-    constexpr std::uint64_t kFirstSkipped = 241, kFirstAfterBoundary = 256;
     const std::uint64_t blocks = firmware::LastBlock(image.size()) + 1;
     Bytes padded = image;
     padded.resize(blocks * firmware::kBlockDataSize, 0);
     Bytes kept;
     for (std::uint64_t b = 0; b < blocks; ++b) {
-        if (b >= kFirstSkipped && b < kFirstAfterBoundary) continue;
+        if (firmware::SkippedAtBoundary(b)) continue;
         const auto from = padded.begin() + static_cast<std::ptrdiff_t>(b * firmware::kBlockDataSize);
         kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(firmware::kBlockDataSize));
     }

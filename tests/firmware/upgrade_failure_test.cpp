@@ -88,6 +88,51 @@ TEST_F(FirmwarePageTest, ARefusedPart2ShowsTheMessageBox) {
     EXPECT_EQ(page->upgradeRunning, 0);
 }
 
+// A refused start ends the upgrade: nothing is sent again, and the device accepting a start
+// afterwards starts nothing behind the operator's back.
+TEST_F(FirmwarePageTest, ARefusalEndsTheUpgrade) {
+    for (const int part : {1, 2}) {
+        SCOPED_TRACE(part);
+        page.reset();
+        device = sim::MatrixDevice{};
+        ShowOnSerial();
+        device.Faults().refuseUpgradePart = part;
+        dialogs.PressOkAfter(100);
+        OpenImage(part == 1 ? ControllerImages{{Counting(600), {}, {}, {}}} : ControllerImages{{{}, Counting(600), {}, {}}});
+        Upgrade();
+        loop.RunFor(1000);
+        device.Faults().refuseUpgradePart = 0;
+        const std::string messages = Messages();
+        loop.RunFor(20000);
+        EXPECT_EQ(Commands().size(), 1u) << trace.Dump();
+        EXPECT_TRUE(SentBlocks().empty());
+        const std::uint8_t command = part == 1 ? 0x01 : 0x02;
+        SerialReply(FrameBytes(BuildFrame(0x20, command, 0xAA)));  // a late acceptance
+        loop.RunFor(20000);
+        EXPECT_EQ(Commands().size(), 1u) << trace.Dump();
+        EXPECT_EQ(Messages(), messages);
+        EXPECT_EQ(page->upgradeRunning, 0);
+        EXPECT_TRUE(page->Item(kUpgradeButton).enabled);
+        EXPECT_EQ(BusyValues(), std::vector<std::int64_t>{0});
+    }
+}
+
+// Sections out of order: a slave section before the main one would carry the main image as
+// the slave's own, and the main controller would never be written.
+TEST_F(FirmwarePageTest, SectionsOutOfOrderFailTheUpgradeBeforeAnythingIsSent) {
+    ShowOnSerial();
+    Bytes plain = PlainLayout({{{}, Counting(300), {}, {}}});
+    const Bytes main = PlainLayout({{Counting(600), {}, {}, {}}});
+    plain.insert(plain.end(), main.begin(), main.end());
+    OpenPlain(plain);
+    Upgrade();
+    loop.RunFor(40000);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Upgrade failed!"});
+    EXPECT_TRUE(trace.Of(TraceKind::ToDevice).empty()) << trace.Dump();
+    EXPECT_EQ(page->upgradeRunning, 0);
+    EXPECT_TRUE(page->Item(kUpgradeButton).enabled);
+}
+
 // Eight queries 3 s apart; a device of type 2 answers them but never reads as rebooted.
 TEST_F(FirmwarePageTest, ADeviceThatDoesNotComeBackEndsTheWaitAfterEightQueries) {
     for (const bool silent : {true, false}) {

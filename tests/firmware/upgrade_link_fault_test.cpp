@@ -3,6 +3,8 @@
 // simulator is killed and at once started again on the same address, or the serial device
 // is removed (its pseudo-terminal closes). The upgrade ends in its failure line with nothing
 // left open or busy, and once the device is there again a new upgrade gets through.
+// A block acknowledgement lost on a serial pseudo-terminal: the page's retry sends the
+// block's command and the block back to back, and the upgrade gets through.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -33,13 +35,16 @@ constexpr int kWaitMs = 3000;
 constexpr int kFailureMs = 20'000;
 constexpr int kUpgradeMs = 15'000;
 constexpr std::size_t kImageSize = 20 * 256 - 100;
+constexpr const char* kSucceeded =
+    "Upgrading Part_1.1.0.0...\r\nSystem rebooting,Please wait...\r\nSystem reboot ok\r\n"
+    "Part_1.1.0.0 upgrading complete\r\nFirmware upgrade Successfully\r\n";
 
 struct LinkFault {
     const char* name;
     bool serial;
     std::vector<std::string> firstSimFaults;
-    bool peerClosesByItself;  // else the test ends the simulator at 30 %
-    bool backAtOnce;          // started again while the upgrade still runs
+    bool peerClosesByItself = false;  // else the test ends the simulator at 30 %
+    bool backAtOnce = false;          // started again while the upgrade still runs
 };
 
 // The first frames of a connection are the page's three device queries and the part's start
@@ -51,6 +56,7 @@ const LinkFault kFaults[] = {
 };
 
 void PrintTo(const LinkFault& fault, std::ostream* out) { *out << fault.name; }
+std::string NameOf(const ::testing::TestParamInfo<LinkFault>& info) { return info.param.name; }
 
 class UpgradeLinkFault : public ::testing::TestWithParam<LinkFault> {
 protected:
@@ -155,15 +161,39 @@ TEST_P(UpgradeLinkFault, TheUpgradeFailsWithNothingStuckAndTheNextOneSucceeds) {
     fw.Click(kMessagesClear);
     fw.Click(kUpgradeButton);
     ASSERT_TRUE(links.loop.RunUntil([&] { return fw.upgradeRunning == 0; }, kUpgradeMs)) << fw.ItemText(kMessages);
-    EXPECT_EQ(fw.ItemText(kMessages),
-              "Upgrading Part_1.1.0.0...\r\nSystem rebooting,Please wait...\r\nSystem reboot ok\r\n"
-              "Part_1.1.0.0 upgrading complete\r\nFirmware upgrade Successfully\r\n");
+    EXPECT_EQ(fw.ItemText(kMessages), kSucceeded);
     sim->Terminate();
     EXPECT_EQ(FileBytes(saved / "firmware-part1.bin"), Part1AsKept(image));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, UpgradeLinkFault, ::testing::ValuesIn(kFaults),
-                         [](const ::testing::TestParamInfo<LinkFault>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, UpgradeLinkFault, ::testing::ValuesIn(kFaults), NameOf);
+
+class UpgradeRecovers : public UpgradeLinkFault {};
+
+TEST_P(UpgradeRecovers, AnUpgradeOverASerialPtySurvivesADroppedBlockAcknowledgement) {
+    CFirmwarePage& fw = program->firmware;
+    const Bytes image = MainImage(3 * 256 - 10);
+    ASSERT_TRUE(PackMainImage(dir.Path(), image, "upgrade.fw"));
+    ASSERT_TRUE(StartSim(GetParam().firstSimFaults)) << sim->Output();
+    ASSERT_TRUE(ShowFirmwareTab());
+    links.dialogs.AnswerWithFile((fs::path(dir.Path()) / "upgrade.fw").string());
+    fw.Click(kOpenButton);
+    fw.Click(kUpgradeButton);
+    // The retry comes 7 s after the block, the device's restart wait 3 s after the last one.
+    ASSERT_TRUE(links.loop.RunUntil([&] { return fw.upgradeRunning == 0; }, kFailureMs)) << fw.ItemText(kMessages);
+    EXPECT_EQ(fw.ItemText(kMessages), kSucceeded);
+    sim->Terminate();
+    // The device keeps every block it received: the second one twice.
+    Bytes kept = Part1AsKept(image);
+    const Bytes second(kept.begin() + 256, kept.begin() + 2 * 256);
+    kept.insert(kept.begin() + 2 * 256, second.begin(), second.end());
+    EXPECT_EQ(FileBytes(saved / "firmware-part1.bin"), kept);
+}
+
+const LinkFault kRecoveries[] = {
+    {.name = "SerialBlockAcknowledgementDropped", .serial = true, .firstSimFaults = {"--drop-block-ack", "2"}}};
+
+INSTANTIATE_TEST_SUITE_P(Faults, UpgradeRecovers, ::testing::ValuesIn(kRecoveries), NameOf);
 
 }  // namespace
 }  // namespace mc::test

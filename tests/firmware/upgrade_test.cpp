@@ -3,6 +3,9 @@
 
 #include "firmware/firmware_fixture.h"
 
+#include <sys/stat.h>
+
+#include "firmware/part_layout.h"
 #include "link/app_state.h"
 #include "sim/device_faults.h"
 
@@ -48,16 +51,53 @@ TEST_F(FirmwarePageTest, OpenTakesFwAndBinEndingsOnly) {
     EXPECT_TRUE(Notices().empty());
 }
 
-TEST_F(FirmwarePageTest, AFileOverTheLimitIsRefusedAndTheLoadedImageKept) {
+// A file the image cannot take is refused with a notice; the loaded image and its path stay,
+// and a FIFO does not hold the window until someone writes to it.
+TEST_F(FirmwarePageTest, AFileTheImageCannotTakeIsRefusedAndTheLoadedImageKept) {
     ShowOnSerial();
+    const std::string fifo = WriteFile("unused", {}) + ".fw";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = WriteFile("unused2", {}) + ".fw";
+    std::filesystem::create_directory(folder);
+    const struct {
+        const char* name;
+        std::string path;
+        const char* notice;
+    } cases[] = {
+        {"over the limit", WriteFile("big.fw", Bytes(kImageCapacity + 1, 0)), "Firmware file too long!"},
+        {"empty", WriteFile("empty.fw", {}), "Firmware file too short!"},
+        {"one byte", WriteFile("one.fw", {0xA5}), "Firmware file too short!"},
+        {"two bytes", WriteFile("two.fw", {0xA5, 0x5A}), "Firmware file too short!"},
+        {"a FIFO", fifo, "The firmware file is not a regular file!"},
+        {"a folder", folder, "The firmware file is not a regular file!"},
+    };
     OpenImage({{Bytes{0x42}, {}, {}, {}}}, "small.fw");
     const std::string kept = page->ItemText(kFilePath);
-    Open(WriteFile("big.fw", Bytes(kImageCapacity + 1, 0)));
-    loop.RunFor(2000);
-    EXPECT_EQ(Notices(), std::vector<std::string>{"Firmware file too long!"});
-    EXPECT_EQ(page->ItemText(kFilePath), kept);
-    EXPECT_EQ(page->Image().Length(), 3u);
-    EXPECT_EQ(page->Image().At(2), 0x42);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.Clear();
+        Open(c.path);
+        loop.RunFor(2000);
+        EXPECT_EQ(Notices(), std::vector<std::string>{c.notice});
+        EXPECT_EQ(page->ItemText(kFilePath), kept);
+        EXPECT_EQ(page->Image().Length(), 3u);
+        EXPECT_EQ(page->Image().At(2), 0x42);
+    }
+}
+
+// A shorter file after a longer one: the block behind its last byte carries zeros, never the
+// earlier file's bytes.
+TEST_F(FirmwarePageTest, ANewFilesUpgradeNeverReadsAnEarlierFilesBytes) {
+    ShowOnSerial();
+    OpenImage({{Counting(2000, 3), {}, {}, {}}}, "long.fw");
+    const Bytes data = Counting(512, 4);
+    OpenImage({{data, {}, {}, {}}}, "short.fw");
+    Upgrade();
+    loop.RunFor(30000);
+    const std::vector<TraceEvent> blocks = SentBlocks();
+    ASSERT_EQ(blocks.size(), 3u) << trace.Dump();
+    EXPECT_EQ(Bytes(blocks[2].bytes.begin() + 1, blocks[2].bytes.end()), Bytes(256, 0));
+    EXPECT_EQ(Messages(), kSuccessMessages);
 }
 
 // 512 bytes of part-1 data: blocks 0 and 1 with data commands, then a third block, the 256
@@ -117,6 +157,36 @@ TEST_F(FirmwarePageTest, APart1ImageIsWrittenOnEitherLink) {
     }
 }
 
+// The device keeps the second block but its acknowledgement is lost: 7 s later the page
+// sends the block's command and the block again, at once, and the upgrade goes on to its end.
+TEST_F(FirmwarePageTest, ABlockWhoseAcknowledgementIsLostIsSentAgainAndTheUpgradeSucceeds) {
+    for (const bool tcp : {false, true}) {
+        SCOPED_TRACE(tcp ? "TCP" : "serial");
+        page.reset();
+        device = sim::MatrixDevice{};
+        tcp ? ShowOnTcp() : ShowOnSerial();
+        const Bytes data = Counting(512);
+        OpenImage({{data, {}, {}, {}}});
+        device.Faults().dropBlockAck = 2;
+        Upgrade();
+        loop.RunFor(40000);
+
+        const std::vector<TraceEvent> frames = SentFrames();
+        const std::vector<TraceEvent> blocks = SentBlocks();
+        ASSERT_EQ(blocks.size(), 4u) << trace.Dump();
+        EXPECT_EQ(blocks[2].bytes, blocks[1].bytes);
+        const auto retried = std::find_if(frames.begin(), frames.end(),
+                                          [&](const TraceEvent& e) { return e.timeMs == blocks[1].timeMs + 7000; });
+        ASSERT_NE(retried, frames.end()) << "the block's command went before it" << trace.Dump();
+        EXPECT_EQ(HexText(retried->bytes), "A5 5B 20 01 AA 00 00 01 01 40 01 00 F2");
+        EXPECT_GE(blocks[2].timeMs, retried->timeMs);
+        EXPECT_EQ(Bytes(device.Firmware().Received(1).begin(), device.Firmware().Received(1).begin() + 512), data);
+        EXPECT_EQ(Messages(), kSuccessMessages);
+        EXPECT_TRUE(Notices().empty());
+        EXPECT_EQ(BusyValues(), std::vector<std::int64_t>{0});
+    }
+}
+
 TEST_F(FirmwarePageTest, ThePageRefusesAPageChangeWhileTheUpgradeRuns) {
     ShowOnSerial();
     OpenImage({{Counting(300), {}, {}, {}}});
@@ -160,21 +230,45 @@ TEST_F(FirmwarePageTest, The64KiBBoundaryOfPart1) {
               Bytes(data.begin() + 65536, data.end()));
 }
 
-// An image of the largest size the page takes gets through: the device keeps every byte but
-// the 15 blocks the boundary skips, and block numbers that wrap past 255 go on in order.
-TEST_F(FirmwarePageTest, ALargestPart1ImageIsWrittenWhole) {
+// An image of the largest size the page takes, against a device that answers every B0 01
+// with B0: each acknowledgement takes the upgrade to the next 64 KiB bank, so every bank is
+// written once, without the 15 blocks at its end, and the block numbers start again at 0.
+TEST_F(FirmwarePageTest, ALargestPart1ImageIsWrittenBankByBank) {
     ShowOnSerial();
     const Bytes data = Counting(kImageCapacity - 2, 9);
     OpenImage({{data, {}, {}, {}}});
     Upgrade();
     loop.RunFor(400000);
     EXPECT_EQ(Messages(), kSuccessMessages);
+    EXPECT_EQ(SentBlocks().size(), 737u) << "782 blocks, 15 of each of three full banks skipped";
     const Bytes& received = device.Firmware().Received(1);
     ASSERT_GE(received.size(), data.size());
-    EXPECT_EQ(Bytes(received.begin(), received.begin() + 241 * 256), Bytes(data.begin(), data.begin() + 241 * 256));
-    EXPECT_EQ(Bytes(received.begin() + 241 * 256, received.begin() + 65536), Bytes(3840, 0)) << "never sent";
-    EXPECT_EQ(Bytes(received.begin() + 65536, received.begin() + static_cast<std::ptrdiff_t>(data.size())),
-              Bytes(data.begin() + 65536, data.end()));
+    Bytes expected = data;
+    for (std::size_t o = 0; o < expected.size(); ++o)
+        if (SkippedAtBoundary(LastBlock(o))) expected[o] = 0;  // never sent
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), received.begin()));
+    EXPECT_EQ(page->progressPos, 0);
+}
+
+// Part 1's last block lies in its second bank, where block numbers start again at 0: when
+// its command goes unanswered, the repeat is the last-block command again, chosen by the
+// block's index rather than its number.
+TEST_F(FirmwarePageTest, ARepeatedLastBlockBeyondTheFirstBankIsStillTheLastBlock) {
+    ShowOnSerial();
+    const Bytes data = Counting(65536 + 300, 5);  // last block: index 257, number 1
+    OpenImage({{data, {}, {}, {}}});
+    // start, two prepares and the commands of blocks 0..240 and 256 are answered
+    device.Faults().silentAfterFrames = device.FramesReceived() + 3 + 242;
+    Upgrade();
+    for (int i = 0; i < 4000 && page->blockIndex != 257; ++i) loop.RunFor(50);
+    loop.RunFor(1000);
+    device.Faults().silentAfterFrames = -1;
+    loop.RunFor(60000);
+    std::vector<std::string> lastBlockCommands;
+    for (const std::string& c : Commands())
+        if (c.starts_with("20 01 56")) lastBlockCommands.push_back(c);
+    EXPECT_EQ(lastBlockCommands.size(), 2u) << "sent, then repeated";
+    EXPECT_EQ(Messages(), kSuccessMessages);
 }
 
 // While the next block number is 240 every frame the page sends carries B0 01: here the last

@@ -13,7 +13,6 @@ TEST_F(GeneralPageTest, WithoutPortsTheListStaysEmptyAndConnectFailsOnTheLastPor
     OpenPage();
     loop.RunFor(1600);
     EXPECT_TRUE(Entries(*page, kPortList).empty());
-    EXPECT_TRUE(page->TimerArmed(kPortListTimer));
 
     const std::int64_t clickedAt = loop.NowMs();
     page->Click(kSerialConnect);  // returns when the notice has closed
@@ -23,7 +22,9 @@ TEST_F(GeneralPageTest, WithoutPortsTheListStaysEmptyAndConnectFailsOnTheLastPor
     EXPECT_EQ(Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{clickedAt + 1500});
     EXPECT_EQ(state.comOpen, 0);
     EXPECT_EQ(page->ItemText(kSerialConnect), "Connect");
-    EXPECT_TRUE(page->TimerArmed(kPortListTimer));
+    ports.Attach(4, device);  // the listing goes on
+    loop.RunFor(700);
+    EXPECT_EQ(Entries(*page, kPortList), std::vector<std::string>{"COM4"});
 }
 
 TEST_F(GeneralPageTest, PortsThatComeAndGoAreListedWithinHalfASecondKeepingTheSelection) {
@@ -169,6 +170,44 @@ TEST_F(GeneralPageTest, ResumeLinkComplainsWhenTheLinkIsGone) {
             loop.RunFor(100);
             EXPECT_EQ(trace.Of(TraceKind::FromDevice).size(), 1u);
         }
+    }
+}
+
+// A slow link's handshake outlasts the 100 ms check: the check looks again until the connect
+// has completed, for at most three seconds, then fails as at once.
+TEST_F(GeneralPageTest, ConnectAndStatusWaitForASlowHandshake) {
+    struct Case {
+        const char* name;
+        int button;
+        int connectDelayMs;
+        std::vector<std::string> notices;
+        std::int64_t checkedAfterMs;  // the link's outcome shown
+    };
+    const Case cases[] = {
+        {"Connect, handshake of 400 ms", kTcpConnect, 400, {}, 500},
+        {"Status, handshake of 400 ms", kStatus, 400, {}, 500},
+        {"Connect, no handshake", kTcpConnect, 60000, {"Connect to Matrix failed!"}, 3000},
+        {"Status, no handshake", kStatus, 60000, {"Connect to Matrix failed!"}, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChooseTcp();
+        device.Faults().tcpConnectDelayMs = c.connectDelayMs;
+        trace.Clear();
+        const std::int64_t clickedAt = loop.NowMs();
+        page->Click(c.button);
+        loop.RunFor(c.checkedAfterMs - 1);
+        EXPECT_EQ(page->ItemText(kTcpConnect), "Connect");
+        EXPECT_TRUE(Notices().empty());
+        loop.RunFor(20000);
+
+        EXPECT_EQ(Notices(), c.notices);
+        const bool up = c.notices.empty();
+        EXPECT_EQ(Times(up ? TraceKind::ToDevice : TraceKind::NoticeOpened).front(), clickedAt + c.checkedAfterMs);
+        EXPECT_EQ(state.tcpLinkUp, up ? 1 : 0);
+        EXPECT_EQ(page->ItemText(kTcpConnect), up ? "Disconnect" : "Connect");
+        if (c.button == kStatus && up) EXPECT_TRUE(page->PortConnected(true, 4)) << "the status ran to its end";
+        EXPECT_FALSE(state.noticeShown || state.waitShown);
     }
 }
 

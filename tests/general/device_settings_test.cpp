@@ -15,6 +15,7 @@ TEST_F(GeneralPageTest, BeepBoxChangesOnlyWhenTheDeviceAcknowledges) {
     trace.Clear();
 
     page->Click(kBeepCheck);
+    loop.RunUntilIdle();  // the serial reader takes the write
     EXPECT_FALSE(page->IsChecked(kBeepCheck));
     EXPECT_EQ(SentCommands(), std::vector<std::string>{"06 01 0F 00 00"});
     loop.RunFor(100);
@@ -22,6 +23,7 @@ TEST_F(GeneralPageTest, BeepBoxChangesOnlyWhenTheDeviceAcknowledges) {
     EXPECT_TRUE(device.State().keyBeep);
 
     page->Click(kBeepCheck);
+    loop.RunUntilIdle();
     EXPECT_EQ(SentCommands().back(), "06 01 F0 00 00");
     loop.RunFor(100);
     EXPECT_FALSE(page->IsChecked(kBeepCheck));

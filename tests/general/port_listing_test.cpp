@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "general_fixture.h"
+#include "platform/port_map.h"
 
 namespace mc::test {
 namespace {
@@ -30,15 +31,23 @@ private:
     int& opens_;
 };
 
+// Counts the opens of its channels and the questions of the listing.
 class OpenCountingPorts : public SerialPorts {
 public:
     explicit OpenCountingPorts(SerialPorts& inner) : inner_(inner) {}
     int opens = 0;
+    mutable int asks = 0;
 
     std::unique_ptr<SerialChannel> CreateChannel() override {
         return std::make_unique<CountingChannel>(inner_.CreateChannel(), opens);
     }
-    bool PortPresent(int portNumber) const override { return inner_.PortPresent(portNumber); }
+    bool PortPresent(int portNumber) const override {
+        ++asks;
+        return inner_.PortPresent(portNumber);
+    }
+    std::unique_ptr<PortWatch> WatchPorts(EventLoop& loop, PortsChanged changed) override {
+        return inner_.WatchPorts(loop, std::move(changed));
+    }
 
 private:
     SerialPorts& inner_;
@@ -95,6 +104,67 @@ TEST_F(PortListingTest, AnUnchangedListIsLeftAloneAndANewPortStillArrives) {
     EXPECT_EQ(page->ListText(kPortList), "COM2");
     EXPECT_GT(changes.count, 0);
     page->SetObserver(nullptr);
+}
+
+using Ports = std::vector<std::string>;
+
+// At rest the listing asks nothing; a port that comes or goes is listed within 0.7 s, in
+// number order, the shown entry kept.
+TEST_F(PortListingTest, WithNotificationsTheListingRestsAndFollowsPortsComingAndGoing) {
+    ports.Attach(7, device);
+    ports.Attach(2, device);
+    OpenCountedPage();
+    loop.RunFor(600);
+    EXPECT_EQ(page->Item(kPortList).items, (Ports{"COM2", "COM7"}));
+
+    const int asked = countingPorts.asks;
+    loop.RunFor(60'000);
+    EXPECT_EQ(countingPorts.asks, asked);
+
+    ports.Attach(5, device);
+    loop.RunFor(700);
+    EXPECT_EQ(page->Item(kPortList).items, (Ports{"COM2", "COM5", "COM7"}));
+    EXPECT_EQ(page->ListText(kPortList), "COM2");
+
+    ports.Unplug(2);
+    loop.RunFor(700);
+    EXPECT_EQ(page->Item(kPortList).items, (Ports{"COM5", "COM7"}));
+
+    // Connected, nothing is listed; after the disconnect the notifications are heard again.
+    page->Click(kSerialConnect);
+    ASSERT_EQ(state.comOpen, 1);
+    const int connectedAsks = countingPorts.asks;
+    ports.Attach(9, device);
+    loop.RunFor(2000);
+    EXPECT_EQ(countingPorts.asks, connectedAsks);
+    page->Click(kSerialConnect);
+    ASSERT_EQ(state.comOpen, 0);
+    loop.RunFor(600);
+    ports.Unplug(9);
+    loop.RunFor(700);
+    EXPECT_EQ(page->Item(kPortList).items, (Ports{"COM5", "COM7"}));
+}
+
+// Without notifications, or once they fail, the listing polls every 500 ms as before.
+TEST_F(PortListingTest, WithoutNotificationsTheListingPolls) {
+    for (bool failLater : {true, false}) {
+        SCOPED_TRACE(failLater ? "notifications fail later" : "no notifications");
+        ports.Attach(2, device);
+        if (!failLater) ports.FailPortNotifications();
+        OpenCountedPage();
+        loop.RunFor(600);
+        EXPECT_EQ(page->Item(kPortList).items, (Ports{"COM2"}));
+        if (failLater) ports.FailPortNotifications();
+
+        const int asked = countingPorts.asks;
+        loop.RunFor(5000);
+        EXPECT_GE(countingPorts.asks - asked, 9 * kLastComPort);
+        ports.Attach(4, device);
+        loop.RunFor(500);
+        EXPECT_EQ(page->Item(kPortList).items, (Ports{"COM2", "COM4"}));
+        ports.Unplug(4);
+        page.reset();
+    }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST_P(ReadbackTest, InputZeroIsShownAndTakenOnlyOverTcp) {
     EXPECT_EQ(page->CurrentInput(1), GetParam() == Link::Tcp ? 0 : 1);
 
     page->Click(Out('A').next);
+    loop.RunUntilIdle();  // the serial reader takes the write
     EXPECT_EQ(SentSwitches().back(), SwitchCommand(GetParam() == Link::Tcp ? 1 : 2, 1));
 }
 

@@ -65,7 +65,7 @@ TEST_F(MatrixPageTest, SerialAcknowledgementOfAHiddenOutputIsTakenUntested) {
     EXPECT_TRUE(BusyValues().empty());
 }
 
-TEST_F(MatrixPageTest, TcpReadDecodesOnlyItsFirstFrameAndLogsEveryByte) {
+TEST_F(MatrixPageTest, TcpReadDecodesEveryFrameInOrderAndLogsEach) {
     ShowOnTcp();
     const std::string logBefore = page->ItemText(kReceivedLog);
     // Replies for outputs D (input 1) and C (input 1) in one read.
@@ -73,20 +73,20 @@ TEST_F(MatrixPageTest, TcpReadDecodesOnlyItsFirstFrameAndLogsEveryByte) {
     TcpRead(Bytes(both.c_str()));
     EXPECT_EQ(DisplayText('D'), "1");
     EXPECT_EQ(CheckedInputs('D'), "1");
-    EXPECT_EQ(DisplayText('C'), "3") << "the second frame is dropped";
+    EXPECT_EQ(DisplayText('C'), "1") << "the second frame of the read";
     EXPECT_EQ(page->ItemText(kReceivedLog).substr(logBefore.size()),
               "A5 5B 02 01 04 00 01 00 00 00 00 00 F8 \r\nA5 5B 02 01 03 00 01 00 00 00 00 00 F9 \r\n");
 
     // A frame split over two reads is decoded after the second.
     TcpRead(Bytes("A5 5B 02 01 03"));
-    EXPECT_EQ(DisplayText('C'), "3");
-    TcpRead(Bytes("00 01 00 00 00 00 00 F9"));
     EXPECT_EQ(DisplayText('C'), "1");
+    TcpRead(Bytes("00 02 00 00 00 00 00 F8"));
+    EXPECT_EQ(DisplayText('C'), "2");
 }
 
-// Unsigned over TCP, and the buffer never takes more than its 1024 bytes: a read that would
-// overflow it keeps the frame begun and drops the tail.
-TEST_F(MatrixPageTest, TcpReadBeyondTheBufferKeepsTheFrameBegun) {
+// Unsigned over TCP; a read of a whole buffer completes the frame begun, and the bytes
+// behind it, which begin no frame, are skipped and logged.
+TEST_F(MatrixPageTest, TcpReadOfAWholeBufferCompletesTheFrameBegun) {
     ShowOnTcp();
     TcpRead(Bytes("A5 5B 02 01 04"));
     std::vector<std::uint8_t> rest = Bytes("00 C8 00 00 00 00 00 31");
@@ -96,7 +96,7 @@ TEST_F(MatrixPageTest, TcpReadBeyondTheBufferKeepsTheFrameBegun) {
     EXPECT_EQ(page->CurrentInput(4), -56) << "kept as a signed byte";
     EXPECT_EQ(TcpUnread(), 0u) << "the whole read was taken from the socket";
     const std::string log = page->ItemText(kReceivedLog);
-    EXPECT_EQ(std::count(log.begin(), log.end(), ' '), 4 * 13 + 1024) << "the read-back's four replies and the buffer";
+    EXPECT_EQ(std::count(log.begin(), log.end(), ' '), 4 * 13 + 5 + 1024) << "the read-back's four replies and both reads";
 }
 
 TEST_F(MatrixPageTest, TcpDataWhileRepliesAreDisabledIsReadAndDropped) {

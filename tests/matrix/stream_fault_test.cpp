@@ -1,6 +1,6 @@
-// A switch whose acknowledgement reaches the serial line damaged or out of place: bytes of
-// garbage around it, split into pieces, glued to another frame, for another output, or
-// after the switch was given up. Each case ends with nothing left open or busy.
+// A switch whose acknowledgement reaches the serial line or the TCP stream damaged or out of
+// place: bytes of garbage around it, split into pieces, glued to another frame, for another
+// output, or after the switch was given up. Each case ends with nothing left open or busy.
 
 #include "matrix/matrix_fixture.h"
 
@@ -20,6 +20,12 @@ std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> 
     return out;
 }
 
+std::vector<std::uint8_t> Repeat(const std::vector<std::uint8_t>& frame, int times) {
+    std::vector<std::uint8_t> out;
+    for (int i = 0; i < times; ++i) out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
+
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to) {
     return {bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to)};
 }
@@ -35,7 +41,23 @@ TEST_F(MatrixPageTest, DamagedOrMisplacedAcknowledgementsOfASwitch) {
         std::vector<std::int64_t> sentAt;
         std::vector<std::string> notices;
         std::string groupC, groupA;
+        bool tcp = false;
     };
+    // Pieces of one byte each, 1 ms apart from 50 ms on.
+    auto singleBytes = [](const std::vector<std::uint8_t>& bytes) {
+        std::vector<Piece> pieces;
+        for (std::size_t i = 0; i < bytes.size(); ++i) pieces.push_back({50 + static_cast<std::int64_t>(i), {bytes[i]}});
+        return pieces;
+    };
+    const std::vector<std::uint8_t> standby = [] {
+        const CommandFrame f = BuildFrame(command::kStandbyReport);
+        return std::vector<std::uint8_t>(f.begin(), f.end());
+    }();
+    // The read-back's reply for output D (input 4), come again late.
+    const std::vector<std::uint8_t> queryReplyD = [] {
+        const CommandFrame f = BuildFrame(command::kRoutingQuery, 4, 0, 4);
+        return std::vector<std::uint8_t>(f.begin(), f.end());
+    }();
     const std::vector<std::uint8_t> ackC = AckOf(3);
     const std::vector<std::uint8_t> unknownFrame = [] {
         const CommandFrame f = BuildFrame(0x07, 0x07, 1, 2, 3);
@@ -52,15 +74,22 @@ TEST_F(MatrixPageTest, DamagedOrMisplacedAcknowledgementsOfASwitch) {
         {"for another output", {{50, AckOf(1)}}, {0, 3000}, {"Time out!"}, "3", "2"},
         // Too late to count as the switch's, it still shows what the device did.
         {"after the give-up", {{9600, ackC}}, {0, 3000}, {"Time out!"}, "2", "1"},
+        // TCP hands over a stream: reads of any size, frames glued together.
+        {"TCP: coalesced with a standby report", {{50, Join({ackC, standby})}}, {0}, {"Matrix is in standby mode!"}, "2", "1", true},
+        {"TCP: behind 500 bytes of garbage", {{50, Join({std::vector<std::uint8_t>(500, 0x3C), ackC})}}, {0}, {}, "2", "1", true},
+        {"TCP: in single bytes behind a doubled start byte", singleBytes(Join({{0xA5}, ackC})), {0}, {}, "2", "1", true},
+        {"TCP: in single bytes behind a doubled read-back reply", singleBytes(Join({Repeat(queryReplyD, 2), ackC})), {0}, {}, "2", "1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShowOnSerial();  // the device's routing is 1 2 3 4 again
+        device.State().routing = {1, 2, 3, 4, 1, 2, 3, 4};
+        c.tcp ? ShowOnTcp() : ShowOnSerial();
         device.Faults().silentFor = {command::kSwitch};
         trace.Clear();
         const std::int64_t t0 = loop.NowMs();
         ClickInput('C', 2);
-        for (const Piece& p : c.pieces) loop.Schedule(t0 + p.atMs, [this, &p] { ReceiveSerial(kDeviceCom, p.bytes); });
+        for (const Piece& p : c.pieces)
+            loop.Schedule(t0 + p.atMs, [this, &p, &c] { c.tcp ? TcpRead(p.bytes) : ReceiveSerial(kDeviceCom, p.bytes); });
         loop.RunFor(12000);
 
         std::vector<std::int64_t> sentAt;

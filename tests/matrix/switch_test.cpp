@@ -13,6 +13,7 @@ TEST_F(MatrixPageTest, InputTwoToOutputCMarksTheGroupOnTheAcknowledgement) {
     ShowOnSerial();  // the device's routing is 1 2 3 4
     trace.Clear();
     ClickInput('C', 2);
+    loop.RunUntilIdle();  // the serial reader takes the write
 
     ASSERT_EQ(trace.Of(TraceKind::ToDevice).size(), 1u);
     EXPECT_EQ(HexText(trace.Of(TraceKind::ToDevice).front().bytes), "A5 5B 02 03 02 00 03 00 00 00 00 00 F6");
@@ -79,6 +80,7 @@ TEST_F(MatrixPageTest, StepsWrapWithinInputsOneToFour) {
                 SCOPED_TRACE(std::string(out.caption) + " from " + std::to_string(c.current) + (next ? " next" : " previous"));
                 page->currentInput[static_cast<std::size_t>(out.number - 1)] = static_cast<std::int8_t>(c.current);
                 page->Click(next ? out.next : out.previous);
+                loop.RunUntilIdle();
                 EXPECT_EQ(SentSwitches().back(), SwitchCommand(next ? c.next : c.previous, out.number));
                 loop.RunFor(100);
                 ASSERT_EQ(page->matrixBusy, 0);

@@ -23,36 +23,47 @@ using Targets = std::vector<std::string>;
 class ScriptedInterfaces : public NetInterfaces {
 public:
     std::vector<InterfaceAddress> list;
+    std::string limitedSource;
     std::vector<InterfaceAddress> Ipv4Interfaces() const override { return list; }
+    std::string LimitedBroadcastSource() const override { return limitedSource; }
 };
 
-TEST(BroadcastTargets, LimitedBroadcastThenEachUpBroadcastInterfaceOnce) {
-    const InterfaceAddress wired{"eth0", "192.168.1.255", true, true};
-    const InterfaceAddress wireless{"wlan0", "10.0.0.255", true, true};
-    const InterfaceAddress loopback{"lo", "", true, false};
-    const InterfaceAddress down{"eth1", "172.16.0.255", false, true};
-    const InterfaceAddress pointToPoint{"tun0", "", true, false};
-    const InterfaceAddress secondAddressSameLan{"eth0", "192.168.1.255", true, true};
+// Each LAN once: the limited broadcast covers the LAN of the interface it leaves by.
+TEST(BroadcastTargets, LimitedBroadcastThenEachOtherLanOnce) {
+    const InterfaceAddress wired{"eth0", "192.168.1.255", true, true, "192.168.1.20"};
+    const InterfaceAddress wireless{"wlan0", "10.0.0.255", true, true, "10.0.0.7"};
+    const InterfaceAddress loopback{"lo", "", true, false, "127.0.0.1"};
+    const InterfaceAddress down{"eth1", "172.16.0.255", false, true, "172.16.0.3"};
+    const InterfaceAddress pointToPoint{"tun0", "", true, false, "10.8.0.2"};
+    const InterfaceAddress secondAddressSameLan{"eth0", "192.168.1.255", true, true, "192.168.1.21"};
     struct Case {
         const char* name;
         std::vector<InterfaceAddress> interfaces;
+        std::string limitedSource;
         Targets targets;
     };
     const Case cases[] = {
-        {"no interfaces", {}, {"255.255.255.255"}},
-        {"wired and wireless", {loopback, wired, wireless}, {"255.255.255.255", "192.168.1.255", "10.0.0.255"}},
-        {"down and point-to-point left out", {down, pointToPoint, wired}, {"255.255.255.255", "192.168.1.255"}},
-        {"two addresses on one LAN", {wired, secondAddressSameLan}, {"255.255.255.255", "192.168.1.255"}},
+        {"no interfaces", {}, "", {"255.255.255.255"}},
+        {"one LAN", {loopback, wired}, "192.168.1.20", {"255.255.255.255"}},
+        {"wired and wireless, leaving by wired", {loopback, wired, wireless}, "192.168.1.20",
+         {"255.255.255.255", "10.0.0.255"}},
+        {"wired and wireless, leaving by wireless", {loopback, wired, wireless}, "10.0.0.7",
+         {"255.255.255.255", "192.168.1.255"}},
+        {"leaving by a point-to-point link", {pointToPoint, wired}, "10.8.0.2", {"255.255.255.255", "192.168.1.255"}},
+        {"down left out", {down, wired}, "192.168.1.20", {"255.255.255.255"}},
+        {"two addresses on one LAN", {wired, secondAddressSameLan}, "192.168.1.21", {"255.255.255.255"}},
+        {"no route for the limited broadcast", {loopback, wired, wireless}, "", {"192.168.1.255", "10.0.0.255"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(BroadcastTargets(c.interfaces), c.targets) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(BroadcastTargets(c.interfaces, c.limitedSource), c.targets) << c.name;
 }
 
 TEST(BroadcastTargets, RealNetworkAsksItsInterfacesEachTime) {
     VirtualEventLoop loop;
     ScriptedInterfaces interfaces;
+    interfaces.limitedSource = "192.168.1.20";
     PosixNetwork network{loop, &interfaces};
     EXPECT_EQ(network.BroadcastAddresses(), Targets{"255.255.255.255"});
-    interfaces.list = {{"wlan0", "10.0.0.255", true, true}};
+    interfaces.list = {{"wlan0", "10.0.0.255", true, true, "10.0.0.7"}};
     EXPECT_EQ(network.BroadcastAddresses(), (Targets{"255.255.255.255", "10.0.0.255"}));
 }
 
@@ -69,7 +80,7 @@ std::string SearchBothLans() {
     };
     search.Search();
     loop.WaitForIo([&] { return page.ListCount(test::kIpListId) == 2; }, 2000);
-    // The switcher on the first LAN hears two requests; give its second answer time to come.
+    // Time for a second answer, had a switcher heard the request twice.
     loop.WaitForIo([] { return false; }, 300);
     std::string found;
     for (const std::string& ip : page.Item(test::kIpListId).items) found += ip + " ";

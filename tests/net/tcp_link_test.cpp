@@ -8,6 +8,7 @@
 #include "link/command_frame.h"
 #include "link/connect_device.h"
 #include "link/link_notes.h"
+#include "link/tcp_frame_buffer.h"
 #include "link/messages.h"
 #include "loopback_peer.h"
 #include "platform/posix_network.h"
@@ -29,7 +30,11 @@ protected:
     TcpLinkTest() {
         page.onMessage = [this](const test::Received& r) {
             if (r.msg != WM_SOCKET_GENERAL || !HandleSocketEvent(state, r.wParam, r.lParam)) return;
-            if (auto frame = rx.Receive(*state.tcpSocket)) frames.push_back(*frame);
+            rx.Receive(*state.tcpSocket);
+            while (const std::optional<TcpFrameBuffer::Piece> piece = rx.Next()) {
+                CommandFrame frame;
+                if (piece->frame && FrameFromBytes(piece->bytes, frame)) frames.push_back(frame);
+            }
         };
     }
 
@@ -132,18 +137,17 @@ TEST_F(TcpLinkTest, ReplySplitOverTwoReadsIsDecodedAfterTheSecond) {
     EXPECT_EQ(rx.Count(), 0u);
 }
 
-TEST_F(TcpLinkTest, SecondReplyOfOneReadIsDiscarded) {
+TEST_F(TcpLinkTest, EveryReplyOfOneSendIsDecodedInOrderPastGarbage) {
     ConnectToPeer();
-    std::vector<std::uint8_t> two(kReplyA.begin(), kReplyA.end());
-    two.insert(two.end(), kReplyB.begin(), kReplyB.end());
-    ASSERT_TRUE(peer.Send(two));
-    ASSERT_TRUE(Wait([this] { return frames.size() == 1; }));
-    EXPECT_EQ(rx.Count(), 0u);
-    // The next frame decoded is the next one sent, not the rest of the first read.
-    ASSERT_TRUE(peer.Send(kReplyA));
+    std::vector<std::uint8_t> sent(500, 0x11);
+    sent.insert(sent.end(), kReplyA.begin(), kReplyA.end());
+    sent.insert(sent.end(), kReplyB.begin(), kReplyB.end());
+    ASSERT_TRUE(peer.Send(sent));
     ASSERT_TRUE(Wait([this] { return frames.size() == 2; }));
-    EXPECT_EQ(frames[0], kReplyA);
-    EXPECT_EQ(frames[1], kReplyA);
+    EXPECT_EQ(rx.Count(), 0u);
+    ASSERT_TRUE(peer.Send(kReplyA));
+    ASSERT_TRUE(Wait([this] { return frames.size() == 3; }));
+    EXPECT_EQ(frames, (std::vector<CommandFrame>{kReplyA, kReplyB, kReplyA}));
 }
 
 TEST_F(TcpLinkTest, PeerCloseComesAfterItsLastBytesAndClearsTcpConnected) {

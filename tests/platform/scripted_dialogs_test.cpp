@@ -63,6 +63,21 @@ TEST_F(ScriptedDialogsTest, MessageBoxReturnsAtOnceByDefault) {
                                         "100 MessageBoxClosed"}));
 }
 
+// Questions take the queued answers in order, then No.
+TEST_F(ScriptedDialogsTest, QuestionsTakeTheirAnswersInOrderThenNo) {
+    dialogs.AnswerQuestionWith(true);
+    dialogs.AnswerQuestionWith(false);
+    std::vector<bool> answers;
+    loop.Schedule(100, [&] {
+        for (int i = 0; i < 3; ++i) answers.push_back(dialogs.AskYesNo("Fit?"));
+    });
+    loop.RunFor(200);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(Lines(trace), (std::vector<std::string>{"100 MessageBoxOpened Fit? | Yes/No", "100 MessageBoxClosed Yes",
+                                                      "100 MessageBoxOpened Fit? | Yes/No", "100 MessageBoxClosed No",
+                                                      "100 MessageBoxOpened Fit? | Yes/No", "100 MessageBoxClosed No"}));
+}
+
 TEST_F(ScriptedDialogsTest, HeldMessageBoxKeepsTimersRunningUntilOkIsPressed) {
     std::vector<std::string> log;
     ProbeWindow page(loop, log, "page");

@@ -147,5 +147,26 @@ TEST_F(QtSystemDialogsTest, MessageBoxWaitsForOkWhileTimersRun) {
     EXPECT_EQ(shown, "Write to Part_2.1.0.0 failed");
 }
 
+// The question answers what the operator pressed: Yes is true; No, and closing it, false.
+TEST_F(QtSystemDialogsTest, TheQuestionAnswersWhatWasPressed) {
+    QtEventLoop loop;
+    Ticker ticker(loop);
+    for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
+        QString shown;
+        ticker.onTick = [&] {
+            ticker.KillTimer(1);
+            if (auto* box = qobject_cast<QMessageBox*>(OpenDialog(QtSystemDialogs::kMessageBoxName))) {
+                shown = box->text();
+                return QTest::mouseClick(box->button(button), Qt::LeftButton);
+            }
+            ADD_FAILURE() << "no question open";
+            RejectEveryDialog();
+        };
+        ticker.SetTimer(1, 1);
+        EXPECT_EQ(dialogs.AskYesNo("Take its base block?"), button == QMessageBox::Yes);
+        EXPECT_EQ(shown, "Take its base block?");
+    }
+}
+
 }  // namespace
 }  // namespace mc

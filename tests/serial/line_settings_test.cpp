@@ -48,5 +48,21 @@ TEST(LineSettings, ApplyingChangesOnlyWhatTheTextNames) {
     EXPECT_EQ(state.c_cflag & PARODD, 0u);
 }
 
+// What a byte takes on the line: start bit, data bits, parity bit, stop bits.
+TEST(LineSettings, FrameBitsCountEveryBitOfAByte) {
+    const struct {
+        LineSettings settings;
+        int bits;
+    } cases[] = {
+        {{{}, 'N', 8, 2}, 11}, {{{}, 'N', 8, 1}, 10}, {{{}, 'E', 7, 1}, 10}, {{{}, 'O', 8, 2}, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        termios state{};
+        MakeRawLine(state);
+        ApplyLineSettings(c.settings, state);
+        EXPECT_EQ(FrameBits(state), c.bits);
+    }
+}
+
 }  // namespace
 }  // namespace mc

@@ -363,15 +363,30 @@ TEST_F(NestedModalTest, WritePendingWhenADeliveryStopsTheReaderIsDropped) {
     EXPECT_TRUE(WaitFor([&] { return !next->ReaderAlive(); }));
 }
 
-TEST_F(SerialChannelTest, OfTwoQuickWritesTheLastGoesOutWhole) {
+// A firmware block's retry: its 13-byte command and the 257-byte block written at once,
+// before the reader has woken for the first.
+TEST_F(SerialChannelTest, BackToBackWritesBothArriveWholeAndInOrder) {
     StartReading();
-    const std::string first = "A5 5B 01 02 first frame";
-    const std::string second = "A5 5B 01 03 second frame";
-    WriteFromChannel(first);
-    WriteFromChannel(second);
-    ASSERT_TRUE(PeerReceives(second));
-    const std::string before = fromPort.substr(0, fromPort.size() - second.size());
-    EXPECT_TRUE(first.starts_with(before)) << before;
+    const std::string command = "A5 5B 20 01 AA command";
+    const std::string block(257, 'b');
+    WriteFromChannel(command);
+    WriteFromChannel(block);
+    ASSERT_TRUE(WaitFor([&] { return fromPort.size() >= command.size() + block.size(); })) << fromPort;
+    EXPECT_EQ(fromPort, command + block);
+}
+
+// Rather than a frame cut short, nothing of it goes out, and whoever runs the program from
+// a terminal learns why.
+TEST_F(SerialChannelTest, AWriteBeyondTheWriteBufferIsRefusedWholeAndSaysSo) {
+    ASSERT_TRUE(Open(*channel, kPort, 19200, kMask, 16));
+    StartReader();
+    testing::internal::CaptureStderr();
+    WriteFromChannel("seventeen bytes!!");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING:  WriteFile() Failed with the following error: \nNo buffer space available\nPort: 3\n");
+    WriteFromChannel("next");
+    ASSERT_TRUE(PeerReceives("next"));
+    EXPECT_EQ(fromPort, "next");
 }
 
 TEST_F(SerialChannelTest, AWriteLargerThanTheLineHoldsGoesOutWhole) {

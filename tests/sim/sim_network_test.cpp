@@ -95,6 +95,54 @@ TEST_F(SimNetworkTest, FramesGetRepliesAsReadEvents) {
     EXPECT_EQ(from[0].timeMs - trace.Of(TraceKind::ToDevice)[0].timeMs, 2 * SimNetwork::kLatencyMs);
 }
 
+// The network's faults, seen from the socket: the size of each read, taken as its read event
+// comes, when two queries leave in one send; and when the connect completes.
+TEST_F(SimNetworkTest, FaultsSplitCoalesceAndDelay) {
+    struct Case {
+        const char* name;
+        DeviceFaults faults;
+        std::vector<int> reads;
+        std::int64_t connectedAtMs;
+    };
+    auto with = [](auto set) {
+        DeviceFaults f;
+        set(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"kind", {}, {13, 13}, 1},
+        {"split in fives, in order", with([](auto& f) { f.tcpSplitBytes = 5; }), {5, 5, 3, 5, 5, 3}, 1},
+        {"coalesced", with([](auto& f) { f.tcpCoalesceMs = 300; }), {26}, 1},
+        {"coalesced, then split", with([](auto& f) { f.tcpCoalesceMs = 300, f.tcpSplitBytes = 13; }), {13, 13}, 1},
+        {"late connect", with([](auto& f) { f.tcpConnectDelayMs = 400; }), {13, 13}, 401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Faults() = c.faults;
+        RecordingWindow owner{loop};
+        auto s = net.CreateTcp();
+        std::vector<int> reads;
+        std::int64_t connectedAt = -1;
+        owner.onMessage = [&](const test::Received& r) {
+            std::uint8_t buf[1024];
+            if (LowWord(r.lParam) == FD_CONNECT) connectedAt = loop.NowMs();
+            if (LowWord(r.lParam) == FD_READ)
+                if (const int n = s->Receive(buf); n > 0) reads.push_back(n);
+        };
+        s->AsyncSelect(owner, WM_SOCKET_MATRIX, FD_READ | FD_CONNECT | FD_CLOSE);
+        const std::int64_t t0 = loop.NowMs();
+        s->Connect(kDeviceIp, kDevicePort);
+        loop.RunFor(500);
+        EXPECT_EQ(connectedAt - t0, c.connectedAtMs);
+        const CommandFrame q1 = BuildFrame(0x02, 0x01, 1), q2 = BuildFrame(0x02, 0x01, 2);
+        Bytes both(q1.begin(), q1.end());
+        both.insert(both.end(), q2.begin(), q2.end());
+        s->Send(both);
+        loop.RunFor(1000);
+        EXPECT_EQ(reads, c.reads);
+    }
+}
+
 TEST_F(SimNetworkTest, NewConnectionReplacesTheLast) {
     RecordingWindow other{loop};
     auto first = Connected(page);

@@ -70,7 +70,7 @@ TEST_F(SimSerialTest, DeviceLatencyAndSlowerLinesAddUp) {
     ch->WriteBytes(query);
     loop.RunFor(1000);
     ASSERT_EQ(page.got.size(), kFrameSize);
-    EXPECT_EQ(page.got.back().timeMs, 14 + 500 + 14);  // 1.04 ms a byte each way
+    EXPECT_EQ(page.got.back().timeMs, 15 + 500 + 15);  // 8N2: 11 bits, 1.15 ms a byte each way
 }
 
 TEST_F(SimSerialTest, OpeningNeedsADeviceAndIsExclusive) {
@@ -91,27 +91,49 @@ TEST_F(SimSerialTest, OpeningNeedsADeviceAndIsExclusive) {
     EXPECT_TRUE(second->StartReader());
 }
 
-TEST_F(SimSerialTest, WriteWhileTheLineIsBusyWaitsAndIsReplaced) {
+// Writes handed over together wait for the reader, which takes them all in order; each
+// leaves once the line is free of the one before.
+TEST_F(SimSerialTest, BackToBackWritesLeaveWholeAndInOrder) {
     auto ch = OpenChannel(page);
-    const CommandFrame lost = BuildFrame(0x02, 0x01, 2);
-    const CommandFrame last = BuildFrame(0x02, 0x01, 3);
+    const CommandFrame second = BuildFrame(0x02, 0x01, 2);
+    const CommandFrame third = BuildFrame(0x02, 0x01, 3);
     ch->WriteBytes(query);
-    ch->WriteBytes(lost);
-    ch->WriteBytes(last);
+    ch->WriteBytes(second);
+    ch->WriteBytes(third);
     loop.RunFor(200);
 
     const auto sent = trace.Of(TraceKind::ToDevice);
-    ASSERT_EQ(sent.size(), 2u) << trace.Dump();
+    ASSERT_EQ(sent.size(), 3u) << trace.Dump();
     EXPECT_EQ(sent[0].bytes, Of(query));
-    EXPECT_EQ(sent[1].bytes, Of(last));
+    EXPECT_EQ(sent[1].bytes, Of(second));
+    EXPECT_EQ(sent[2].bytes, Of(third));
     EXPECT_EQ(sent[1].timeMs, 7);
-    EXPECT_EQ(device.FramesReceived(), 2);
-    EXPECT_EQ(page.got.size(), 2 * kFrameSize);
+    EXPECT_EQ(sent[2].timeMs, 14);
+    EXPECT_EQ(device.FramesReceived(), 3);
+    EXPECT_EQ(page.got.size(), 3 * kFrameSize);
 }
 
-// The channel has one write slot: a write handed over before the reader runs waits there,
-// replaced by any later one, and the reader takes it as it starts.
-TEST_F(SimSerialTest, WriteBeforeTheReaderStartsGoesOutWhenItStarts) {
+// The writes waiting may hold the write-buffer size the port was opened with; one that
+// does not fit is refused whole, and says so, while the rest go out.
+TEST_F(SimSerialTest, AWriteBeyondTheQueuesRoomIsRefusedWithADiagnostic) {
+    auto ch = ports.CreateChannel();
+    ASSERT_TRUE(ch->OpenPort(page, kCom, 19200, 'N', 8, 1, 3, 2 * kFrameSize));
+    ASSERT_TRUE(ch->StartReader());
+    testing::internal::CaptureStderr();
+    ch->WriteBytes(query);
+    ch->WriteBytes(query);
+    ch->WriteBytes(BuildFrame(0x02, 0x01, 2));
+    const std::string diagnostic = testing::internal::GetCapturedStderr();
+    loop.RunFor(200);
+
+    EXPECT_EQ(diagnostic, "WARNING:  WriteFile() Failed with the following error: \nNo buffer space available\nPort: 3\n");
+    const auto sent = trace.Of(TraceKind::ToDevice);
+    ASSERT_EQ(sent.size(), 2u) << trace.Dump();
+    EXPECT_EQ(sent[1].bytes, Of(query));
+}
+
+// Writes handed over before the reader runs wait for it, and it takes them as it starts.
+TEST_F(SimSerialTest, WritesBeforeTheReaderStartsGoOutWhenItStarts) {
     auto ch = ports.CreateChannel();
     ASSERT_TRUE(ch->OpenPort(page, kCom, 19200, 'N', 8, 1, 3, 512));
     ch->WriteBytes(BuildFrame(0x02, 0x01, 2));
@@ -123,10 +145,14 @@ TEST_F(SimSerialTest, WriteBeforeTheReaderStartsGoesOutWhenItStarts) {
     loop.RunFor(100);
 
     const auto sent = trace.Of(TraceKind::ToDevice);
-    ASSERT_EQ(sent.size(), 1u) << trace.Dump();
+    ASSERT_EQ(sent.size(), 2u) << trace.Dump();
     EXPECT_EQ(sent[0].timeMs, 100);
-    EXPECT_EQ(sent[0].bytes, Of(query));
-    EXPECT_EQ(page.BytesOf(WM_SERIAL_RXCHAR), reply);
+    EXPECT_EQ(sent[0].bytes, Of(BuildFrame(0x02, 0x01, 2)));
+    EXPECT_EQ(sent[1].timeMs, 107);
+    EXPECT_EQ(sent[1].bytes, Of(query));
+    Bytes replies = Of(BuildFrame(0x02, 0x01, 2, 0, 2));
+    replies.insert(replies.end(), reply.begin(), reply.end());
+    EXPECT_EQ(page.BytesOf(WM_SERIAL_RXCHAR), replies);
 }
 
 // A closed channel takes no write, and closing or re-opening the port empties the slot.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 
 #include "firmware/firmware_image.h"
 #include "firmware/merged_image.h"
+#include "firmware/part_layout.h"
 #include "fwpack.h"
 #include "sim_process.h"
 
@@ -32,6 +34,14 @@ ToolRun Fwpack(const std::vector<std::string>& args) {
     return {code, out.str(), err.str()};
 }
 
+// A main image of 0x33 with the padding 0xFF where the upgrade skips its blocks.
+Bytes Padded(std::size_t size) {
+    Bytes image(size, 0x33);
+    for (std::size_t o = 0; o < size; ++o)
+        if (firmware::SkippedAtBoundary(firmware::LastBlock(o))) image[o] = 0xFF;
+    return image;
+}
+
 class FwpackTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -48,14 +58,17 @@ protected:
 };
 
 TEST_F(FwpackTest, PackWritesTheSectionsInOrderWhateverTheOptionOrder) {
-    const std::string slave = Write("slave.bin", {0x01, 0x02}), ir = Write("ir.bin", {0x07});
+    const std::string slave = Write("slave.bin", Bytes(256, 0x01)), ir = Write("ir.bin", {0x07});
     const std::string out = PathOf("out.fw");
     const ToolRun run = Fwpack({"pack", "--ir", ir, "-o", out, "--slave", slave});
     ASSERT_EQ(run.code, 0) << run.err;
     Bytes plain = Read(out);
     firmware::UnscrambleImage(plain, plain.size());
-    EXPECT_EQ(plain, (Bytes{0xA4, 0x5B, 0x01, 0x02, 0xA3, 0x5C, 0x07}));
-    EXPECT_NE(run.out.find("7 bytes"), std::string::npos) << run.out;
+    Bytes expected{0xA4, 0x5B};
+    expected.insert(expected.end(), 256, 0x01);
+    expected.insert(expected.end(), {0xA3, 0x5C, 0x07});
+    EXPECT_EQ(plain, expected);
+    EXPECT_NE(run.out.find("261 bytes"), std::string::npos) << run.out;
 }
 
 TEST_F(FwpackTest, InfoNamesThePartsTheUpgradeFinds) {
@@ -64,15 +77,15 @@ TEST_F(FwpackTest, InfoNamesThePartsTheUpgradeFinds) {
     const ToolRun run = Fwpack({"info", out});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("309 bytes"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("part 2 (slave 1): marker 0xA4 0x5B at 0, data at 2, 300 bytes, 2 blocks"), std::string::npos)
+    EXPECT_NE(run.out.find("part 2 (slave 1): marker 0xA4 0x5B at 0, data at 2, 300 bytes, 2 blocks sent"), std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("part 3 (IR 2): marker 0xA3 0x5C at 302, data at 304, 5 bytes, 1 blocks"), std::string::npos)
+    EXPECT_NE(run.out.find("part 3 (IR 2): marker 0xA3 0x5C at 302, data at 304, 5 bytes, 1 blocks sent"), std::string::npos)
         << run.out;
 
     // A main image takes the whole file, the sections behind it included.
     ASSERT_EQ(Fwpack({"pack", "-o", out, "--main", Write("m.bin", Bytes(512, 3)), "--panel", Write("p.bin", Bytes(4, 4))}).code, 0);
     const ToolRun main = Fwpack({"info", out});
-    EXPECT_NE(main.out.find("part 1 (main): marker 0xA5 0x5A at 0, data at 2, 518 bytes, 3 blocks"), std::string::npos)
+    EXPECT_NE(main.out.find("part 1 (main): marker 0xA5 0x5A at 0, data at 2, 518 bytes, 3 blocks sent"), std::string::npos)
         << main.out;
     EXPECT_EQ(main.out.find("part 4"), std::string::npos) << main.out;
 }
@@ -121,7 +134,7 @@ TEST_F(FwpackTest, FailuresAndTheirExitCodes) {
     }
     EXPECT_FALSE(fs::exists(PathOf("x.fw"))) << "no file is written on a failure";
     // Exactly the limit is taken.
-    EXPECT_EQ(Fwpack({"pack", "-o", PathOf("full.fw"), "--main", Write("full.bin", Bytes(firmware::kImageCapacity - 2, 0))}).code, 0);
+    EXPECT_EQ(Fwpack({"pack", "-o", PathOf("full.fw"), "--main", Write("full.bin", Padded(firmware::kImageCapacity - 2))}).code, 0);
 }
 
 // Part 1 runs from its marker to the end of the file; its last block must not be one of those
@@ -141,7 +154,7 @@ TEST_F(FwpackTest, AFileTheUpgradeCannotFinishIsNotWritten) {
         SCOPED_TRACE(c.name);
         const std::string out = PathOf("gap.fw");
         fs::remove(out);
-        const Bytes main(c.mainBytes, 0x33);
+        const Bytes main = Padded(c.mainBytes);
         const ToolRun pack = Fwpack({"pack", "-o", out, "--main", Write("main.bin", main)});
         EXPECT_EQ(pack.code, c.refused ? 1 : 0) << pack.err;
         EXPECT_EQ(fs::exists(out), !c.refused);
@@ -159,6 +172,64 @@ TEST_F(FwpackTest, AFileTheUpgradeCannotFinishIsNotWritten) {
     EXPECT_EQ(marker.code, 1);
     EXPECT_NE(marker.err.find("the marker of part 2, which already ran, at 3"), std::string::npos) << marker.err;
     EXPECT_FALSE(fs::exists(PathOf("marker.fw")));
+}
+
+// Files the upgrade would carry wrong or never finish: "pack" names the rule and writes
+// nothing; "info" of the same layout, packed by hand, names it too.
+TEST_F(FwpackTest, PackRefusesWhatTheUpgradeWouldSendWrong) {
+    Bytes dataInGap = Padded(70000);
+    dataInGap[61696 + 7] = 0x00;
+    Bytes slaveWithMain(300, 0x22);
+    slaveWithMain[100] = 0xA5, slaveWithMain[101] = 0x5A;
+    const struct {
+        const char* name;
+        std::array<Bytes, 4> images;
+        std::string packMessage, infoMessage;
+    } cases[] = {
+        {"main of 255 bytes", {{Padded(255), {}, {}, {}}}, "part 1 holds 255 data bytes, one block", "part 1 holds 255"},
+        {"slave of one byte", {{{}, Bytes{0x01}, {}, {}}}, "part 2 holds 1 data bytes, one block", "part 2 holds 1"},
+        {"main with data where the upgrade skips", {{dataInGap, {}, {}, {}}},
+         "main image byte 61703 is not the padding 0xFF, but bytes 61696..65535", "warning: part 1 data byte 61703"},
+        {"a main marker behind the slave", {{{}, slaveWithMain, {}, {}}}, "the main section's marker at 102",
+         "sections are out of order"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"pack", "-o", PathOf("bad.fw")};
+        const char* options[] = {"--main", "--slave", "--ir", "--panel"};
+        for (std::size_t k = 0; k < c.images.size(); ++k)
+            if (!c.images[k].empty())
+                args.insert(args.end(), {options[k], Write(std::string(options[k] + 2) + ".bin", c.images[k])});
+        const ToolRun pack = Fwpack(args);
+        EXPECT_EQ(pack.code, 1);
+        EXPECT_NE(pack.err.find("nothing written: " + c.packMessage), std::string::npos) << pack.err;
+        EXPECT_FALSE(fs::exists(PathOf("bad.fw")));
+        const ToolRun info = Fwpack({"info", Write("by-hand.fw", firmware::MergedImage({{c.images[0], c.images[1], c.images[2], c.images[3]}}))});
+        EXPECT_NE(info.out.find(c.infoMessage), std::string::npos) << info.out;
+    }
+    // Slave then main, in the wrong order by hand: the slave part would carry the main image.
+    Bytes plain = firmware::PlainLayout({{{}, Bytes(300, 0x22), {}, {}}});
+    const Bytes main = firmware::PlainLayout({{Padded(300), {}, {}, {}}});
+    plain.insert(plain.end(), main.begin(), main.end());
+    firmware::UnscrambleImage(plain, plain.size());
+    const ToolRun swapped = Fwpack({"info", Write("swapped.fw", plain)});
+    EXPECT_EQ(swapped.code, 1);
+    EXPECT_NE(swapped.out.find("main section's marker at 302 lies behind the section at 0: the sections are out of order"),
+              std::string::npos)
+        << swapped.out;
+    EXPECT_NE(Fwpack({"info", Write("short.fw", {0x01, 0x02})}).err.find("too short to hold a part"), std::string::npos);
+}
+
+// "info" counts the blocks that travel: the largest main image leaves out 15 in each of its
+// three full 64 KiB.
+TEST_F(FwpackTest, InfoCountsTheBlocksSent) {
+    const std::string out = PathOf("full.fw");
+    ASSERT_EQ(Fwpack({"pack", "-o", out, "--main", Write("full.bin", Padded(firmware::kImageCapacity - 2))}).code, 0);
+    const ToolRun info = Fwpack({"info", out});
+    EXPECT_EQ(info.code, 0) << info.out;
+    EXPECT_NE(info.out.find("199998 bytes, 737 blocks sent (45 skipped at 64 KiB boundaries)"), std::string::npos)
+        << info.out;
+    EXPECT_EQ(info.out.find("warning"), std::string::npos) << info.out;
 }
 
 TEST_F(FwpackTest, HelpExplainsBothCommands) {

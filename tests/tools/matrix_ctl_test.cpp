@@ -19,6 +19,12 @@
 namespace mc::test {
 namespace {
 
+std::string Hex2(int value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+    return text;
+}
+
 std::string FileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -157,6 +163,32 @@ TEST_F(MatrixCtlTest, StatusOverTcpAsJsonAndEveryFrameLogged) {
     EXPECT_NE(beep, std::string::npos) << status.err;
     EXPECT_NE(ask, std::string::npos) << status.err;
     EXPECT_NE(answer, std::string::npos) << status.err;
+}
+
+// A device whose replies reach the program in single bytes, and also held back to arrive two
+// in one read: status, a switch and the routing read-back all end as on a kind link.
+TEST_F(MatrixCtlTest, StatusSwitchAndRoutingOverTcpWithRepliesSplitOrCoalesced) {
+    const std::vector<std::vector<std::string>> faults = {
+        {"--tcp-split", "1"},
+        {"--tcp-split", "1", "--tcp-coalesce", "100"},
+    };
+    for (const std::vector<std::string>& fault : faults) {
+        SCOPED_TRACE(fault[0] + (fault.size() > 2 ? " " + fault[2] : ""));
+        std::vector<std::string> args{"--routing", "4321", "--input-states", "1011"};
+        args.insert(args.end(), fault.begin(), fault.end());
+        StartSim(args);
+        const CtlExit status = RunCtl({"--tcp", ip, "--json", "status"}, dir.Path());
+        EXPECT_EQ(status.code, 0) << status.err;
+        EXPECT_NE(status.out.find("\"inputs\": {\"1\": true, \"2\": false, \"3\": true, \"4\": true}"),
+                  std::string::npos)
+            << status.out;
+        const CtlExit route = RunCtl({"--tcp", ip, "route", "2", "D"}, dir.Path());
+        EXPECT_EQ(route.code, 0) << route.err;
+        EXPECT_EQ(route.out, "input 2 to output D\n");
+        const CtlExit routing = RunCtl({"--tcp", ip, "--json", "routing"}, dir.Path());
+        EXPECT_EQ(routing.code, 0) << routing.err;
+        EXPECT_EQ(routing.out, "{\"ok\": true, \"routing\": {\"A\": 4, \"B\": 3, \"C\": 2, \"D\": 2}}\n");
+    }
 }
 
 TEST_F(MatrixCtlTest, EdidDownloadOverTcpReachesTheSimulator) {
@@ -316,7 +348,7 @@ TEST(MatrixCtl, EveryCommandHasItsHelpAndTheProgramItsVersion) {
 
     for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
              {"status"}, {"route"}, {"routing"}, {"beep"}, {"factory-reset"},
-             {"edid", "set"}, {"edid", "copy"}, {"edid", "download"}, {"edid", "info"}, {"firmware", "upgrade"}, {"search"}, {"netconfig"}}) {
+             {"edid", "set"}, {"edid", "copy"}, {"edid", "download"}, {"edid", "info"}, {"edid", "fit"}, {"firmware", "upgrade"}, {"search"}, {"netconfig"}}) {
         std::vector<std::string> line = command;
         line.push_back("--help");
         const CtlExit help = RunCtl(line);
@@ -326,7 +358,9 @@ TEST(MatrixCtl, EveryCommandHasItsHelpAndTheProgramItsVersion) {
         for (const std::string& word : command) words += " " + word;
         EXPECT_NE(help.out.find(words), std::string::npos) << help.out;
         EXPECT_NE(RunCtl({"--help"}).out.find(words), std::string::npos);
-        if (command.size() == 2) EXPECT_NE(RunCtl({command.front(), "--help"}).out.find(words), std::string::npos);
+        if (command.size() == 2) {
+            EXPECT_NE(RunCtl({command.front(), "--help"}).out.find(words), std::string::npos);
+        }
     }
     const CtlExit shell = RunCtl({"shell", "--help"});
     EXPECT_EQ(shell.code, 0);
@@ -339,9 +373,13 @@ TEST(MatrixCtl, EdidInfoTellsWhatAFileDescribesAndRefusesWhatThePageRefuses) {
     WriteFile(good, MakeEdid(1));
     const CtlExit info = RunCtl({"edid", "info", good.string()});
     EXPECT_EQ(info.code, 0) << info.err;
-    for (const char* line : {"Manufacturer: ABC\n", "Product: TEST TV\n", "Preferred mode: 1920x1080 @ 60.00 Hz\n",
+    for (const char* line : {"Manufacturer: ABC\n", "Product: TEST TV\n", "Preferred mode: 1920x1080 @ 60 Hz\n",
                              "Block 0: checksum", "Block 1: checksum"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+    const CtlExit json = RunCtl({"--json", "edid", "info", good.string()});
+    for (const char* field : {"\"version\": \"1.3\"", "\"extensions\": [\"CTA-861 Extension Block\"]",
+                              "\"preferred_mode\": \"1920x1080 @ 60 Hz\"", "\"max_tmds_mhz\": 0", "\"audio\": []"})
+        EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
 
     Bytes broken = MakeEdid();
     broken[20] ^= 0x01;  // the block no longer sums to 0
@@ -349,8 +387,46 @@ TEST(MatrixCtl, EdidInfoTellsWhatAFileDescribesAndRefusesWhatThePageRefuses) {
     WriteFile(bad, broken);
     const CtlExit refused = RunCtl({"--json", "edid", "info", bad.string()});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err, "Please select the correct EDID file!\n");
-    EXPECT_EQ(refused.out, "{\"ok\": false, \"error\": \"Please select the correct EDID file!\"}\n");
+    const std::string reason = "Please select the correct EDID file!: block 0's checksum (byte 127) is 0x" +
+                               Hex2(broken[127]) + ", expected 0x" + Hex2(broken[127] - 1);
+    EXPECT_EQ(refused.err, reason + "\n");
+    EXPECT_EQ(refused.out, "{\"ok\": false, \"error\": \"" + reason + "\"}\n");
+}
+
+// "edid fit" writes the 256 bytes the device takes and says what it left out; "edid info"
+// takes them, and refuses the longer file, pointing to "edid fit".
+TEST(MatrixCtl, EdidFitMakesALongerEdidOneTheDeviceTakes) {
+    TempDir dir;
+    const std::filesystem::path in = std::filesystem::path(dir.Path()) / "long.BIN",
+                                out = std::filesystem::path(dir.Path()) / "fitted.BIN";
+    Bytes longer = MakeEdid(1);
+    Bytes displayId(128, 0);
+    displayId[0] = 0x70;
+    displayId[127] = static_cast<std::uint8_t>(-0x70);
+    longer.insert(longer.end(), displayId.begin(), displayId.end());
+    longer[126] = 2;
+    longer[127] = static_cast<std::uint8_t>(longer[127] - 1);
+    WriteFile(in, longer);
+
+    const CtlExit refused = RunCtl({"edid", "info", in.string()});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("the file holds 384 bytes; an EDID file the device takes holds 128 or 256; "
+                               "'matrix-ctl edid fit' makes the 256 bytes it takes"),
+              std::string::npos)
+        << refused.err;
+
+    const CtlExit fit = RunCtl({"edid", "fit", in.string(), out.string()});
+    EXPECT_EQ(fit.code, 0) << fit.err;
+    EXPECT_NE(fit.out.find("(256 bytes): the base block and the first CTA-861 block"), std::string::npos) << fit.out;
+    EXPECT_NE(fit.out.find("Left out: block 2 (DisplayID Extension Block)"), std::string::npos) << fit.out;
+    const std::string kept = FileText(out);
+    EXPECT_EQ(Bytes(kept.begin(), kept.end()), MakeEdid(1));
+    EXPECT_EQ(RunCtl({"edid", "info", out.string()}).code, 0);
+
+    const CtlExit json = RunCtl({"--json", "edid", "fit", in.string(), out.string()});
+    EXPECT_NE(json.out.find("\"left_out\": [\"block 2 (DisplayID Extension Block)\"]"), std::string::npos) << json.out;
+    const CtlExit broken = RunCtl({"edid", "fit", out.string() + ".none", out.string()});
+    EXPECT_EQ(broken.code, 1);
 }
 
 // Inside the namespace only: the search broadcasts.

@@ -49,7 +49,7 @@ TEST(MatrixSimCli, HelpListsEveryOption) {
          {"--tcp", "--udp-bind", "--com", "--line-rate", "--size", "--type", "--version", "--id", "--mac", "--ip",
           "--input-states", "--output-states", "--routing", "--edid-codes", "--key-beep", "--standby",
           "--reply-latency-ms", "--silent-for", "--silent-after-frames", "--wrong-checksum-for", "--standby-for",
-          "--refuse-upgrade-part", "--never-back-from-reboot", "--drop-tcp-after-frames", "--log", "--save-edid",
+          "--refuse-upgrade-part", "--drop-block-ack", "--never-back-from-reboot", "--drop-tcp-after-frames", "--log", "--save-edid",
           "--save-firmware"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }

@@ -1,9 +1,10 @@
 // The network configuration dialog on real sockets against matrix-sim, only inside a network
-// namespace with a LAN of its own: "OK" broadcasts. The simulator takes the new address and
-// MAC, and the next search finds it under them.
+// namespace with a LAN of its own: "OK" broadcasts. The simulator hears the request once,
+// takes the new address and MAC, and the next search finds it under them.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -33,8 +34,9 @@ public:
 std::string ConfigureThenSearch() {
     TempDir portMap;
     SimProcess sim;
+    const std::string log = portMap.Path() + "/sim.log";
     if (!sim.Start({"--tcp", "127.0.0.1:0", "--udp-bind", "0.0.0.0", "--mac", "02:00:5E:10:20:30", "--ip",
-                    "10.77.0.9"},
+                    "10.77.0.9", "--log", log},
                    portMap.Path()))
         return "!matrix-sim did not start: " + sim.Output();
 
@@ -68,13 +70,18 @@ std::string ConfigureThenSearch() {
     search.Search();
     loop.WaitForIo([&] { return page.ListCount(kIpListId) == 1; }, 2000);
     for (const std::string& ip : page.Item(kIpListId).items) result += " " + ip;
-    return result + " " + state.deviceMac;
+    sim.Terminate();
+    std::ifstream in(log);
+    int heard = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("config") != std::string::npos && line.find("rx datagram") != std::string::npos) ++heard;
+    return result + " " + state.deviceMac + " | requests heard " + std::to_string(heard);
 }
 
 TEST(NetConfigOnALan, SimulatorTakesTheNewAddressAndIsFoundUnderIt) {
     PrivateLanResult result = RunInPrivateLan(ConfigureThenSearch);
     if (!result.ran) GTEST_SKIP() << result.output;
-    EXPECT_EQ(result.output, "confirmed 1 | 10.77.0.50 02005EAABBCC");
+    EXPECT_EQ(result.output, "confirmed 1 | 10.77.0.50 02005EAABBCC | requests heard 1");
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // file check with what the taken file describes.
 
 #include <filesystem>
+#include <fstream>
 
 #include "ctl_commands.h"
 #include "edid/edid_file.h"
+#include "edid/edid_fit.h"
 #include "edid/edid_ids.h"
 #include "edid/edid_info.h"
 #include "edid/edid_modes.h"
@@ -110,7 +112,7 @@ bool TakeFile(CCtlSession& session, const std::string& file) {
     page.Click(kOpenButton);
     if (session.Ended()) return false;
     if (page.FilePath() == path) return true;
-    session.Fail("the EDID page leaves this file: it has more than one extension block");
+    session.Fail("the EDID page leaves this file (" + page.LastRefusal() + ")");
     return false;
 }
 
@@ -133,43 +135,119 @@ std::string Hex2(int value) {
     return text;
 }
 
-bool RunInfo(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
-    CEdidPage& page = session.Edid();
-    page.Create(page.PageTemplate());  // the page's file check needs no link
-    if (!TakeFile(session, Param(args, 0))) return false;
+std::string JsonArray(const std::vector<std::string>& items) {
+    std::string json = "[";
+    for (const std::string& item : items) json += (json.size() > 1 ? ", " : "") + JsonString(item);
+    return json + "]";
+}
 
-    const std::size_t size = std::filesystem::file_size(page.FilePath()) == kImageSize ? kImageSize : kBlockSize;
-    const std::span<const std::uint8_t> taken(page.Image().data(), size);
-    const EdidInfo info = ReadEdidInfo(taken);
-    report.Line("File: " + page.FilePath() + " (" + std::to_string(size) + " bytes)");
-    report.Field("file", page.FilePath());
-    report.Field("size", static_cast<int>(size));
-    report.Line("Manufacturer: " + info.manufacturer);
-    report.Field("manufacturer", info.manufacturer);
-    report.Line("Product: " + info.productName);
-    report.Field("product", info.productName);
-    std::string mode;
-    if (info.preferredMode) {
-        const PreferredMode& m = *info.preferredMode;
-        char text[64];
-        std::snprintf(text, sizeof text, "%dx%d%s @ %.2f Hz", m.width, m.height, m.interlaced ? "i" : "",
-                      m.refreshHz);
-        mode = text;
+std::vector<std::string> ModeTexts(const std::vector<VideoMode>& modes) {
+    std::vector<std::string> texts;
+    for (const VideoMode& m : modes) texts.push_back(ModeText(m));
+    return texts;
+}
+
+std::string OptionalMode(const std::optional<VideoMode>& mode) { return mode ? ModeText(*mode) : ""; }
+
+// FILE as a freshly opened EDID page checks it: the device's rules over an empty image. The
+// failure keeps the page's notice and says which rule the file broke.
+std::optional<FileCheck> CheckedFile(CCtlSession& session, const std::string& path) {
+    const FileRead read = ReadEdidFile(path);
+    if (read.outcome == ReadOutcome::Unreadable) {
+        session.Fail("Cannot read the EDID file!");
+        return std::nullopt;
     }
-    report.Line("Preferred mode: " + mode);
-    report.Field("preferred_mode", mode);
+    FileCheck check = CheckEdidFile(read.content, EdidImage{});
+    if (read.outcome == ReadOutcome::WrongLength || read.content.size() > kImageSize)
+        check.reason = WrongLengthReason(read.length) + (read.content.empty() ? "" : "; 'matrix-ctl edid fit' makes the 256 bytes it takes");
+    if (check.verdict == FileVerdict::Accepted) return check;
+    session.Fail(check.verdict == FileVerdict::Ignored ? "the EDID page leaves this file: " + check.reason
+                                                       : "Please select the correct EDID file!: " + check.reason);
+    return std::nullopt;
+}
+
+void ReportSummary(const EdidInfo& info, CtlReport& report) {
+    for (const std::string& line : SummaryLines(info)) report.Line(line);
+    report.Field("manufacturer", info.manufacturer);
+    report.Field("product", info.productName);
+    report.Field("version", info.version);
+    report.Raw("extensions", JsonArray(info.extensionTypes));
+    report.Field("preferred_mode", OptionalMode(info.preferredMode));
+    if (info.preferredMode) report.Raw("preferred_refresh_hz", std::to_string(info.preferredMode->refreshHz));
+    report.Field("native_mode", OptionalMode(info.nativeMode));
+    report.Raw("largest_modes", JsonArray(ModeTexts(info.largestModes)));
+    report.Field("uhd_at_60", info.uhdAt60);
+    report.Field("max_tmds_mhz", info.maxTmdsMHz);
+    report.Field("hdmi", info.hdmi);
+    report.Field("hdmi2", info.hdmi2);
+    report.Raw("ycbcr420_modes", JsonArray(ModeTexts(info.ycbcr420Modes)));
+    report.Raw("hdr", JsonArray(info.hdrTransfers));
+    std::string audio = "[";
+    for (const AudioFormat& a : info.audio)
+        audio += (audio.size() > 1 ? ", " : "") + std::string("{\"format\": ") + JsonString(a.name) +
+                 ", \"channels\": " + std::to_string(a.channels) + "}";
+    report.Raw("audio", audio + "]");
+    report.Field("cec_address", info.cecAddress);
+}
+
+bool RunInfo(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+    const std::string path = std::filesystem::absolute(Param(args, 0)).string();
+    const std::optional<FileCheck> check = CheckedFile(session, path);
+    if (!check) return false;
+    const std::size_t size = check->edidSize;
+    const std::span<const std::uint8_t> taken(check->candidate.data(), size);
+    report.Line("File: " + path + " (" + std::to_string(size) + " bytes)");
+    report.Field("file", path);
+    report.Field("size", static_cast<int>(size));
+    ReportSummary(ReadEdidInfo(taken), report);
     std::string sums = "[";
     for (std::size_t block = 0; block * kBlockSize < size; ++block) {
-        int sum = 0;
-        for (std::size_t i = 0; i < kBlockSize; ++i) sum += taken[block * kBlockSize + i];
-        const int checksum = taken[block * kBlockSize + kBlockSize - 1];
-        const bool valid = sum % 256 == 0;
+        const int checksum = taken[block * kBlockSize + kChecksumOffset];
+        const bool valid = BlockSumsToZero(taken.subspan(block * kBlockSize, kBlockSize));
         report.Line("Block " + std::to_string(block) + ": checksum " + Hex2(checksum) + ", sum " +
                     (valid ? "valid" : "wrong"));
         sums += (block ? ", " : "") + std::string("{\"block\": ") + std::to_string(block) + ", \"checksum\": " +
                 JsonString(Hex2(checksum)) + ", \"valid\": " + (valid ? "true" : "false") + "}";
     }
     report.Raw("blocks", sums + "]");
+    return true;
+}
+
+std::string CheckFitParams(const CtlArgs& args) {
+    if (Param(args, 0).empty()) return "IN is empty: name the EDID to fit";
+    return Param(args, 1).empty() ? "OUT is empty: name the file to write" : "";
+}
+
+bool RunFit(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+    const FileRead read = ReadEdidFile(Param(args, 0));
+    if (read.outcome != ReadOutcome::Read) {
+        session.Fail(read.outcome == ReadOutcome::WrongLength
+                         ? Param(args, 0) + ": " + WrongLengthReason(read.length) + ", nor whole blocks of an EDID"
+                         : Param(args, 0) + ": cannot read the EDID file");
+        return false;
+    }
+    const FittedEdid fit = FitEdid(read.content);
+    if (fit.bytes.empty()) {
+        session.Fail(Param(args, 0) + ": " + fit.problem);
+        return false;
+    }
+    const std::string& out = Param(args, 1);
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(fit.bytes.data()), static_cast<std::streamsize>(fit.bytes.size()));
+    file.close();
+    if (!file) {
+        session.Fail(out + ": cannot write the file");
+        return false;
+    }
+    const bool withCta = fit.bytes.size() > kBlockSize;
+    report.Line("Wrote " + out + " (" + std::to_string(fit.bytes.size()) + " bytes): the base block" +
+                (withCta ? " and the first CTA-861 block" : " alone"));
+    std::string leftOut;
+    for (const std::string& block : fit.leftOut) leftOut += (leftOut.empty() ? "" : ", ") + block;
+    report.Line("Left out: " + (leftOut.empty() ? std::string("nothing") : leftOut));
+    report.Field("file", out);
+    report.Field("size", static_cast<int>(fit.bytes.size()));
+    report.Raw("left_out", JsonArray(fit.leftOut));
     return true;
 }
 
@@ -186,9 +264,17 @@ const CommandRow kRows[] = {
      CheckDownload, RunDownload},
     {{"edid", "info"}, {"FILE"}, {}, "FILE",
      "Checks FILE as the EDID page checks a file it opens and tells what it describes: the\n"
-     "manufacturer id, the product name, the preferred mode and the sum of each block. Exit status\n"
-     "1 for a file the page would refuse. Needs no switcher.",
+     "manufacturer id, the product name, the EDID version and extension blocks, the preferred,\n"
+     "native and largest modes, the maximum TMDS rate and HDMI 2.x, YCbCr 4:2:0, HDR, audio,\n"
+     "the CEC physical address and the sum of each block. Exit status 1 for a file the page\n"
+     "would refuse, with the rule it breaks. Needs no switcher.",
      false, 10, CheckFileParam, RunInfo},
+    {{"edid", "fit"}, {"IN", "OUT"}, {}, "IN OUT",
+     "Writes to OUT the 256-byte EDID the switcher takes from the valid EDID in IN, which may be\n"
+     "longer: its base block and its first CTA-861 block, byte 126 set to 1 and both checksums\n"
+     "made anew (the base block alone when IN has no CTA-861 block), and says what it left out.\n"
+     "Needs no switcher.",
+     false, 10, CheckFitParams, RunFit},
 };
 
 }  // namespace

@@ -27,10 +27,12 @@ constexpr std::string_view kUsage =
     "      slave 1, IR 2, panel 3, each behind its section marker, scrambled with the key\n"
     "      of the file's length. At least one image is needed; the file may hold at most\n"
     "      200000 bytes, as the FW Upgrade page reads no more. A file the upgrade could\n"
-    "      not carry to its end is not written.\n"
+    "      not carry to its end (a part of one block, sections out of order, a last block\n"
+    "      the upgrade skips) is not written, nor one whose main image holds anything but\n"
+    "      0xFF in bytes 61696..65535 of a 64 KiB, which the upgrade never sends.\n"
     "info  prints a firmware file's length, its key, and the parts the upgrade will find\n"
-    "      in it, with their offsets, sizes and block counts, and what would stop the\n"
-    "      upgrade.\n"
+    "      in it, with their offsets, sizes and the blocks sent, what would stop the\n"
+    "      upgrade, and a warning for part 1 data the upgrade skips.\n"
     "\n"
     "exit status: 0 done, 1 a file is missing or unreadable or the result is unusable,\n"
     "             2 the command line is wrong\n";
@@ -54,8 +56,20 @@ std::string Hex(std::uint8_t b) {
     return text;
 }
 
+std::string GapText(std::uint64_t offset) {
+    const std::uint64_t bank = offset / (kBlocksPerBank * kBlockDataSize) * kBlocksPerBank * kBlockDataSize;
+    return "byte " + std::to_string(offset) + " is not the padding 0xFF, but bytes " +
+           std::to_string(bank + (kBlockBeforeBoundary + 1) * kBlockDataSize) + ".." +
+           std::to_string(bank + kBlocksPerBank * kBlockDataSize - 1) +
+           " of every 64 KiB lie in the blocks 241..255 the upgrade skips at the device's bank boundary";
+}
+
 // Why the upgrade cannot carry `image` to its end, or nothing.
 std::string UpgradeProblem(const FirmwareImage& image, const UpgradePlan& plan) {
+    if (plan.mainBehindOffset != 0)
+        return "the main section's marker at " + std::to_string(plan.mainBehindOffset) +
+               " lies behind the section at 0: the sections are out of order (main, slave 1, IR 2, panel 3), "
+               "and the upgrade refuses the file with \"Upgrade failed!\"";
     if (plan.badMarker) {
         const std::uint8_t a = image.At(plan.badMarkerOffset), b = image.At(plan.badMarkerOffset + 1);
         const SectionMarker* again = FindSectionMarker(a, b);
@@ -64,12 +78,16 @@ std::string UpgradeProblem(const FirmwareImage& image, const UpgradePlan& plan) 
                " at " + std::to_string(plan.badMarkerOffset) + " (bytes " + Hex(a) + " " + Hex(b) +
                "): the upgrade stops there with \"Upgrade failed!\"";
     }
-    for (const PlannedPart& p : plan.parts)
+    for (const PlannedPart& p : plan.parts) {
+        if (p.NeverCompletes())
+            return "part " + std::to_string(p.part) + " holds " + std::to_string(p.dataLength) +
+                   " data bytes, one block: a part's first block goes with the data command, so it never gets "
+                   "the last-block command, and the upgrade ends in \"Time out!\"";
         if (p.EndsInBoundaryGap())
-            return "part 1's last block (" + std::to_string(LastBlock(p.dataLength)) + ") is one of the blocks " +
-                   std::to_string(kBlockBeforeBoundary + 1) + ".." + std::to_string(kBlockAfterBoundary - 1) +
-                   " the upgrade skips at the 64 KiB boundary: it is never sent, and the upgrade ends in "
-                   "\"Time out!\"";
+            return "part 1's last block (" + std::to_string(LastBlock(p.dataLength)) +
+                   ") is one of the blocks 241..255 of its 64 KiB the upgrade skips at the device's bank "
+                   "boundary: it is never sent, and the upgrade ends in \"Time out!\"";
+    }
     return {};
 }
 
@@ -105,6 +123,8 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (merged.size() > kImageCapacity)
         return Failed(err, "the file would hold " + std::to_string(merged.size()) + " bytes, over the limit of " +
                                std::to_string(kImageCapacity) + " the upgrade reads");
+    if (const std::span<const std::uint8_t> main = images[0]; FirstSkippedDataByte(main) < main.size())
+        return Failed(err, "nothing written: main image " + GapText(FirstSkippedDataByte(main)));
     auto image = std::make_unique<FirmwareImage>();
     image->Load(merged);
     if (std::string problem = UpgradeProblem(*image, PlanUpgrade(*image)); !problem.empty())
@@ -122,7 +142,8 @@ void PrintPart(std::ostream& out, const PlannedPart& p) {
         out << "; the upgrade only starts this part\n";
         return;
     }
-    out << ", data at " << p.dataOffset << ", " << p.dataLength << " bytes, " << p.Blocks() << " blocks";
+    out << ", data at " << p.dataOffset << ", " << p.dataLength << " bytes, " << p.SentBlocks() << " blocks sent";
+    if (p.SentBlocks() != p.Blocks()) out << " (" << p.Blocks() - p.SentBlocks() << " skipped at 64 KiB boundaries)";
     if (p.part == 3) out << "; the upgrade sends its blocks but does not complete it";
     out << "\n";
 }
@@ -133,10 +154,22 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (!file.error.empty()) return Failed(err, file.error);
     out << args[1] << ": " << file.bytes.size() << " bytes, key " << Hex(ScrambleKey(file.bytes.size())) << "\n";
     auto image = std::make_unique<FirmwareImage>();
-    if (image->Load(file.bytes) != LoadResult::Loaded)
-        return Failed(err, "over the limit of " + std::to_string(kImageCapacity) + " bytes: the upgrade refuses it");
+    switch (image->Load(file.bytes)) {
+        case LoadResult::Loaded: break;
+        case LoadResult::TooShort:
+            return Failed(err, "under " + std::to_string(kShortestImage) +
+                                   " bytes, too short to hold a part: the upgrade refuses it");
+        default:
+            return Failed(err, "over the limit of " + std::to_string(kImageCapacity) + " bytes: the upgrade refuses it");
+    }
     const UpgradePlan plan = PlanUpgrade(*image);
-    for (const PlannedPart& p : plan.parts) PrintPart(out, p);
+    for (const PlannedPart& p : plan.parts) {
+        PrintPart(out, p);
+        // Part 1's data begin at image byte 2.
+        const std::span<const std::uint8_t> data = image->Bytes().subspan(2);
+        if (p.part == 1 && FirstSkippedDataByte(data) < data.size())
+            out << "warning: part 1 data " << GapText(FirstSkippedDataByte(data)) << ": they never reach the device\n";
+    }
     if (std::string problem = UpgradeProblem(*image, plan); !problem.empty()) {
         out << problem << "\n";
         return kExitFailed;

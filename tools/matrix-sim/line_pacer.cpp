@@ -4,17 +4,17 @@
 
 namespace mc::simprog {
 
-std::int64_t LinePacer::DueAfter(std::int64_t startUs) const {
-    return startUs + (std::int64_t{kBitsPerByte} * 1000000 + bitsPerSecond_ - 1) / bitsPerSecond_;
+std::int64_t LinePacer::DueAfter(std::int64_t startUs, int frameBits) const {
+    return startUs + (std::int64_t{frameBits} * 1000000 + bitsPerSecond_ - 1) / bitsPerSecond_;
 }
 
-void LinePacer::Push(std::span<const std::uint8_t> bytes, std::int64_t nowUs) {
+void LinePacer::Push(std::span<const std::uint8_t> bytes, std::int64_t nowUs, int frameBits) {
     for (std::uint8_t b : bytes) {
         if (bitsPerSecond_ <= 0) {
             line_.push_back({nowUs, b});
             continue;
         }
-        lineFreeUs_ = DueAfter(std::max(lineFreeUs_, nowUs));
+        lineFreeUs_ = DueAfter(std::max(lineFreeUs_, nowUs), frameBits);
         line_.push_back({lineFreeUs_, b});
     }
 }

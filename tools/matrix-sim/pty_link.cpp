@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "link/line_settings.h"
+
 namespace mc::simprog {
 
 namespace {
 constexpr std::string_view kLink = "serial";
+constexpr int kRawFrameBits = 10;  // the line as Open leaves it: 8N1
 }
 
 PtyLink::~PtyLink() {
@@ -46,7 +49,7 @@ void PtyLink::Read() {
     std::uint8_t buffer[4096];
     ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
-    toDevice_.Push(std::span(buffer, static_cast<std::size_t>(n)), loop_.NowUs());
+    toDevice_.Push(std::span(buffer, static_cast<std::size_t>(n)), loop_.NowUs(), FrameBits());
     Pump();
 }
 
@@ -56,7 +59,7 @@ void PtyLink::Pump() {
         for (sim::DeviceReply& reply : host_.Feed(now, kLink, in, false)) {
             loop_.At(now + std::int64_t{reply.delayMs} * 1000, [this, bytes = std::move(reply.bytes)] {
                 log_.Bytes(loop_.NowUs(), kLink, "tx frame", bytes);
-                toProgram_.Push(bytes, loop_.NowUs());
+                toProgram_.Push(bytes, loop_.NowUs(), FrameBits());
                 Pump();
             });
         }
@@ -68,6 +71,12 @@ void PtyLink::Pump() {
     }
     for (const auto& next : {toDevice_.NextDueUs(), toProgram_.NextDueUs()})
         if (next) WakeAt(*next);
+}
+
+int PtyLink::FrameBits() const {
+    termios settings{};
+    if (::tcgetattr(slave_, &settings) != 0) return kRawFrameBits;
+    return mc::FrameBits(settings);
 }
 
 void PtyLink::WakeAt(std::int64_t dueUs) {

@@ -1,7 +1,8 @@
 #pragma once
 // The serial side: a pseudo-terminal whose slave the program opens as its COM port. Both
 // directions run through a LinePacer, so the device takes a command only once its bytes
-// have crossed the line and its replies arrive at the line rate.
+// have crossed the line and its replies arrive at the line rate, each byte taking the frame
+// the program set on the line.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,8 @@ private:
     // Hands the bytes that have crossed the line to their side, then waits for the next.
     void Pump();
     void WakeAt(std::int64_t dueUs);
+    // Bits a byte of the line settings the program made, start and stop bits included.
+    int FrameBits() const;
 
     PollLoop& loop_;
     DeviceHost& host_;

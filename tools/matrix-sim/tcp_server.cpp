@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,6 +63,12 @@ void TcpServer::Accept() {
     if (connection_ >= 0) Close("replaced by a new connection");
     connection_ = fd;
     ++generation_;
+    shaper_.Reset();
+    writesDue_ = 0;
+    hangUpWhenSent_ = false;
+    // Pieces of a split reply leave as written, not gathered while an acknowledgement waits.
+    if (int on = 1; host_.Device().Faults().tcpSplitBytes > 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     watch_ = loop_.Watch(fd, [this] { Read(); });
     host_.ConnectionOpened();
     log_.Event(loop_.NowUs(), kLink, "connection from " + AddressText(peer));
@@ -81,22 +88,45 @@ void TcpServer::Read() {
     for (sim::DeviceReply& reply : host_.Feed(now, kLink, std::span(buffer, static_cast<std::size_t>(n)), true)) {
         lastDelayMs = std::max(lastDelayMs, reply.delayMs);
         loop_.At(now + std::int64_t{reply.delayMs} * 1000,
-                 [this, connection = generation_, bytes = std::move(reply.bytes)] { Send(connection, bytes); });
+                 [this, connection = generation_, bytes = std::move(reply.bytes)]() mutable { Send(connection, std::move(bytes)); });
     }
     if (!host_.Device().ConnectionDropDue()) return;
     // The replies already earned still go out; then the device hangs up.
     loop_.Unwatch(watch_);
     watch_ = 0;
     loop_.At(now + std::int64_t{lastDelayMs} * 1000, [this, connection = generation_] {
-        if (connection == generation_ && connection_ >= 0) Close("dropped (fault)");
+        if (connection != generation_ || connection_ < 0) return;
+        // A shaped reply may leave later than it was earned: hang up behind its last piece.
+        if (writesDue_ > 0 || shaper_.Holding())
+            hangUpWhenSent_ = true;
+        else
+            Close("dropped (fault)");
     });
 }
 
-void TcpServer::Send(std::uint64_t connection, const std::vector<std::uint8_t>& bytes) {
+void TcpServer::Send(std::uint64_t connection, std::vector<std::uint8_t> reply) {
     if (connection != generation_ || connection_ < 0) return;  // its connection has gone
-    log_.Bytes(loop_.NowUs(), kLink, "tx frame", bytes);
-    if (::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
-        Close("send failed");
+    const sim::DeviceFaults& faults = host_.Device().Faults();
+    const std::int64_t nowMs = loop_.NowUs() / 1000;
+    Write(shaper_.Leave(faults, nowMs, std::move(reply)));
+    if (!shaper_.Holding()) return;
+    loop_.AfterMs(faults.tcpCoalesceMs, [this, connection, &faults] {
+        if (connection == generation_ && connection_ >= 0) Write(shaper_.Release(faults, loop_.NowUs() / 1000));
+    });
+}
+
+void TcpServer::Write(const std::vector<sim::TcpWrite>& writes) {
+    writesDue_ += static_cast<int>(writes.size());
+    for (const sim::TcpWrite& w : writes)
+        loop_.At(w.atMs * 1000, [this, connection = generation_, bytes = w.bytes] {
+            if (connection != generation_ || connection_ < 0) return;
+            --writesDue_;
+            log_.Bytes(loop_.NowUs(), kLink, "tx frame", bytes);
+            if (::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+                Close("send failed");
+            else if (hangUpWhenSent_ && writesDue_ == 0 && !shaper_.Holding())
+                Close("dropped (fault)");
+        });
 }
 
 void TcpServer::Close(const char* why) {

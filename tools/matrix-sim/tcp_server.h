@@ -1,6 +1,7 @@
 #pragma once
 // The TCP side: one connection at a time; a new connection replaces the one before, as on
-// the device. Replies leave after the device's delay, on the connection they belong to.
+// the device. Replies leave after the device's delay, on the connection they belong to, and
+// travel split or coalesced as the network faults say.
 
 #include <netinet/in.h>
 
@@ -9,6 +10,7 @@
 
 #include "device_host.h"
 #include "poll_loop.h"
+#include "sim/tcp_reply_shaper.h"
 #include "traffic_log.h"
 
 namespace mc::simprog {
@@ -28,7 +30,8 @@ public:
 private:
     void Accept();
     void Read();
-    void Send(std::uint64_t connection, const std::vector<std::uint8_t>& bytes);
+    void Send(std::uint64_t connection, std::vector<std::uint8_t> reply);
+    void Write(const std::vector<sim::TcpWrite>& writes);
     void Close(const char* why);
 
     PollLoop& loop_;
@@ -39,6 +42,9 @@ private:
     int connection_ = -1;
     int watch_ = 0;
     std::uint64_t generation_ = 0;  // which connection a queued reply belongs to
+    sim::TcpReplyShaper shaper_;
+    int writesDue_ = 0;             // shaped writes of this connection not sent yet
+    bool hangUpWhenSent_ = false;   // the drop fault waits for them
 };
 
 }  // namespace mc::simprog
