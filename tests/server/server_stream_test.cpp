@@ -132,6 +132,14 @@ TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueG
                      .isEmpty());
     auto next = std::async(std::launch::async, [&] {
         return server.Post("/api/v1/switchers/hall/beep", R"({"on": false})");
+        // It waits behind the recall, and the state says so.
+        EXPECT_EQ(
+            server
+                .StateWhen("hall",
+                           [](const QJsonObject& s) { return s.value("queued").toInt() == 1; })
+                .value("queued")
+                .toInt(),
+            1);
     });
 
     const HttpResult failed = recall.get();

@@ -274,7 +274,9 @@ void ApiServer::RouteSwitcher(const QHttpServerRequest& request, const QStringLi
 void ApiServer::Queue(const QString& name, Job job, const std::shared_ptr<Reply>& reply) {
     const bool queued = board_.Session(name).Queue(
         std::move(job), [reply](const Answer& answer) { reply->Json(answer.status, answer.body); });
-    if (!queued)
+    if (queued)
+        board_.Republish(name);
+    else
         reply->Error(409, QStringLiteral("busy: %1 commands are queued for %2")
                               .arg(SwitcherSession::kMaxQueued)
                               .arg(name));

@@ -52,6 +52,7 @@ void SwitcherBoard::Republish(const QString& name) {
     state["names"] = store_.Names(name);
     state["presets"] = presets;
     state["active_preset"] = ActivePreset(presets, state.value("routing").toObject());
+    state["queued"] = sessions_.count(name) ? sessions_.at(name)->Pending() : 0;
     publisher_.State(name, state);
 }
 

@@ -26,7 +26,7 @@ public:
     SwitcherSession& Session(const QString& name) { return *sessions_.at(name); }
     PresetStore& Store() { return store_; }
 
-    // The store changed for `name`: its state is told again.
+    // The store or the queue changed for `name`: its state is told again.
     void Republish(const QString& name);
 
     // Ends every session (their threads joined) before the rest goes.

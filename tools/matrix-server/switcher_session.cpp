@@ -50,7 +50,6 @@ public:
         state_["via"] = owner.config_.via;
         state_["link"] = "connecting";
         state_["busy"] = false;
-        state_["queued"] = 0;
     }
 
     RealEventLoop& Loop() { return session_.Loop(); }
@@ -104,12 +103,6 @@ public:
         }
         AnswerNow(answer);
         SetBusy(false);
-    }
-
-    void Queued(int count) {
-        if (state_.value("queued").toInt() == count) return;
-        state_["queued"] = count;
-        Publish();
     }
 
     // SessionWork
@@ -242,6 +235,11 @@ SwitcherSession::~SwitcherSession() {
     thread_.join();
 }
 
+int SwitcherSession::Pending() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(queue_.size());
+}
+
 bool SwitcherSession::Queue(Job job, std::function<void(Answer)> done) {
     std::lock_guard lock(mutex_);
     if (static_cast<int>(queue_.size()) >= kMaxQueued) return false;
@@ -256,16 +254,12 @@ void SwitcherSession::Run() {
         std::lock_guard lock(mutex_);
         loop_ = &worker.Loop();
     }
-    auto pending = [this] {
-        std::lock_guard lock(mutex_);
-        return static_cast<int>(queue_.size());
-    };
     while (!stopping_) {
         worker.Supervise();
         worker.ReadBackWhenDue();
         const int waitMs = static_cast<int>(
             std::max<std::int64_t>(worker.NextWakeMs() - worker.Loop().NowMs(), 1));
-        worker.Loop().RunUntil([&] { return stopping_ || pending() > 0; }, waitMs);
+        worker.Loop().RunUntil([&] { return stopping_ || Pending() > 0; }, waitMs);
         while (!stopping_) {
             Entry entry;
             {
@@ -274,7 +268,6 @@ void SwitcherSession::Run() {
                 entry = std::move(queue_.front());
                 queue_.pop_front();
             }
-            worker.Queued(pending());
             worker.RunJob(entry);
             worker.Supervise();
         }

@@ -63,6 +63,8 @@ public:
     // Main thread. Queues `job` behind those before it; `done` gets its answer on the main
     // thread. False (and nothing queued) when the queue is full.
     bool Queue(Job job, std::function<void(Answer)> done);
+    // Any thread: the jobs waiting behind the one in flight.
+    int Pending();
 
     static constexpr int kMaxQueued = 16;
     static constexpr int kFirstRetryMs = 1000;
