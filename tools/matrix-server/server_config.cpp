@@ -1,5 +1,6 @@
 #include "server_config.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <set>
@@ -100,6 +101,15 @@ bool LoadServerConfig(const QString& path, ServerConfig& config, QString& error)
             return false;
         }
         config.readbackSeconds = static_cast<int>(value);
+    }
+    if (root.contains(QStringLiteral("mqtt"))) {
+        MqttConfig mqtt;
+        if (QString problem = TakeMqttConfig(root.value(QStringLiteral("mqtt")), QFileInfo(path).absolutePath(), mqtt);
+            !problem.isEmpty()) {
+            error = path + ": " + problem;
+            return false;
+        }
+        config.mqtt = mqtt;
     }
     return true;
 }

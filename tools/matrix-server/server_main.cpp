@@ -12,6 +12,7 @@
 
 #include "access.h"
 #include "api_server.h"
+#include "mqtt_bridge.h"
 #include "platform/program_version.h"
 #include "preset_store.h"
 #include "publisher.h"
@@ -101,7 +102,7 @@ int RunServer(int argc, char** argv) {
     ServerArgs args;
     for (int i = 1; i < argc; ++i) {
         const QString word = QString::fromLocal8Bit(argv[i]);
-        if (word == "--help") return std::fputs(kHelp, stdout), 0;
+        if (word == "--help") return std::fputs(kHelp, stdout), std::fputs(kMqttHelp, stdout), 0;
         if (word == "--version") return std::printf("matrix-server %s\n", kProgramVersion), 0;
         if (word != "--config" && word != "--listen") return Usage("unknown option " + word);
         if (i + 1 >= argc) return Usage(word + " needs a value");
@@ -151,6 +152,15 @@ int RunServer(int argc, char** argv) {
         std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
         board.Stop();
         return 1;
+    }
+    std::unique_ptr<MqttBridge> bridge;
+    if (config.mqtt) {
+        bridge = std::make_unique<MqttBridge>(*config.mqtt, board, publisher);
+        if (!bridge->Start(error)) {
+            std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
+            board.Stop();
+            return 1;
+        }
     }
     const QString shown =
         address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + args.host + "]" : args.host;
