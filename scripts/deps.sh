@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests, the demo and the .deb package need
-# (help2man makes the manual pages, lintian checks the package),
+# (help2man makes the manual pages, lintian checks the package; chromium, node and npm run
+# the web page's browser test; libmosquitto is matrix-server's MQTT client, mosquitto and its
+# clients the broker of its tests),
 # and only when one is missing, so a second run costs nothing. `deps.sh fuzz` adds what the
 # libFuzzer programs need.
 set -euo pipefail
@@ -8,11 +10,15 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-httpserver-dev qt6-websockets-dev
   xvfb xauth iproute2 vde2 fonts-wqy-microhei libxcb1-dev strace
   librsvg2-bin dpkg-dev desktop-file-utils help2man lintian
-  edid-decode
+  edid-decode chromium
+  libmosquitto-dev mosquitto mosquitto-clients
 )
+# Node and npm from Debian, unless a node of another origin (which carries its own npm) is there.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()

@@ -7,9 +7,10 @@ namespace mc {
 
 namespace {
 
-// Which control has taken over which (window, id). User-interface thread only.
+// Which control has taken over which (window, id), per user-interface thread: a server
+// runs one program on each.
 std::map<std::pair<const Window*, int>, SkinnedControl*>& Registry() {
-    static std::map<std::pair<const Window*, int>, SkinnedControl*> registry;
+    thread_local std::map<std::pair<const Window*, int>, SkinnedControl*> registry;
     return registry;
 }
 

@@ -7,8 +7,9 @@ namespace mc {
 
 namespace {
 
+// One listener per user-interface thread: a server runs one program on each.
 LinkNoteListener& Listener() {
-    static LinkNoteListener listener;
+    thread_local LinkNoteListener listener;
     return listener;
 }
 

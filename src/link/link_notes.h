@@ -2,7 +2,8 @@
 // What the link found out that the operator's notices leave out: which device a COM number
 // opened, why a port did not open or a connect failed ("127.0.0.1:8000: connection
 // refused"). The notices keep their own words; these go to whoever runs the program from a
-// terminal and to the protocol log. Told on the user-interface thread only.
+// terminal and to the protocol log. Told on the user-interface thread only; each such thread
+// has a listener of its own.
 
 #include <functional>
 #include <string>
@@ -16,7 +17,7 @@ struct LinkNote {
 
 using LinkNoteListener = std::function<void(const LinkNote&)>;
 
-// Who hears the notes from now on; none (the default): nobody.
+// Who hears the notes of this thread from now on; none (the default): nobody.
 void SetLinkNoteListener(LinkNoteListener listener);
 void NoteLink(bool failure, std::string text);
 

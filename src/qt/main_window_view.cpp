@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -101,7 +102,6 @@ MainWindowView::MainWindowView(CMainDlg& dlg, DialogBoxes& boxes, const AppState
       systemMenu_(this) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QString::fromUtf8(CMainDlg::kCaption));
-    setWindowIcon(IconFor(kIconProgram));
     setMask(RoundedWindowRegion(size()));
     UseCaptionFont();
     systemMenu_.addAction(QString::fromUtf8(CMainDlg::kAboutItem.text),
@@ -134,8 +134,12 @@ MainWindowView::~MainWindowView() { dlg_.SetHost(nullptr); }
 
 void MainWindowView::SetProtocolLog(CProtocolLog& log) {
     protocolLog_ = &log;
-    logView_ = std::make_unique<ProtocolLogView>(log, this);
-    systemMenu_.addAction("Protocol log...", [this] { logView_->Open(); });
+    // Built when first opened: the log keeps its frames meanwhile, and the start does not
+    // pay for a window and a fixed-pitch font it may never show.
+    systemMenu_.addAction("Protocol log...", [this] {
+        if (!logView_) logView_ = std::make_unique<ProtocolLogView>(*protocolLog_, this);
+        logView_->Open();
+    });
     for (const std::unique_ptr<ViewOnFirstShow>& page : pages_)
         if (WindowView* view = page->View()) view->SetTextTap([&log](Window& w, int id) { log.TextChanged(w, id); });
 }
@@ -228,6 +232,12 @@ void ReportFirstPaint() {
 
 void MainWindowView::paintEvent(QPaintEvent*) {
     ReportFirstPaint();
+    // The window system shows the icon beside the window, not in it: it is drawn (four
+    // sizes) once the window stands, so that the start does not wait for it.
+    if (iconDue_) {
+        iconDue_ = false;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(IconFor(kIconProgram)); });
+    }
     QPainter painter(this);
     painter.setPen(ToQColor(CMainDlg::kFrameColor));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));

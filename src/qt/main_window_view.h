@@ -39,7 +39,7 @@ public:
     QMenu& SystemMenu() { return systemMenu_; }
 
     // The protocol log: its window on the system menu beside About, and the pages' byte
-    // logs read into it as they are written.
+    // logs read into it as they are written. Its window is null until first opened.
     void SetProtocolLog(CProtocolLog& log);
     ProtocolLogView* LogView() const { return logView_.get(); }
 
@@ -72,6 +72,7 @@ private:
     std::unique_ptr<ProtocolLogView> logView_;
     QPoint pressGlobal_;
     bool manualDrag_ = false;
+    bool iconDue_ = true;  // the window icon, set after the first paint
     QPoint dragOffset_;
 };
 

@@ -1,7 +1,7 @@
 # Sourced by the packaging tests. expected_files PROGRAM... prints, sorted, every file an
 # installation holds below its prefix: the programs and their manual pages, the package's
-# copyright and changelog, with matrix-ctl its shell completion, and with matrix-control its
-# menu entry and its icon in every size.
+# copyright and changelog, with matrix-ctl its shell completion, with matrix-server its
+# systemd user unit, and with matrix-control its menu entry and its icon in every size.
 icon_sizes=(16 22 24 32 48 64 128 256)
 
 expected_files() {
@@ -14,6 +14,7 @@ expected_files() {
       echo share/bash-completion/completions/matrix-ctl
       echo share/zsh/vendor-completions/_matrix-ctl
     fi
+    if [[ " $* " == *" matrix-server "* ]]; then echo lib/systemd/user/matrix-server.service; fi
     if [[ " $* " == *" matrix-control "* ]]; then
       echo share/applications/matrix-control.desktop
       echo share/icons/hicolor/scalable/apps/matrix-control.svg

@@ -39,8 +39,7 @@ std::optional<std::string> Resolve(const std::string& host, std::string& reason)
         return std::nullopt;
     }
     char text[NI_MAXHOST] = "";
-    const int error = ::getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr,
-                                    0, NI_NUMERICHOST);
+    const int error = ::getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
     ::freeaddrinfo(found);
     if (error != 0) {
         reason = host + ": " + ::gai_strerror(error);
@@ -58,8 +57,7 @@ CCtlSession::CCtlSession(std::FILE* frameLog, std::FILE* notes)
       deadlineMs_(kNoDeadline) {
     SetLinkNoteListener([this, frameLog](const LinkNote& note) {
         if (note.failure) linkFailure_ = note.text;
-        if (frameLog)
-            program_.log.Note(note.text);
+        if (frameLog) program_.log.Note(note.text);
         else if (!note.failure && note.text != lastOpened_ && notes_)
             std::fprintf(notes_, "matrix-ctl: %s\n", note.text.c_str());
         if (!note.failure) lastOpened_ = note.text;
@@ -81,7 +79,7 @@ CCtlSession::~CCtlSession() {
 }
 
 void CCtlSession::BeginCommand(int timeoutMs) {
-    notices_.clear();
+    ForgetOpenNotice();
     configEndings_.clear();
     failure_.clear();
     linkFailure_.clear();
@@ -90,6 +88,15 @@ void CCtlSession::BeginCommand(int timeoutMs) {
     timedOut_ = false;
     timeoutMs_ = timeoutMs;
     deadlineMs_ = timeoutMs > 0 ? loop_.NowMs() + timeoutMs : kNoDeadline;
+}
+
+void CCtlSession::ForgetOpenNotice() {
+    // Its close timer may still be running; left open, it would take the next notice of the
+    // same text (a second "Copy successfully!") as no change at all.
+    if (program_.state.noticeShown) program_.boxes.CloseNotice();
+    notices_.clear();
+    failure_.clear();
+    linkFailure_.clear();
 }
 
 std::string CCtlSession::Failure() const {
@@ -113,16 +120,14 @@ void CCtlSession::ControlChanged(Window& window, int controlId, ControlChange ch
     }
     // A notice opened again while it shows changes only its text.
     if (&window == &program_.boxes.Notice()) {
-        if (window.IsVisible() && controlId == CBoxDlg::kTextId)
-            NoticeOpened(window.ItemText(controlId));
+        if (window.IsVisible() && controlId == CBoxDlg::kTextId) NoticeOpened(window.ItemText(controlId));
         return;
     }
     program_.log.TextChanged(window, controlId);
 }
 
 void CCtlSession::WindowShown(Window& window, bool visible) {
-    if (visible && &window == &program_.boxes.Notice())
-        NoticeOpened(window.ItemText(CBoxDlg::kTextId));
+    if (visible && &window == &program_.boxes.Notice()) NoticeOpened(window.ItemText(CBoxDlg::kTextId));
 }
 
 void CCtlSession::NoticeOpened(const std::string& text) {
@@ -151,14 +156,18 @@ bool CCtlSession::WaitFor(const std::function<bool()>& done, int timeoutMs) {
     return held;
 }
 
-void CCtlSession::Settle(const std::function<bool()>& done, int timeoutMs) {
-    RunUntil(done, timeoutMs);
-}
+void CCtlSession::Settle(const std::function<bool()>& done, int timeoutMs) { RunUntil(done, timeoutMs); }
 
 bool CCtlSession::GeneralAnswered() const {
     for (const ProtocolFrame& frame : program_.log.Frames())
-        if (!frame.sent && frame.page == "General") return true;
+        if (!frame.sent && frame.page == "General" && frame.timeMs >= connectedAtMs_) return true;
     return false;
+}
+
+bool CCtlSession::LinkHeld() {
+    const AppState& state = program_.state;
+    if (linked_ && (state.TcpMode() ? state.tcpConnected == 0 : state.comOpen == 0)) linked_ = false;
+    return linked_;
 }
 
 bool CCtlSession::EnsureLink(const LinkChoice& link) {
@@ -167,14 +176,17 @@ bool CCtlSession::EnsureLink(const LinkChoice& link) {
 }
 
 bool CCtlSession::Connect(const LinkChoice& link) {
+    connectedAtMs_ = loop_.NowMs();
     ShowTab(kTabGeneral);
+    // A link lost under another page: the General page shown tells so in a notice of its own,
+    // which is not the outcome of this connect.
+    ForgetOpenNotice();
     if (link.kind == LinkChoice::Kind::Serial) {
         program_.general.Click(general::kSerialModeRadio);
         // The list shows the ports whose device exists; a named port it lacks cannot open.
         const std::string name = "COM" + std::to_string(link.comPort);
         if (!ChooseListEntry(program_.general, general::kPortList, name)) {
-            const std::string device =
-                link.devicePath.empty() ? PortDevicePath(link.comPort) : link.devicePath;
+            const std::string device = link.devicePath.empty() ? PortDevicePath(link.comPort) : link.devicePath;
             SetStep(name + " (" + device + "): no such port on this machine");
             return Fail(kOpenComFailed), false;
         }
@@ -189,14 +201,14 @@ bool CCtlSession::Connect(const LinkChoice& link) {
             return Fail(kConnectFailed), false;
         }
         program_.state.devicePort = link.port;
-        SetStep(AddressText(*address, link.port) + ": no connection within " +
-                std::to_string(kConnectCheckMs) + " ms");
+        SetStep(AddressText(*address, link.port) + ": no connection within " + std::to_string(kConnectCheckMs) + " ms");
         program_.general.TypeListText(general::kIpList, *address);
         program_.general.Click(general::kTcpConnect);
         if (!WaitFor([&] { return program_.state.tcpLinkUp == 1; }, kConnectAnswerMs)) return false;
     }
     SetStep("");
-    // As an operator waits for the beep box to show the device's state before going on.
+    // As an operator waits for the beep box to show the device's state before going on: its
+    // answer over this link, not one over a link lost before.
     Settle([&] { return GeneralAnswered(); }, kConnectAnswerMs);
     return !Ended();
 }
@@ -215,8 +227,7 @@ bool ChooseListEntry(Window& page, int listId, const std::string& text) {
     const std::vector<std::string>& items = page.Item(listId).items;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i] == text) {
-            if (page.ListSelection(listId) != static_cast<int>(i))
-                page.SelectItem(listId, static_cast<int>(i));
+            if (page.ListSelection(listId) != static_cast<int>(i)) page.SelectItem(listId, static_cast<int>(i));
             return true;
         }
     return false;

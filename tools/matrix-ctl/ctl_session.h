@@ -22,10 +22,10 @@ namespace mc::ctl {
 
 struct LinkChoice {
     enum class Kind { Serial, Tcp } kind = Kind::Serial;
-    int comPort = 0;         // n of COMn
-    std::string devicePath;  // --port /dev/...: opened as COM1 of a port map of its own
-    std::string host;        // a name, a dotted IPv4 or an IPv6 address
-    std::uint16_t port = 0;  // the switcher's TCP port
+    int comPort = 0;          // n of COMn
+    std::string devicePath;   // --port /dev/...: opened as COM1 of a port map of its own
+    std::string host;         // a name, a dotted IPv4 or an IPv6 address
+    std::uint16_t port = 0;   // the switcher's TCP port
 };
 
 // The file chooser answered with the file named on the command line; message boxes are
@@ -55,7 +55,10 @@ public:
     // The General page connects over the chosen link, once for the whole session: true at
     // once when an earlier command connected. False with Failure() set when it does not.
     bool EnsureLink(const LinkChoice& link);
-    // The device has answered the General page (Connect's beep query) at least once.
+    // The link EnsureLink made is still there: the TCP peer has not gone, the serial port is
+    // still open. A lost link is connected again by the next EnsureLink.
+    bool LinkHeld();
+    // The device has answered the General page (Connect's beep query) over the link made last.
     bool GeneralAnswered() const;
     // The tab chosen as the operator chooses it; returns once the page has taken up the link
     // (150 ms later), or at once when it is the tab shown.
@@ -72,9 +75,7 @@ public:
     // As WaitFor, for a step the command goes on without: no failure when time runs out.
     void Settle(const std::function<bool()>& done, int timeoutMs);
     // The first notice was `text`: the page's own word that the operation succeeded.
-    bool NoticeWas(const std::string& text) const {
-        return !notices_.empty() && notices_.front() == text;
-    }
+    bool NoticeWas(const std::string& text) const { return !notices_.empty() && notices_.front() == text; }
 
     // The notices opened so far, oldest first.
     const std::vector<std::string>& Notices() const { return notices_; }
@@ -91,6 +92,8 @@ public:
     // The configuring box showing one of `texts` ends the command as a notice does.
     void EndOnConfigText(std::vector<std::string> texts) { configEndings_ = std::move(texts); }
 
+    // The loop the pages run on, for a caller that waits between commands (the server).
+    RealEventLoop& Loop() { return loop_; }
     AppState& State() { return program_.state; }
     CommandLineDialogs& Dialogs() { return dialogs_; }
     CProtocolLog& Log() { return program_.log; }
@@ -102,6 +105,8 @@ public:
 
 private:
     bool Connect(const LinkChoice& link);
+    // The notices so far and the box still showing one are no outcome of what comes next.
+    void ForgetOpenNotice();
     // The loop run until `done`, `timeoutMs` or the command's own deadline; true when `done`.
     bool RunUntil(const std::function<bool()>& done, int timeoutMs);
     void ControlChanged(Window& window, int controlId, ControlChange change) override;
@@ -120,8 +125,9 @@ private:
     std::string failure_;
     std::string linkFailure_;  // the reason the link layer gave for the last failed open or connect
     std::string step_;
-    std::string lastOpened_;  // the last "COM1 opened /dev/..." told, so a session tells it once
+    std::string lastOpened_;   // the last "COM1 opened /dev/..." told, so a session tells it once
     bool linked_ = false;
+    std::int64_t connectedAtMs_ = 0;  // when the last connect began
     bool timedOut_ = false;
     int timeoutMs_ = 0;
     std::int64_t deadlineMs_ = 0;

@@ -47,10 +47,14 @@ std::string CheckInputOption(const CtlArgs& args) {
     return InputEntry(it->second) ? "" : "--input takes 1 ... 4 or all, not " + it->second;
 }
 
+// The tab chosen, and the inputs' states it reads when shown awaited, as an operator reads
+// the lines before pressing: a row's query sent into that read's replies would lose its own.
 bool ShowEdidPage(CCtlSession& session) {
     CEdidPage& page = session.Edid();
+    const int lastLine = kFirstStatusLine + 3;
+    if (session.State().activePage != kPageEdid && page.IsCreated()) page.SetItemText(lastLine, "");
     session.ShowTab(kTabEdid);
-    session.Settle([&] { return !page.StatusLine(4).empty() && !page.Busy(); }, kRefreshMs);
+    session.Settle([&] { return !page.ItemText(lastLine).empty() && !page.Busy(); }, kRefreshMs);
     return !session.Ended();
 }
 

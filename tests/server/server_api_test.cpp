@@ -1,0 +1,197 @@
+// The API against two matrix-sim processes, one on TCP and one on a pseudo-terminal.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <filesystem>
+
+#include "server_fixture.h"
+
+namespace mc::test {
+namespace {
+
+const char* const kSwitchers[] = {"hall", "stage"};
+
+std::string Path(const std::string& switcher, const std::string& rest = "") {
+    return "/api/v1/switchers/" + switcher + rest;
+}
+
+TEST_F(TwoSwitchers, RoutesEachSwitcherAndShowsWhatItReadBack) {
+    const HttpResult list = server.Get("/api/v1/switchers");
+    ASSERT_EQ(list.status, 200) << list.body;
+    ASSERT_EQ(list.json.value("switchers").toArray().size(), 2);
+    EXPECT_EQ(list.json.value("switchers").toArray()[1].toObject().value("via").toString(), "COM5");
+
+    for (const char* name : kSwitchers) {
+        SCOPED_TRACE(name);
+        const QJsonObject state = server.StateWhen(name, Idle);
+        ASSERT_TRUE(Idle(state)) << QJsonDocument(state).toJson().toStdString();
+        EXPECT_EQ(state.value("routing").toObject(),
+                  (QJsonObject{{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}));
+        EXPECT_EQ(state.value("device").toObject().value("type").toString(), "HDMI MATRIX");
+        EXPECT_EQ(state.value("inputs").toObject().value("2").toBool(), true);
+        EXPECT_EQ(state.value("edid").toObject().value("1").toString(), "1080p,Stereo Audio 2.0");
+
+        const HttpResult routed =
+            server.Post(Path(name, "/route"), R"({"output": "C", "input": 1})");
+        EXPECT_EQ(routed.status, 200) << routed.body;
+        EXPECT_EQ(routed.json, (QJsonObject{{"output", "C"}, {"input", 1}}));
+        EXPECT_EQ(server.Get(Path(name)).json.value("routing").toObject().value("C").toInt(), 1);
+        EXPECT_NE(
+            ReadText(dir.Path() + "/" + (name == std::string("hall") ? "hall" : "stage") + ".log")
+                .find("switch input 1 to output C"),
+            std::string::npos);
+    }
+}
+
+TEST_F(TwoSwitchers, SalvosAndPresetsRouteSeveralOutputsAndTheMatchingPresetIsActive) {
+    for (const char* name : kSwitchers) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Idle(server.StateWhen(name, Idle)));
+        const HttpResult salvo =
+            server.Post(Path(name, "/salvo"), R"({"routing": {"A": 4, "B": 3}})");
+        EXPECT_EQ(salvo.status, 200) << salvo.body;
+        EXPECT_EQ(salvo.json.value("done").toArray().size(), 2);
+
+        // Without a routing of its own a preset takes the routing read back.
+        EXPECT_EQ(server.Put(Path(name, "/presets/as%20now"), "").status, 200);
+        const HttpResult saved = server.Put(Path(name, "/presets/movie"),
+                                            R"({"routing": {"A": 2, "B": 2, "C": 1, "D": 4}})");
+        EXPECT_EQ(saved.status, 200) << saved.body;
+        EXPECT_EQ(server.Get(Path(name)).json.value("active_preset").toString(), "as now");
+
+        const HttpResult recalled = server.Post(Path(name, "/presets/movie/recall"));
+        EXPECT_EQ(recalled.status, 200) << recalled.body;
+        EXPECT_EQ(recalled.json.value("done").toArray().size(), 4);
+        const QJsonObject state = server.StateWhen(name, [](const QJsonObject& s) {
+            return s.value("active_preset").toString() == "movie" && !s.value("busy").toBool();
+        });
+        EXPECT_EQ(state.value("routing").toObject(),
+                  (QJsonObject{{"A", 2}, {"B", 2}, {"C", 1}, {"D", 4}}));
+        EXPECT_EQ(state.value("active_preset").toString(), "movie");
+
+        EXPECT_EQ(server.Post(Path(name, "/route"), R"({"output": "D", "input": 3})").status, 200);
+        EXPECT_TRUE(server.Get(Path(name)).json.value("active_preset").isNull());
+        EXPECT_EQ(Http(server.Host(), server.Port(), "DELETE", Path(name, "/presets/movie")).status,
+                  200);
+        EXPECT_EQ(server.Post(Path(name, "/presets/movie/recall")).status, 404);
+    }
+}
+
+TEST_F(TwoSwitchers, TheSettingsAnswerInTheProgramsWordsWithTheirStatus) {
+    // Output C of the hall has no display.
+    server.Stop();
+    ASSERT_TRUE(StartHall({"--output-states", "1101"})) << hall.Output();
+    ASSERT_TRUE(StartServer()) << server.Output();
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    EXPECT_EQ(server.Get(Path("hall")).json.value("outputs").toObject().value("C").toBool(true),
+              false);
+
+    const HttpResult beep = server.Post(Path("hall", "/beep"), R"({"on": false})");
+    EXPECT_EQ(beep.status, 200) << beep.body;
+    EXPECT_EQ(server.Get(Path("hall")).json.value("beep").toBool(true), false);
+    const HttpResult set = server.Post(Path("hall", "/edid"), R"({"input": 2, "mode": 1})");
+    EXPECT_EQ(set.status, 200) << set.body;
+    EXPECT_EQ(set.json.value("mode").toString(), "1080i,Stereo Audio 2.0");
+    const HttpResult copied =
+        server.Post(Path("hall", "/edid/copy"), R"({"output": "A", "input": "all"})");
+    EXPECT_EQ(copied.status, 200) << copied.body;
+    const HttpResult refused =
+        server.Post(Path("hall", "/edid/copy"), R"({"output": "C", "input": 1})");
+    EXPECT_EQ(refused.status, 409) << refused.body;
+    EXPECT_EQ(refused.json.value("error").toString(), "HDMI OUT C is not connected!");
+    const HttpResult readBack = server.Post(Path("hall", "/readback"));
+    EXPECT_EQ(readBack.status, 200) << readBack.body;
+    EXPECT_EQ(readBack.json.value("routing").toObject().value("D").toInt(), 4);
+}
+
+TEST_F(TwoSwitchers, NamesAndPresetsAreKeptAcrossARestart) {
+    const HttpResult named = server.Put(
+        Path("stage", "/names"), R"({"inputs": {"1": "Laptop"}, "outputs": {"A": "Projector"}})");
+    ASSERT_EQ(named.status, 200) << named.body;
+    ASSERT_EQ(server.Put(Path("hall", "/presets/talk"), R"({"routing": {"A": 3}})").status, 200);
+    ASSERT_EQ(
+        server.Put(Path("stage", "/names"), R"({"outputs": {"B": "Monitor", "A": ""}})").status,
+        200);
+    EXPECT_EQ(server.Stop(), 0);
+    ASSERT_TRUE(StartServer()) << server.Output();
+
+    const QJsonObject names = server.Get(Path("stage", "/names")).json;
+    EXPECT_EQ(names, (QJsonObject{{"inputs", QJsonObject{{"1", "Laptop"}}},
+                                  {"outputs", QJsonObject{{"B", "Monitor"}}}}));
+    EXPECT_EQ(server.Get(Path("hall", "/presets")).json,
+              (QJsonObject{{"talk", QJsonObject{{"routing", QJsonObject{{"A", 3}}}}}}));
+    EXPECT_EQ(server.Get(Path("hall", "/names")).json,
+              (QJsonObject{{"inputs", QJsonObject{}}, {"outputs", QJsonObject{}}}));
+}
+
+TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    struct Case {
+        const char* method;
+        std::string path;
+        const char* body;
+        int status;
+        const char* error;  // the start of the error text
+    };
+    const Case cases[] = {
+        {"POST", Path("hall", "/route"), R"({"output": "E", "input": 1})", 400, "\"output\" is"},
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": 5})", 400, "\"input\" is"},
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1.5})", 400, "\"input\" is"},
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": "1"})", 400, "\"input\" is"},
+        {"POST", Path("hall", "/route"), R"([1, 2])", 400, "the body is no JSON object"},
+        {"POST", Path("hall", "/route"), R"({"output": )", 400, "the body is no JSON object"},
+        {"POST", Path("hall", "/salvo"), R"({"routing": {"A": 1, "Z": 2}})", 400,
+         "\"routing\": Z is no output"},
+        {"POST", Path("hall", "/salvo"), R"({"routing": {}})", 400, "\"routing\" is an object"},
+        {"POST", Path("hall", "/beep"), R"({"on": "yes"})", 400, "\"on\" is"},
+        {"POST", Path("hall", "/edid"), R"({"input": 2, "mode": 17})", 400,
+         "MODE is an entry 1 ... 16"},
+        {"POST", Path("hall", "/edid/copy"), R"({"output": "A", "input": 0})", 400, "\"input\" is"},
+        {"PUT", Path("hall", "/names"), R"({"inputs": {"5": "X"}})", 400,
+         "\"inputs\": 5 is no input"},
+        {"PUT", Path("hall", "/names"), "{\"outputs\": {\"A\": \"a\\u0007b\"}}", 400,
+         "\"outputs\": A: the name holds"},
+        {"PUT", Path("hall", "/presets/a%2Fb"), "", 400, "a preset's name"},
+        {"PUT", Path("hall", "/presets/x"), R"({"routing": {"A": 0}})", 400,
+         "\"routing\": output A takes"},
+        {"POST", Path("hall", "/presets/none/recall"), "", 404, "no preset named none"},
+        {"POST", Path("nowhere", "/route"), R"({"output": "A", "input": 1})", 404,
+         "no switcher named nowhere"},
+        {"GET", "/api/v2/switchers", "", 404, "no such page"},
+        {"DELETE", Path("hall", "/route"), "", 404, "no such request"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body);
+        const HttpResult result = Http(server.Host(), server.Port(), c.method, c.path, c.body);
+        EXPECT_EQ(result.status, c.status) << result.body;
+        EXPECT_EQ(result.json.value("error").toString().toStdString().rfind(c.error, 0), 0u)
+            << result.body;
+    }
+    // A request past the bound is cut off; the server goes on.
+    EXPECT_EQ(server.Post(Path("hall", "/route"), std::string(100'000, ' ')).status, 0);
+    EXPECT_EQ(server.Get(Path("hall")).status, 200);
+}
+
+TEST_F(TwoSwitchers, ACorruptPresetFileIsRefusedWithItsLineAndColumnAndLeftUntouched) {
+    server.Stop();
+    const std::string corrupt =
+        "{\n  \"switchers\": {\n    \"hall\": {\"names\": {\"inputs\": {\"1\": \"Laptop\"}\n";
+    std::filesystem::create_directories(std::filesystem::path(PresetFile()).parent_path());
+    std::ofstream(PresetFile()) << corrupt;
+    ASSERT_TRUE(StartServer()) << server.Output();
+    EXPECT_NE(server.Output().find("presets.json: line 4, column 1:"), std::string::npos)
+        << server.Output();
+
+    const HttpResult named = server.Put(Path("hall", "/names"), R"({"inputs": {"2": "Camera"}})");
+    EXPECT_EQ(named.status, 409);
+    EXPECT_NE(named.json.value("error").toString().toStdString().find("line 4, column 1"),
+              std::string::npos)
+        << named.body;
+    EXPECT_EQ(server.Put(Path("hall", "/presets/x"), R"({"routing": {"A": 1}})").status, 409);
+    EXPECT_EQ(ReadText(PresetFile()), corrupt);
+    // The switchers are still served.
+    EXPECT_EQ(server.Post(Path("hall", "/route"), R"({"output": "B", "input": 4})").status, 200);
+}
+
+}  // namespace
+}  // namespace mc::test

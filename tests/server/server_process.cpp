@@ -1,0 +1,159 @@
+#include "server_process.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonDocument>
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace mc::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+    return static_cast<int>(std::max<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count(), 0));
+}
+
+// Reads what `fd` has until `done` or the deadline.
+template <class Done>
+void ReadUntil(int fd, std::string& into, Clock::time_point deadline, Done done) {
+    while (!done()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, MsLeft(deadline)) <= 0) return;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return;
+        into.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+HttpResult Http(const std::string& host, std::uint16_t port, const std::string& method,
+                const std::string& path, const std::string& body,
+                const std::vector<std::string>& headers, int timeoutMs) {
+    HttpResult result;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return result;
+    }
+    std::string request =
+        method + " " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n";
+    for (const std::string& header : headers) request += header + "\r\n";
+    request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    for (std::size_t sent = 0; sent < request.size();) {
+        const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    // Read until the body is whole by its length (a server may keep the connection open).
+    std::string answer;
+    auto whole = [&answer] {
+        const std::size_t end = answer.find("\r\n\r\n");
+        if (end == std::string::npos) return false;
+        std::smatch length;
+        const std::string head = answer.substr(0, end);
+        if (!std::regex_search(head, length, std::regex("[Cc]ontent-[Ll]ength: *([0-9]+)")))
+            return false;
+        return answer.size() >= end + 4 + std::stoul(length[1]);
+    };
+    ReadUntil(fd, answer, Clock::now() + std::chrono::milliseconds(timeoutMs), whole);
+    ::close(fd);
+    std::smatch status;
+    if (!std::regex_search(answer, status, std::regex("^HTTP/1\\.[01] ([0-9]{3})"))) return result;
+    result.status = std::stoi(status[1]);
+    const std::size_t end = answer.find("\r\n\r\n");
+    result.body = end == std::string::npos ? "" : answer.substr(end + 4);
+    result.json = QJsonDocument::fromJson(QByteArray::fromStdString(result.body)).object();
+    return result;
+}
+
+bool ServerProcess::Start(const std::string& folder, const std::string& config,
+                          const std::string& portMap, const std::string& listen) {
+    Stop();
+    out_.clear();
+    const std::string configFile = folder + "/server.json";
+    std::ofstream(configFile) << config;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        ::setenv("MATRIX_PORT_MAP", portMap.c_str(), 1);
+        ::execl(MATRIX_SERVER_PATH, MATRIX_SERVER_PATH, "--config", configFile.c_str(), "--listen",
+                listen.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    outFd_ = pipeFds[0];
+    const std::regex listening("listening on http://([0-9.]+):([0-9]+)/");
+    std::smatch match;
+    ReadUntil(outFd_, out_, Clock::now() + std::chrono::seconds(10),
+              [&] { return std::regex_search(out_, match, listening); });
+    if (!std::regex_search(out_, match, listening)) return false;
+    host_ = match[1];
+    port_ = static_cast<std::uint16_t>(std::stoi(match[2]));
+    return true;
+}
+
+const std::string& ServerProcess::Output() {
+    if (outFd_ >= 0)
+        ReadUntil(outFd_, out_, Clock::now() + std::chrono::milliseconds(50), [] { return false; });
+    return out_;
+}
+
+int ServerProcess::Stop() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    int code = -1;
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (code == -1 && ::waitpid(pid_, &status, WNOHANG) == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+    }
+    Output();
+    ::close(outFd_);
+    outFd_ = -1;
+    pid_ = -1;
+    return code;
+}
+
+QJsonObject ServerProcess::StateWhen(const std::string& name, bool (*holds)(const QJsonObject&),
+                                     int timeoutMs) const {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    QJsonObject state;
+    do {
+        state = Get("/api/v1/switchers/" + name).json;
+        if (holds(state)) return state;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    return state;
+}
+
+}  // namespace mc::test

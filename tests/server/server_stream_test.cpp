@@ -1,0 +1,206 @@
+// The live stream and the faults a venue sees: a switcher killed and started again, one that
+// goes silent in the middle of a preset, and the token off loopback.
+
+#include <signal.h>
+
+#include <QJsonArray>
+#include <chrono>
+#include <future>
+#include <regex>
+
+#include "../net/private_lan.h"
+#include "link/command_set.h"
+#include "server_fixture.h"
+#include "stream_client.h"
+
+namespace mc::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QUrl StreamUrl(const ServerProcess& server) {
+    return QUrl(QString::fromStdString("ws://" + server.Host() + ":" +
+                                       std::to_string(server.Port()) + "/api/v1/stream"));
+}
+
+bool RoutedAToTwo(const QJsonObject& state) {
+    return state.value("routing").toObject().value("A").toInt() == 2;
+}
+bool RoutedCToOne(const QJsonObject& state) {
+    return state.value("routing").toObject().value("C").toInt() == 1;
+}
+
+TEST_F(TwoSwitchers, TheStreamTellsEveryChangeAndAPresetsProgress) {
+    ASSERT_TRUE(Idle(server.StateWhen("stage", Idle)));
+    StreamClient stream(StreamUrl(server));
+    const QJsonObject hello =
+        stream.WaitFor([](const QJsonObject& e) { return e.value("type") == "hello"; });
+    ASSERT_EQ(hello.value("switchers").toArray().size(), 2);
+
+    ASSERT_EQ(server.Post("/api/v1/switchers/stage/route", R"({"output": "C", "input": 1})").status,
+              200);
+    EXPECT_FALSE(stream.WaitFor(StateOf("stage", RoutedCToOne)).isEmpty());
+
+    ASSERT_EQ(server.Put("/api/v1/switchers/stage/presets/show", R"({"routing": {"A": 3, "B": 3}})")
+                  .status,
+              200);
+    ASSERT_EQ(server.Post("/api/v1/switchers/stage/presets/show/recall").status, 200);
+    for (int step = 1; step <= 2; ++step) {
+        const QJsonObject progress = stream.WaitFor([step](const QJsonObject& e) {
+            return e.value("type") == "salvo" && e.value("preset") == "show" &&
+                   e.value("step").toInt() == step;
+        });
+        EXPECT_EQ(progress.value("ok").toBool(), true) << step;
+        EXPECT_EQ(progress.value("of").toInt(), 2);
+    }
+    EXPECT_FALSE(
+        stream
+            .WaitFor(StateOf(
+                "stage", [](const QJsonObject& s) { return s.value("active_preset") == "show"; }))
+            .isEmpty());
+}
+
+TEST_F(TwoSwitchers, ASwitcherKilledAndStartedAgainIsSeenReadBackAndServedAgain) {
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    StreamClient stream(StreamUrl(server));
+    ASSERT_FALSE(
+        stream.WaitFor([](const QJsonObject& e) { return e.value("type") == "hello"; }).isEmpty());
+
+    hall.Terminate();
+    const QJsonObject down = stream.WaitFor(StateOf("hall", LinkDown), 5000);
+    ASSERT_FALSE(down.isEmpty());
+    EXPECT_FALSE(down.value("state").toObject().value("unreachable_since").toString().isEmpty());
+    const HttpResult refused =
+        server.Post("/api/v1/switchers/hall/route", R"({"output": "A", "input": 2})");
+    EXPECT_EQ(refused.status, 503) << refused.body;
+
+    ASSERT_TRUE(StartHall({"--routing", "4321"})) << hall.Output();
+    const Clock::time_point restarted = Clock::now();
+    const QJsonObject up = stream.WaitFor(StateOf("hall", [](const QJsonObject& s) {
+        return LinkUp(s) && s.value("routing").toObject().value("A").toInt() == 4;
+    }));
+    ASSERT_FALSE(up.isEmpty());
+    EXPECT_LT(Clock::now() - restarted, std::chrono::seconds(5));
+    EXPECT_FALSE(up.value("state").toObject().contains("unreachable_since"));
+    EXPECT_EQ(server.Post("/api/v1/switchers/hall/route", R"({"output": "A", "input": 2})").status,
+              200);
+}
+
+TEST_F(TwoSwitchers, AChangeMadeAtTheSwitcherItselfShowsThroughThePeriodicReadBack) {
+    server.Stop();
+    ASSERT_TRUE(StartServer(1)) << server.Output();
+    ASSERT_TRUE(Idle(server.StateWhen("stage", Idle)));
+    StreamClient stream(StreamUrl(server));
+    // The serial switcher's own TCP port stands for its front panel: input 2 to output A.
+    const Peer panel = Peer::Tcp(stage.TcpPort());
+    panel.Write(BuildFrame(command::kSwitch, {.p1 = 2, .p3 = 1}));
+    ASSERT_TRUE(panel.ReadFrame().has_value());
+    EXPECT_FALSE(stream.WaitFor(StateOf("stage", RoutedAToTwo), 5000).isEmpty());
+}
+
+// The frames the server sends a switcher it has just connected and read back.
+std::size_t FramesReceived(const std::string& log) {
+    const std::string text = ReadText(log);
+    std::size_t count = 0;
+    for (std::size_t at = text.find("rx frame"); at != std::string::npos;
+         at = text.find("rx frame", at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueGoesOn) {
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    server.Stop();
+    const std::size_t readBack = FramesReceived(dir.Path() + "/hall.log");
+    ASSERT_GT(readBack, 0u);
+    // Silent once the read-back after the connect and two switches are through.
+    ASSERT_TRUE(StartHall({"--silent-after-frames", std::to_string(readBack + 2)}))
+        << hall.Output();
+    ASSERT_TRUE(StartServer()) << server.Output();
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    ASSERT_EQ(server
+                  .Put("/api/v1/switchers/hall/presets/all",
+                       R"({"routing": {"A": 4, "B": 4, "C": 4, "D": 4}})")
+                  .status,
+              200);
+    StreamClient stream(StreamUrl(server));
+
+    auto recall = std::async(std::launch::async, [&] {
+        return server.Post("/api/v1/switchers/hall/presets/all/recall");
+    });
+    ASSERT_FALSE(stream.WaitFor([](const QJsonObject& e) { return e.value("step").toInt() == 2; })
+                     .isEmpty());
+    auto next = std::async(std::launch::async, [&] {
+        return server.Post("/api/v1/switchers/hall/beep", R"({"on": false})");
+        // It waits behind the recall, and the state says so.
+        EXPECT_EQ(
+            server
+                .StateWhen("hall",
+                           [](const QJsonObject& s) { return s.value("queued").toInt() == 1; })
+                .value("queued")
+                .toInt(),
+            1);
+    });
+
+    const HttpResult failed = recall.get();
+    EXPECT_EQ(failed.status, 504) << failed.body;
+    EXPECT_EQ(failed.json.value("failed_output").toString(), "C");
+    EXPECT_EQ(failed.json.value("error").toString(),
+              "output C: Time out! (the switch of input 4 to output C)");
+    EXPECT_EQ(failed.json.value("done").toArray().size(), 2);
+    const QJsonObject step =
+        stream.WaitFor([](const QJsonObject& e) { return e.value("step").toInt() == 3; });
+    EXPECT_EQ(step.value("ok").toBool(true), false);
+    // The command queued behind it runs and ends in its own time-out.
+    EXPECT_EQ(next.get().status, 504);
+}
+
+// Inside the namespace only: the server listens on the LAN's own address. The statuses of
+// a request without the token (the API, the page), with it (header, query), with a wrong
+// one; the token file's mode and length; whether the server printed the token.
+std::string TokenOffLoopbackInThePrivateLan() {
+    TempDir dir;
+    ScopedPortMap portMap;
+    SimProcess sim;
+    if (!sim.Start({"--tcp", "127.0.0.1:0", "--udp-bind", "127.0.0.1"}, portMap.Folder()))
+        return "!matrix-sim did not start: " + sim.Output();
+    ServerProcess server;
+    const std::string config = R"({"switchers": [{"name": "hall", "tcp": "127.0.0.1:)" +
+                               std::to_string(sim.TcpPort()) + R"("}]})";
+    if (!server.Start(dir.Path(), config, portMap.Folder(), "10.77.0.1:0"))
+        return "!" + server.Output();
+    const std::string file = dir.Path() + "/config/matrix-server/token";
+    const std::string contents = ReadText(file);
+    const std::string token = contents.substr(0, contents.find('\n'));
+    auto status = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
+        return std::to_string(Http(server.Host(), server.Port(), "GET", path, "", headers).status) +
+               " ";
+    };
+    std::string result = status("/api/v1/switchers") + status("/") +
+                         status("/api/v1/switchers", {"Authorization: Bearer " + token}) +
+                         status("/api/v1/switchers?token=" + token) +
+                         status("/api/v1/switchers", {"Authorization: Bearer x" + token.substr(1)});
+    struct stat info {};
+    ::stat(file.c_str(), &info);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%o", info.st_mode & 0777);
+    result += std::string("mode ") + mode + " token " + std::to_string(token.size());
+    server.Stop();
+    if (server.Output().find(token) != std::string::npos) result += " printed";
+    return result;
+}
+
+TEST(ServerAccess, OffLoopbackEveryRequestNeedsTheToken) {
+    const PrivateLanResult result = RunInPrivateLan(TokenOffLoopbackInThePrivateLan);
+    if (!result.ran) GTEST_SKIP() << result.output;
+    EXPECT_EQ(result.output, "401 401 200 200 401 mode 600 token 64");
+}
+
+}  // namespace
+}  // namespace mc::test
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

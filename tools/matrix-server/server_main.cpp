@@ -1,0 +1,177 @@
+#include "server_main.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <optional>
+
+#include "access.h"
+#include "api_server.h"
+#include "mqtt_bridge.h"
+#include "platform/program_version.h"
+#include "preset_store.h"
+#include "publisher.h"
+#include "server_config.h"
+#include "switcher_board.h"
+
+namespace mc::server {
+
+namespace {
+
+constexpr char kHelp[] =
+    "usage: matrix-server --config FILE [--listen HOST:PORT]\n\n"
+    "Every switcher of a venue from a browser, a Stream Deck or a script: one session a switcher\n"
+    "(the control program's own pages, without a window), an HTTP JSON API under /api/v1, a live\n"
+    "stream of every change (a WebSocket at /api/v1/stream) and a web page at /.\n\n"
+    "Options:\n"
+    "  --config FILE       the switchers (below); the systemd user unit reads\n"
+    "                      ~/.config/matrix-server/server.json\n"
+    "  --listen HOST:PORT  where to listen, 127.0.0.1:8080 unless given (port 0: any free one);\n"
+    "                      off loopback every request needs the token that the first such\n"
+    "                      start makes in ~/.config/matrix-server/token (mode 0600)\n"
+    "  --help              this text\n"
+    "  --version           the program's version\n\n"
+    "Configuration:\n"
+    "  {\"switchers\": [{\"name\": \"hall\", \"tcp\": \"127.0.0.1:8000\"},\n"
+    "                 {\"name\": \"stage\", \"port\": \"COM3\"}],\n"
+    "   \"readback_seconds\": 10}\n"
+    "  A name is 1 ... 32 of a-z, 0-9, _ and -. COM ports are resolved by the port map as\n"
+    "  matrix-control resolves them. The routing is read back every readback_seconds (0: only\n"
+    "  after each connect); a lost link is connected again after 1 s, 2 s, 4 s ... 30 s.\n\n"
+    "Files:\n"
+    "  Names and presets are kept in $XDG_CONFIG_HOME/matrix-server/presets.json (else\n"
+    "  ~/.config/matrix-server/presets.json), the token beside it.\n";
+
+struct ServerArgs {
+    QString config;
+    QString host = "127.0.0.1";
+    quint16 port = 8080;
+};
+
+// "127.0.0.1:8080", "[::1]:8080", "0.0.0.0:0" (port 0: any free one).
+bool ParseListen(const QString& text, ServerArgs& args) {
+    const qsizetype colon = text.lastIndexOf(':');
+    if (colon <= 0) return false;
+    QString host = text.left(colon);
+    if (host.startsWith('[') && host.endsWith(']'))
+        host = host.mid(1, host.size() - 2);
+    else if (host.contains(':'))
+        return false;
+    bool number = false;
+    const uint port = text.mid(colon + 1).toUInt(&number);
+    QHostAddress address;
+    if (!number || port > 65535 || !address.setAddress(host)) return false;
+    args.host = host;
+    args.port = static_cast<quint16>(port);
+    return true;
+}
+
+int Usage(const QString& problem) {
+    std::fprintf(stderr,
+                 "matrix-server: %s\nusage: matrix-server --config FILE [--listen HOST:PORT]\n",
+                 problem.toLocal8Bit().constData());
+    return 2;
+}
+
+QString StateFolder() {
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    const QString base =
+        xdg.isEmpty() ? QDir::homePath() + "/.config" : QString::fromLocal8Bit(xdg);
+    return base + "/matrix-server";
+}
+
+// SIGTERM and SIGINT end the loop, so every session lets its link go. Blocked before any
+// session's thread starts, so that those inherit the mask and the descriptor hears them.
+int SignalDescriptor() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+}  // namespace
+
+int RunServer(int argc, char** argv) {
+    ServerArgs args;
+    for (int i = 1; i < argc; ++i) {
+        const QString word = QString::fromLocal8Bit(argv[i]);
+        if (word == "--help") return std::fputs(kHelp, stdout), std::fputs(kMqttHelp, stdout), 0;
+        if (word == "--version") return std::printf("matrix-server %s\n", kProgramVersion), 0;
+        if (word != "--config" && word != "--listen") return Usage("unknown option " + word);
+        if (i + 1 >= argc) return Usage(word + " needs a value");
+        const QString value = QString::fromLocal8Bit(argv[++i]);
+        if (word == "--config") {
+            args.config = value;
+            continue;
+        }
+        if (!ParseListen(value, args))
+            return Usage(
+                "--listen takes an address and a port, e.g. 127.0.0.1:8080 or [::1]:8080, not " +
+                value);
+    }
+    if (args.config.isEmpty()) return Usage("--config FILE is needed");
+
+    ServerConfig config;
+    QString error;
+    if (!LoadServerConfig(args.config, config, error)) {
+        std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
+        return 2;
+    }
+    const QHostAddress address(args.host);
+    Access access;
+    if (!address.isLoopback() && !access.RequireToken(StateFolder() + "/token", error)) {
+        std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+
+    const int stopSignals = SignalDescriptor();
+    QCoreApplication application(argc, argv);
+    QSocketNotifier signalNotifier(stopSignals, QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application,
+                     &QCoreApplication::quit);
+
+    PresetStore store(StateFolder() + "/presets.json");
+    if (!store.LoadError().isEmpty())
+        std::fprintf(stderr,
+                     "matrix-server: %s; names and presets are not saved until it is fixed\n",
+                     store.LoadError().toLocal8Bit().constData());
+    Publisher publisher;
+    SwitcherBoard board(config, store, publisher, [&application](std::function<void()> task) {
+        QMetaObject::invokeMethod(&application, std::move(task), Qt::QueuedConnection);
+    });
+    ApiServer server(board, publisher, access);
+    const quint16 port = server.Listen(address, args.port, error);
+    if (port == 0) {
+        std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
+        board.Stop();
+        return 1;
+    }
+    std::unique_ptr<MqttBridge> bridge;
+    if (config.mqtt) {
+        bridge = std::make_unique<MqttBridge>(*config.mqtt, board, publisher);
+        if (!bridge->Start(error)) {
+            std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
+            board.Stop();
+            return 1;
+        }
+    }
+    const QString shown =
+        address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + args.host + "]" : args.host;
+    std::printf("matrix-server: listening on http://%s:%u/ (%zu switchers)%s\n",
+                shown.toLocal8Bit().constData(), port, config.switchers.size(),
+                access.Required() ? ", token required" : "");
+    std::fflush(stdout);
+    const int code = application.exec();
+    board.Stop();
+    ::close(stopSignals);
+    return code;
+}
+
+}  // namespace mc::server

@@ -1,0 +1,49 @@
+#pragma once
+// The server's switchers on the main thread: one session each, the names and presets of the
+// store, and the state the publisher tells: the session's reading with the names, the
+// presets and the one whose routing matches the routing read back ("active_preset").
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <map>
+#include <memory>
+
+#include "preset_store.h"
+#include "publisher.h"
+#include "server_config.h"
+#include "switcher_session.h"
+
+namespace mc::server {
+
+class SwitcherBoard {
+public:
+    SwitcherBoard(const ServerConfig& config, PresetStore& store, Publisher& publisher,
+                  SwitcherSession::ToMain toMain);
+
+    bool Has(const QString& name) const { return sessions_.count(name) != 0; }
+    QJsonArray List() const;
+    QJsonObject State(const QString& name) const { return publisher_.StateOf(name); }
+    SwitcherSession& Session(const QString& name) { return *sessions_.at(name); }
+    PresetStore& Store() { return store_; }
+
+    // The store or the queue changed for `name`: its state is told again.
+    void Republish(const QString& name);
+
+    // Ends every session (their threads joined) before the rest goes.
+    void Stop() { sessions_.clear(); }
+
+private:
+    void SessionState(const QString& name, const QJsonObject& reading);
+
+    PresetStore& store_;
+    Publisher& publisher_;
+    std::map<QString, QJsonObject> readings_;
+    std::map<QString, std::unique_ptr<SwitcherSession>> sessions_;
+    std::vector<QString> order_;  // as the configuration lists them
+};
+
+// The name of the preset whose every output carries the input `routing` shows, the one
+// with most outputs when several do; null when none does.
+QJsonValue ActivePreset(const QJsonObject& presets, const QJsonObject& routing);
+
+}  // namespace mc::server

@@ -1,0 +1,283 @@
+#include "switcher_session.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+#include "ctl_commands.h"
+#include "matrix/output_table.h"
+
+namespace mc::server {
+
+namespace {
+
+// The pages' loop runs at least this often between commands, to see a lost link.
+constexpr int kIdleSliceMs = 250;
+
+QString Now() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+bool StartsWith(const std::string& text, const char* start) {
+    return text.rfind(start, 0) == 0;
+}
+
+bool LinkIs(const QJsonObject& state, const char* link) {
+    return state.value("link").toString() == QLatin1String(link);
+}
+
+Answer Failed(int status, const QString& error) {
+    return {status, QJsonObject{{"error", error}}};
+}
+
+}  // namespace
+
+int FailureStatus(const std::string& failure) {
+    if (StartsWith(failure, "Connect to Matrix failed!") || StartsWith(failure, "Open COM failed!"))
+        return 503;
+    if (StartsWith(failure, "Time out!") || StartsWith(failure, "no answer") ||
+        StartsWith(failure, "no outcome"))
+        return 504;
+    return 409;
+}
+
+// The session's thread: the pages, the link's supervision and the state they show.
+class SwitcherSession::Worker final : public SessionWork {
+public:
+    explicit Worker(SwitcherSession& owner) : owner_(owner), session_(nullptr, nullptr) {
+        state_["name"] = owner.config_.name;
+        state_["via"] = owner.config_.via;
+        state_["link"] = "connecting";
+        state_["busy"] = false;
+    }
+
+    RealEventLoop& Loop() { return session_.Loop(); }
+
+    // Connects when the link is down and its retry is due; reads back after a connect.
+    void Supervise() {
+        if (session_.LinkHeld()) return;
+        if (LinkIs(state_, "up")) {
+            LinkDown("the link was lost");
+            nextConnectMs_ = Loop().NowMs();  // at once, then with the backoff
+        }
+        if (Loop().NowMs() < nextConnectMs_) return;
+        session_.BeginCommand(0);
+        if (!session_.EnsureLink(owner_.config_.link)) {
+            LinkDown(QString::fromStdString(session_.Failure()));
+            nextConnectMs_ = Loop().NowMs() + retryMs_;
+            retryMs_ = std::min(retryMs_ * 2, kLastRetryMs);
+            return;
+        }
+        retryMs_ = kFirstRetryMs;
+        state_["link"] = "up";
+        state_.remove("unreachable_since");
+        state_.remove("error");
+        Seen();
+        Publish();
+        ReadAll();
+    }
+
+    // The periodic read-back of the routing, a front-panel or IR change among it.
+    void ReadBackWhenDue() {
+        if (owner_.readbackMs_ <= 0 || !session_.LinkHeld() || Loop().NowMs() < nextReadMs_) return;
+        ReadRouting();
+    }
+
+    std::int64_t NextWakeMs() {
+        std::int64_t next = Loop().NowMs() + kIdleSliceMs;
+        return std::min(next, std::max(nextConnectMs_, Loop().NowMs()));
+    }
+
+    void RunJob(Entry& entry) {
+        SetBusy(true);
+        answered_ = false;
+        done_ = std::move(entry.done);
+        Answer answer;
+        if (!session_.LinkHeld()) {
+            answer = Failed(503, state_.value("error").toString(
+                                     QStringLiteral("the switcher is not connected yet")));
+            answer.body["unreachable_since"] = state_.value("unreachable_since");
+        } else {
+            answer = entry.job(*this);
+        }
+        AnswerNow(answer);
+        SetBusy(false);
+    }
+
+    // SessionWork
+    Answer Command(std::vector<std::string> words,
+                   std::map<std::string, std::string> options) override {
+        const ctl::CommandRow* row = ctl::FindCommand(words);
+        if (!row) return Failed(500, QStringLiteral("no such command"));
+        ctl::CtlArgs args;
+        args.words.assign(words.begin() + static_cast<std::ptrdiff_t>(row->words.size()),
+                          words.end());
+        args.options = std::move(options);
+        if (const std::string problem = row->check(args); !problem.empty())
+            return Failed(400, QString::fromStdString(problem));
+        session_.BeginCommand(0);
+        ctl::CtlReport report;
+        if (!row->run(session_, args, report)) {
+            const std::string failure = session_.Failure();
+            if (!session_.LinkHeld()) LinkDown(QString::fromStdString(failure));
+            return Failed(FailureStatus(failure), QString::fromStdString(failure));
+        }
+        Seen();
+        QJsonObject body =
+            QJsonDocument::fromJson(QByteArray::fromStdString(report.Json(true))).object();
+        body.remove("ok");
+        Learn(words.front(), body);
+        return {200, body};
+    }
+
+    void AnswerNow(Answer answer) override {
+        if (answered_ || !done_) return;
+        answered_ = true;
+        owner_.toMain_([done = done_, answer] { done(answer); });
+    }
+
+    void Event(QJsonObject event) override {
+        event["switcher"] = owner_.config_.name;
+        owner_.toMain_([sink = owner_.eventSink_, event] { sink(event); });
+    }
+
+    Answer ReadRouting() override {
+        nextReadMs_ = Loop().NowMs() + owner_.readbackMs_;
+        return Command({"routing"}, {});
+    }
+
+private:
+    // Status (inputs, outputs, the device's type and version), the EDID page's lines and the
+    // routing: what a switcher just connected is read for.
+    void ReadAll() {
+        Command({"status"}, {});
+        ReadEdidLines();
+        ReadRouting();
+    }
+
+    void ReadEdidLines() {
+        session_.ShowTab(kTabEdid);
+        session_.Settle(
+            [&] { return !session_.Edid().StatusLine(4).empty() && !session_.Edid().Busy(); },
+            3000);
+        QJsonObject lines;
+        for (int input = 1; input <= matrix::kShownPorts; ++input)
+            lines[QString::number(input)] =
+                QString::fromStdString(session_.Edid().StatusLine(input));
+        Set("edid", lines);
+    }
+
+    // What a command that succeeded tells of the switcher.
+    void Learn(const std::string& command, const QJsonObject& body) {
+        if (command == "routing") Set("routing", body["routing"]);
+        if (command == "status")
+            for (const char* key : {"device", "inputs", "outputs"}) Set(key, body[key]);
+        if (command == "beep") Set("beep", body["beep"]);
+        if (command == "route") {
+            QJsonObject routing = state_.value("routing").toObject();
+            routing[body["output"].toString()] = body["input"];
+            Set("routing", routing);
+        }
+    }
+
+    void Set(const QString& key, const QJsonValue& value) {
+        if (state_.value(key) == value) return;
+        state_[key] = value;
+        Publish();
+    }
+
+    void Seen() { state_["last_seen"] = Now(); }
+
+    void LinkDown(const QString& why) {
+        const bool wasDown = LinkIs(state_, "down");
+        if (wasDown && state_.value("error").toString() == why) return;
+        state_["link"] = "down";
+        state_["error"] = why;
+        if (!wasDown) state_["unreachable_since"] = Now();
+        Publish();
+    }
+
+    void SetBusy(bool busy) {
+        state_["busy"] = busy;
+        Publish();
+    }
+
+    void Publish() {
+        owner_.toMain_([sink = owner_.stateSink_, state = state_] { sink(state); });
+    }
+
+    SwitcherSession& owner_;
+    ctl::CCtlSession session_;
+    QJsonObject state_;
+    std::function<void(Answer)> done_;
+    bool answered_ = false;
+    int retryMs_ = kFirstRetryMs;
+    std::int64_t nextConnectMs_ = 0;
+    std::int64_t nextReadMs_ = 0;
+};
+
+SwitcherSession::SwitcherSession(SwitcherConfig config, int readbackSeconds, ToMain toMain,
+                                 StateSink state, EventSink event)
+    : config_(std::move(config)),
+      readbackMs_(readbackSeconds * 1000),
+      toMain_(std::move(toMain)),
+      stateSink_(std::move(state)),
+      eventSink_(std::move(event)),
+      thread_([this] { Run(); }) {}
+
+SwitcherSession::~SwitcherSession() {
+    stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (loop_) loop_->PostMessage(0, 0, 0, 0);
+    }
+    thread_.join();
+}
+
+int SwitcherSession::Pending() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(queue_.size());
+}
+
+bool SwitcherSession::Queue(Job job, std::function<void(Answer)> done) {
+    std::lock_guard lock(mutex_);
+    if (static_cast<int>(queue_.size()) >= kMaxQueued) return false;
+    queue_.push_back({std::move(job), std::move(done)});
+    if (loop_) loop_->PostMessage(0, 0, 0, 0);  // wakes the loop; a message to no window is dropped
+    return true;
+}
+
+void SwitcherSession::Run() {
+    Worker worker(*this);
+    {
+        std::lock_guard lock(mutex_);
+        loop_ = &worker.Loop();
+    }
+    while (!stopping_) {
+        worker.Supervise();
+        worker.ReadBackWhenDue();
+        const int waitMs = static_cast<int>(
+            std::max<std::int64_t>(worker.NextWakeMs() - worker.Loop().NowMs(), 1));
+        worker.Loop().RunUntil([&] { return stopping_ || Pending() > 0; }, waitMs);
+        while (!stopping_) {
+            Entry entry;
+            {
+                std::lock_guard lock(mutex_);
+                if (queue_.empty()) break;
+                entry = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            worker.RunJob(entry);
+            worker.Supervise();
+        }
+    }
+    std::lock_guard lock(mutex_);
+    loop_ = nullptr;
+    for (Entry& entry : queue_)
+        toMain_(
+            [done = entry.done] { done(Failed(503, QStringLiteral("the server is stopping"))); });
+    queue_.clear();
+}
+
+}  // namespace mc::server
