@@ -38,7 +38,7 @@ std::string RouteBody(int i) {
 
 // The bare switch: matrix-ctl's session on the pages, in this thread.
 bool BareSwitches(const std::string& ip, Figure& median, Figure& p99) {
-    ctl::CCtlSession session(nullptr, nullptr);
+    ctl::CtlSession session(nullptr, nullptr);
     ctl::LinkChoice link;
     link.kind = ctl::LinkChoice::Kind::Tcp;
     link.host = ip;
