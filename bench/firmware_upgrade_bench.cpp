@@ -14,8 +14,6 @@
 
 #include "../tests/net/loopback_peer.h"
 #include "../tests/serial/pty_peer.h"
-#include "app/main_dlg.h"
-#include "edid/edid_page.h"
 #include "figures.h"
 #include "firmware/firmware_ids.h"
 #include "firmware/firmware_page.h"
@@ -23,12 +21,11 @@
 #include "firmware/upgrade_timers.h"
 #include "general/general_ids.h"
 #include "general/general_page.h"
-#include "headless_app.h"
 #include "matrix/matrix_page.h"
 #include "paced_line.h"
 #include "platform/port_map.h"
-#include "platform/scripted_dialogs.h"
-#include "sim_child.h"
+#include "support/sim_process.h"
+#include "support/real_links.h"
 
 namespace mc::bench {
 namespace {
@@ -88,11 +85,11 @@ double WireMs(std::size_t bytes, const AppState& state) {
 // Upgrades on a page that has read the device: open the file, "Upgrade", the success line.
 // Each run's wall time goes into `figure`, whose reference becomes the protocol's floor, with
 // the wire time of the line's bytes when `paced`. False when an upgrade did not succeed.
-bool TimeUpgrades(HeadlessApp& app, ScriptedDialogs& dialogs, CFirmwarePage& page, const std::string& file,
+bool TimeUpgrades(test::RealLinks& app, CFirmwarePage& page, const std::string& file,
                   const std::string& log, int runs, bool paced, Figure& figure) {
     for (int run = 0; run < runs; ++run) {
         page.SetItemText(firmware::kMessages, "");
-        dialogs.AnswerWithFile(file);
+        app.dialogs.AnswerWithFile(file);
         page.Click(firmware::kOpenButton);
         const std::size_t logStart = FileSize(log);
         const double clicked = NowSeconds();
@@ -118,33 +115,23 @@ int OverTcp(int runs, const std::string& file) {
     const std::string ip = test::OwnLoopbackAddress();
     test::ScopedPortMap folder;
     const std::string log = folder.Folder() + "/sim.log";
-    SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":8000", "--udp-bind", ip, "--reboot-frames", "0", "--log", log},
+    test::SimProcess sim;
+    if (!sim.StartToFile({"--tcp", ip + ":8000", "--udp-bind", ip, "--reboot-frames", "0", "--log", log}, "",
                    folder.Folder() + "/sim.out")) {
         std::printf("firmware over TCP: matrix-sim did not start: %s\n", sim.Output().c_str());
         return 1;
     }
-    HeadlessApp app;
-    ScriptedDialogs dialogs{app.loop};
-    app.ctx.systemDialogs = &dialogs;
-    app.state.linkMode = LinkMode::Tcp;
-    app.state.deviceIp = ip;
-    app.state.tcpLinkUp = 1;
-    CFirmwarePage page(app.ctx);
-    page.Create(page.PageTemplate());
-    page.PageChangeStarted();
-    page.PrepareShow();
-    page.Show();
-    page.ConnectTcp();
-    if (!app.loop.RunUntil([&] { return app.state.tcpConnected == 1; }, kWaitMs)) {
+    test::RealLinks app;
+    app.TcpLinkTo(ip);
+    CFirmwarePage& page = app.program.firmware;
+    if (!app.ShowOverTcp(kTabFirmware, kWaitMs)) {
         std::printf("firmware over TCP: no connection\n");
         return 1;
     }
-    page.ResumeLink();
     app.loop.RunUntil([] { return false; }, 300);  // the identity queries end
 
     Figure figure{"firmware upgrade over TCP", "s", {}, 0, "protocol floor"};
-    if (!TimeUpgrades(app, dialogs, page, file, log, runs, false, figure)) return 1;
+    if (!TimeUpgrades(app, page, file, log, runs, false, figure)) return 1;
     PrintFigure(figure);
     return 0;
 }
@@ -155,35 +142,30 @@ int OverPacedSerial(int runs, const std::string& file) {
     for (int n = kFirstComPort; n <= kLastComPort; ++n)
         if (n != 1) LinkPort(n, portMap.Folder() + "/none");
     const std::string log = portMap.Folder() + "/sim.log";
-    SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", std::to_string(static_cast<int>(kPacedLineRate)), "--reboot-frames", "0",
-                    "--log", log},
+    test::SimProcess sim;
+    if (!sim.StartToFile({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", std::to_string(static_cast<int>(kPacedLineRate)), "--reboot-frames", "0",
+                    "--log", log}, "",
                    portMap.Folder() + "/sim.out")) {
         std::printf("firmware over serial: matrix-sim did not start: %s\n", sim.Output().c_str());
         return 1;
     }
-    HeadlessApp app;
-    ScriptedDialogs dialogs{app.loop};
-    app.ctx.systemDialogs = &dialogs;
-    CGeneralPage general(app.ctx);
-    CEdidPage edid(app.ctx);
-    CMatrixPage matrixPage(app.ctx);
-    CFirmwarePage page(app.ctx);
-    CMainDlg main(app.ctx, general, edid, matrixPage, page);
-    main.Open();
+    test::RealLinks app;
+    Program& program = app.OpenMainWindow();
+    CGeneralPage& general = program.general;
+    CFirmwarePage& page = program.firmware;
     general.Click(general::kSerialConnect);
     if (app.state.comOpen != 1 ||
         !app.loop.RunUntil([&] { return general.IsChecked(general::kBeepCheck); }, kWaitMs)) {
         std::printf("firmware over serial: COM1 did not connect\n");
         return 1;
     }
-    main.MouseDown(CMainDlg::kTabLabelIds[kTabFirmware]);
+    app.ShowTab(kTabFirmware);
     app.loop.RunUntil([] { return false; }, 1000);  // shown, the identity queries end
 
     Figure figure{"firmware upgrade over paced serial", "s", {}, 0, "floor plus wire time"};
-    if (!TimeUpgrades(app, dialogs, page, file, log, runs, true, figure)) return 1;
+    if (!TimeUpgrades(app, page, file, log, runs, true, figure)) return 1;
     PrintFigure(figure);
-    main.Close();
+    program.main.Close();
     return 0;
 }
 

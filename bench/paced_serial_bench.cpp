@@ -9,19 +9,16 @@
 
 #include "../tests/net/loopback_peer.h"
 #include "../tests/serial/pty_peer.h"
-#include "app/main_dlg.h"
-#include "edid/edid_page.h"
 #include "figures.h"
-#include "firmware/firmware_page.h"
 #include "general/general_ids.h"
 #include "general/general_page.h"
 #include "general/status_table.h"
-#include "headless_app.h"
 #include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
 #include "paced_line.h"
 #include "platform/port_map.h"
-#include "sim_child.h"
+#include "support/sim_process.h"
+#include "support/real_links.h"
 
 namespace mc::bench {
 namespace {
@@ -48,20 +45,17 @@ int Run() {
     // Every other number leads nowhere, so the port listing sees no port of the machine.
     for (int n = kFirstComPort; n <= kLastComPort; ++n)
         if (n != 1) LinkPort(n, portMap.Folder() + "/none");
-    SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", std::to_string(static_cast<int>(kPacedLineRate))},
+    test::SimProcess sim;
+    if (!sim.StartToFile({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", std::to_string(static_cast<int>(kPacedLineRate))}, "",
                    portMap.Folder() + "/sim.out")) {
         std::printf("paced serial: matrix-sim did not start: %s\n", sim.Output().c_str());
         return 1;
     }
 
-    HeadlessApp app;
-    CGeneralPage general(app.ctx);
-    CEdidPage edid(app.ctx);
-    CMatrixPage matrixPage(app.ctx);
-    CFirmwarePage firmware(app.ctx);
-    CMainDlg main(app.ctx, general, edid, matrixPage, firmware);
-    main.Open();
+    test::RealLinks app;
+    Program& program = app.OpenMainWindow();
+    CGeneralPage& general = program.general;
+    CMatrixPage& matrixPage = program.matrix;
     general.Click(general::kSerialConnect);
     if (app.state.comOpen != 1 ||
         !app.loop.RunUntil([&] { return general.IsChecked(general::kBeepCheck); }, kWaitMs)) {
@@ -87,7 +81,7 @@ int Run() {
     }
     PrintFigure(status);
 
-    main.MouseDown(CMainDlg::kTabLabelIds[kTabMatrix]);
+    app.ShowTab(kTabMatrix);
     if (!app.loop.RunUntil([&] { return matrixPage.matrixBusy == 1; }, kWaitMs) ||
         !app.loop.RunUntil([&] { return matrixPage.matrixBusy == 0; }, kWaitMs)) {
         std::printf("paced serial: the Matrix page did not read the routing\n");
@@ -116,7 +110,7 @@ int Run() {
         switchTime.runs.push_back(Percentile(times, 50));
     }
     PrintFigure(switchTime);
-    main.Close();
+    program.main.Close();
     return 0;
 }
 

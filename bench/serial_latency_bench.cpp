@@ -23,7 +23,7 @@
 #include "figures.h"
 #include "general/general_ids.h"
 #include "general/general_page.h"
-#include "headless_app.h"
+#include "support/real_links.h"
 #include "link/command_set.h"
 #include "sim/matrix_device.h"
 
@@ -171,9 +171,9 @@ int Run() {
         std::printf("serial latency: no pseudo-terminal\n");
         return 1;
     }
-    HeadlessApp app;
+    test::RealLinks app;
     sim::MatrixDevice device;
-    CGeneralPage page(app.ctx);
+    CGeneralPage& page = app.program.general;
     page.Create(page.PageTemplate());
 
     // Connect as a person does, the device answering the page's queries.

@@ -17,7 +17,7 @@
 #include "../tests/server/server_process.h"
 #include "ctl_commands.h"
 #include "figures.h"
-#include "sim_child.h"
+#include "support/sim_process.h"
 
 namespace mc::bench {
 namespace {
@@ -38,7 +38,7 @@ std::string RouteBody(int i) {
 
 // The bare switch: matrix-ctl's session on the pages, in this thread.
 bool BareSwitches(const std::string& ip, Figure& median, Figure& p99) {
-    ctl::CCtlSession session(nullptr, nullptr);
+    ctl::CtlSession session(nullptr, nullptr);
     ctl::LinkChoice link;
     link.kind = ctl::LinkChoice::Kind::Tcp;
     link.host = ip;
@@ -162,8 +162,8 @@ int Run(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::string ip = test::OwnLoopbackAddress();
     test::ScopedPortMap folder;
-    SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":8000", "--udp-bind", ip}, folder.Folder() + "/sim.out"))
+    test::SimProcess sim;
+    if (!sim.StartToFile({"--tcp", ip + ":8000", "--udp-bind", ip}, "", folder.Folder() + "/sim.out"))
         return std::printf("server: matrix-sim did not start: %s\n", sim.Output().c_str()), 1;
 
     Figure bareMedian{"switch bare (driver on the pages), median", "ms", {}, 0, ""};

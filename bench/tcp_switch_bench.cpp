@@ -17,12 +17,12 @@
 #include "../tests/net/loopback_peer.h"
 #include "../tests/serial/pty_peer.h"
 #include "figures.h"
-#include "headless_app.h"
 #include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
 #include "link/command_set.h"
 #include "sim/matrix_device.h"
-#include "sim_child.h"
+#include "support/real_links.h"
+#include "support/sim_process.h"
 
 namespace mc::bench {
 namespace {
@@ -57,8 +57,7 @@ public:
 
     // Milliseconds from sending input `input` to `output` to the last byte of the replies.
     double TimeSwitch(int input, int output) {
-        const CommandFrame frame = BuildFrame(command::kSwitch, static_cast<std::uint8_t>(input), 0,
-                                              static_cast<std::uint8_t>(output));
+        const CommandFrame frame = CMatrixPage::SwitchFrame(input, output);
         std::size_t expected = 0;
         for (const sim::DeviceReply& reply : model_.Receive(frame)) expected += reply.bytes.size();
         const double sent = NowSeconds();
@@ -99,8 +98,8 @@ int Run() {
     // An address of this process's own, so that a simulator of a test never answers.
     const std::string ip = test::OwnLoopbackAddress();
     test::ScopedPortMap folder;
-    SimChild sim;
-    if (!sim.Start({"--tcp", ip + ":8000", "--udp-bind", ip}, folder.Folder() + "/sim.out")) {
+    test::SimProcess sim;
+    if (!sim.StartToFile({"--tcp", ip + ":8000", "--udp-bind", ip}, "", folder.Folder() + "/sim.out")) {
         std::printf("tcp switch: matrix-sim did not start: %s\n", sim.Output().c_str());
         return 1;
     }
@@ -110,20 +109,13 @@ int Run() {
         std::printf("tcp switch: the bare client could not switch\n");
         return 1;
     }
-    HeadlessApp app;
-    app.state.linkMode = LinkMode::Tcp;
-    app.state.deviceIp = ip;
-    app.state.tcpLinkUp = 1;
-    CMatrixPage page(app.ctx);
-    page.Create(page.PageTemplate());
-    page.PageChangeStarted();
-    page.Show();
-    page.ConnectTcp();
-    if (!app.loop.RunUntil([&] { return app.state.tcpConnected == 1; }, kWaitMs)) {
+    test::RealLinks app;
+    app.TcpLinkTo(ip);
+    CMatrixPage& page = app.program.matrix;
+    if (!app.ShowOverTcp(kTabMatrix, kWaitMs)) {
         std::printf("tcp switch: no connection\n");
         return 1;
     }
-    page.ResumeLink();
     if (!app.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs)) {
         std::printf("tcp switch: the read-back did not end\n");
         return 1;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/page_show.h"
 #include "fuzz_input.h"
 #include "link/app_state.h"
 #include "link/command_frame.h"
@@ -40,12 +41,8 @@ protected:
 
     // The page change, the page's TCP connect, and 150 ms later its resume-link.
     void ShowAgain() {
-        PageType& page = *this->page;
-        page.PageChangeStarted();
-        page.PrepareShow();
-        page.Show();
-        if (tcp_) page.ConnectTcp();
-        At(this->loop.NowMs() + 150, [this] { this->page->ResumeLink(); });
+        ShowPageSteps(*this->page, this->state);
+        At(this->loop.NowMs() + kResumeDelayMs, [this] { this->page->ResumeLink(); });
     }
 
     void Deliver(std::span<const std::uint8_t> bytes) {

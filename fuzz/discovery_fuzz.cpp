@@ -11,7 +11,7 @@
 #include "link/app_state.h"
 #include "general/device_search.h"
 #include "link/messages.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "platform/window.h"
 #include "scripted_network.h"
 

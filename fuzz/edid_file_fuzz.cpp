@@ -1,4 +1,4 @@
-// An EDID file of any content, through the file rules, the upload packet and the EDID
+// An EDID file of any content, through the file rules, the download packet and the EDID
 // reader. Accepted files are exactly those the rules describe and become the image byte for
 // byte; the packet carries the image and nothing else; what the reader reports is made
 // only of what an EDID can hold, from the accepted EDID and from bytes of any length.
@@ -52,7 +52,7 @@ void CheckRules(std::span<const std::uint8_t> content, const EdidImage& current,
 }
 
 void CheckPacket(const EdidImage& image) {
-    const EdidUploadPacket packet = BuildUploadPacket(image);
+    const EdidDownloadPacket packet = BuildDownloadPacket(image);
     FUZZ_CHECK(packet[0] == 0);
     FUZZ_CHECK(std::equal(image.begin(), image.end(), packet.begin() + 1));
     FUZZ_CHECK(std::all_of(packet.begin() + 1 + kImageSize, packet.end(), [](std::uint8_t b) { return b == 0; }));

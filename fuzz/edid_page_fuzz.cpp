@@ -25,7 +25,7 @@
 #include "fuzz_input.h"
 #include "link/app_state.h"
 #include "link/command_set.h"
-#include "platform/scripted_dialogs.h"
+#include "testing/scripted_dialogs.h"
 #include "device_page_rig.h"
 #include "scripted_network.h"
 #include "settled.h"
@@ -182,7 +182,7 @@ private:
         const std::uint8_t p2 = input.Byte();
         const std::uint8_t p3 = input.Byte();
         const std::uint8_t p4 = input.Byte();
-        return BuildFrame(key, p1, p2, p3, p4);
+        return BuildFrame(key, {.p1 = p1, .p2 = p2, .p3 = p3, .p4 = p4});
     }
 
     bool AnyStepTimerArmed() const {

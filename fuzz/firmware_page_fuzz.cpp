@@ -21,7 +21,7 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "link/app_state.h"
-#include "platform/scripted_dialogs.h"
+#include "testing/scripted_dialogs.h"
 #include "device_page_rig.h"
 #include "scripted_network.h"
 #include "settled.h"
@@ -148,7 +148,7 @@ private:
         const std::uint8_t p4 = (shape >> 1) % 2, p5 = (shape >> 2) % 2;
         const std::uint8_t p6 = kP6[(shape >> 3) % 3];
         const std::uint8_t p7 = input.Byte();
-        return BuildFrame(key.group, key.command, p1, 0, p3, p4, p5, p6, p7);
+        return BuildFrame(key, {.p1 = p1, .p3 = p3, .p4 = p4, .p5 = p5, .p6 = p6, .p7 = p7});
     }
 
 };

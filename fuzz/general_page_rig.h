@@ -146,7 +146,7 @@ private:
         const std::uint8_t p1 = input.Byte();
         const std::uint8_t p2 = input.Byte();
         const std::uint8_t p3 = input.Byte();
-        return BuildFrame(key[0], key[1], p1, p2, p3);
+        return BuildFrame({key[0], key[1]}, {.p1 = p1, .p2 = p2, .p3 = p3});
     }
 
     static int Button(std::uint8_t choice, int connectButton) {

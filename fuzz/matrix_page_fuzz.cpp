@@ -83,7 +83,7 @@ private:
         const CommandKey key = kRows[input.Byte() % std::size(kRows)];
         const std::uint8_t p1 = input.Byte();
         const std::uint8_t p3 = input.Byte();
-        return BuildFrame(key, p1, 0, p3);
+        return BuildFrame(key, {.p1 = p1, .p3 = p3});
     }
 
     static int Button(std::uint8_t choice) {

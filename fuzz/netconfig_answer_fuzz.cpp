@@ -11,7 +11,7 @@
 #include "general/net_config_dlg.h"
 #include "link/app_state.h"
 #include "link/messages.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "platform/window.h"
 #include "scripted_network.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "platform/window.h"
 
 namespace mc::fuzz {

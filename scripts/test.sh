@@ -1,14 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole test suite: the optimised build, then
-# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-#   ./scripts/test.sh            both
-#   ./scripts/test.sh default    one preset only (default or asan)
+# Installs what is missing, builds and runs the test suite: the optimised build and the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer. The two builds run at the same
+# time, then the two suites (each case keeps to an address, port map and namespace of its
+# own), each line marked with its build.
+#   ./scripts/test.sh                 both, without the tests labelled `long`
+#   ./scripts/test.sh --all           both, the long tests too (CI)
+#   ./scripts/test.sh [--all] default one build only (default or asan)
 set -euo pipefail
 here="$(dirname "$0")"
+skip_long=(-LE long)
+if [ "${1:-}" = --all ]; then
+  skip_long=()
+  shift
+fi
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(default asan)
 "$here/deps.sh"
-for preset in "${presets[@]}"; do
-  "$here/build.sh" "$preset"
-  (cd "$here/.." && ctest --preset "$preset")
-done
+cd "$here/.."
+
+# Runs `command preset` for every preset at once, each line marked with its preset; fails
+# when one of them does.
+each_preset() {
+  local jobs=() preset status=0
+  for preset in "${presets[@]}"; do
+    (set -o pipefail; "$@" "$preset" 2>&1 | sed -u "s/^/[$preset] /") &
+    jobs+=($!)
+  done
+  for job in "${jobs[@]}"; do
+    wait "$job" || status=1
+  done
+  return $status
+}
+
+build() { ./scripts/build.sh "$1"; }
+suite() { ctest --preset "$1" ${skip_long[@]+"${skip_long[@]}"}; }
+
+each_preset build
+each_preset suite

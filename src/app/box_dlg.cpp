@@ -45,7 +45,7 @@ void CBoxDlg::EndBox() {
 }
 
 void CBoxDlg::Record(TraceKind kind, std::string_view text) const {
-    if (Trace* trace = Loop().GetTrace()) trace->Record(kind, std::string(text));
+    if (TraceSink* trace = Loop().GetTrace()) trace->Record(kind, std::string(text));
 }
 
 }  // namespace mc

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/trace.h"
+#include "platform/trace_sink.h"
 #include "platform/window.h"
 
 namespace mc {

@@ -16,7 +16,7 @@
 #include "app/exchange.h"
 #include "app/page.h"
 #include "link/command_frame.h"
-#include "link/connect_device.h"
+#include "link/tcp_link.h"
 #include "link/hex_log.h"
 #include "link/reply_assembler.h"
 #include "link/tcp_frame_buffer.h"
@@ -42,7 +42,7 @@ protected:
         const CommandFrame& frame;
         Path path;
         std::int32_t rxSum;  // serial: the sum of the 13 bytes taken as signed; TCP: 0
-        std::uint8_t operator[](std::size_t i) const { return frame[i]; }
+        FrameBody body = BodyOf(frame);
     };
 
     // A row of a page's reply table: the reply's group and command, and what the page does.

@@ -2,6 +2,8 @@
 
 #include "app/dialog_boxes.h"
 #include "app/icons.h"
+#include "app/notices.h"
+#include "app/page_show.h"
 #include "link/app_state.h"
 #include "link/messages.h"
 
@@ -16,7 +18,6 @@ constexpr Color kBlack = Rgb(0, 0, 0);
 
 // Per tab: the main window's timer that resumes the page's link 150 ms after it is shown.
 constexpr std::array<int, 4> kResumeTimers{1, 2, 4, 3};
-constexpr int kResumeDelayMs = 150;
 
 constexpr int kConfirmedTimer = 7;
 constexpr int kSearchTimer = 8;
@@ -169,38 +170,20 @@ void CMainDlg::SelectTab(TabIndex page) {
 }
 
 void CMainDlg::ShowPage(TabIndex page) {
-    AppState& state = ctx_.state;
-    Page& shown = *pages_[page];
-
     // A page left within its first 150 ms must not take up its link behind the page shown
     // now: on serial both would open the one port, and the shown page would lose.
     for (int timer : kResumeTimers) KillTimer(timer);
+    AppState& state = ctx_.state;
     state.activePage = static_cast<std::uint8_t>(page + 1);
-    for (Page* p : pages_) p->PageChangeStarted();
     if (page == kTabGeneral) {
         state.generalReentered = 1;
         state.tcpStatusIgnored = 1;
     }
-    shown.PrepareShow();
-
-    if (!state.TcpMode())
-        for (Page* p : pages_)
-            if (p != &shown) p->StopSerial();
-
     ColourTabButtons(page);
-
-    if (!shown.IsCreated()) shown.Create(shown.PageTemplate());
-    shown.Show();
-    for (Page* p : pages_)
-        if (p != &shown) p->Hide();
-
-    if (state.TcpMode()) {
-        if (!state.tcpLinkUp) {
-            SetTimer(kNoticeTimer, 1500);
-            ctx_.boxes.ShowNotice("Connect to Matrix failed!");
-            return;
-        }
-        shown.ConnectTcp();
+    if (!ShowPageSteps(*pages_[page], pages_, state)) {
+        SetTimer(kNoticeTimer, kNoticeMs);
+        ctx_.boxes.ShowNotice(kConnectFailed);
+        return;
     }
     SetTimer(kResumeTimers[page], kResumeDelayMs);
 }

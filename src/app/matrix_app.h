@@ -10,12 +10,12 @@ namespace mc {
 
 class CMatrixApp {
 public:
-    CMatrixApp(AppContext& ctx, Page& general, Page& edid, Page& matrix, Page& firmware);
+    CMatrixApp(AppContext& ctx, CMainDlg& main);
 
-    // False (and no window) when no TCP socket can be created. Otherwise the main window is
-    // open and MainWindow() may be given to the view.
+    // False (and no window opened) when no TCP socket can be created. Otherwise the main
+    // window is open and MainWindow() may be given to the view.
     bool InitInstance();
-    CMainDlg* MainWindow() { return main_.get(); }
+    CMainDlg* MainWindow() { return socketCheck_ ? &main_ : nullptr; }
 
     // Shows the main window and runs the loop until it closes; its exit code, or 1 when
     // InitInstance failed or was not run.
@@ -23,9 +23,8 @@ public:
 
 private:
     AppContext& ctx_;
-    Page *general_, *edid_, *matrix_, *firmware_;
+    CMainDlg& main_;
     std::unique_ptr<TcpSocket> socketCheck_;  // kept, not used
-    std::unique_ptr<CMainDlg> main_;
 };
 
 }  // namespace mc

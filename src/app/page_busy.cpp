@@ -1,12 +1,12 @@
 #include "app/page_busy.h"
 
 #include "link/messages.h"
-#include "platform/trace.h"
+#include "platform/trace_sink.h"
 
 namespace mc {
 
 void PostPageBusy(const AppContext& ctx, WPARAM value) {
-    if (Trace* trace = ctx.loop.GetTrace()) trace->Record(TraceKind::PageBusy, {}, {}, static_cast<std::int64_t>(value));
+    if (TraceSink* trace = ctx.loop.GetTrace()) trace->Record(TraceKind::PageBusy, {}, {}, static_cast<std::int64_t>(value));
     ctx.loop.PostMessage(ctx.mainWindow, WM_PAGE_BUSY, value, 0);
 }
 

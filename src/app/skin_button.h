@@ -38,7 +38,6 @@ public:
     void SetCursor(int cursorId, bool repaint = true);
 
     int FirstIcon() const { return firstIcon_; }
-    int SecondIcon() const { return secondIcon_; }
     // The icon drawn in `state`: the first while hot, otherwise the second if there is one.
     int IconFor(SkinState state) const;
     Color Slot(int slot) const;

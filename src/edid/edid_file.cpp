@@ -61,8 +61,8 @@ FileCheck CheckEdidFile(std::span<const std::uint8_t> content, const EdidImage& 
     return check;
 }
 
-EdidUploadPacket BuildUploadPacket(const EdidImage& image) {
-    EdidUploadPacket packet{};
+EdidDownloadPacket BuildDownloadPacket(const EdidImage& image) {
+    EdidDownloadPacket packet{};
     std::copy(image.begin(), image.end(), packet.begin() + 1);
     return packet;
 }

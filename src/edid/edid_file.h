@@ -14,12 +14,12 @@
 namespace mc::edid {
 
 inline constexpr std::size_t kImageSize = 2 * kBlockSize;
-inline constexpr std::size_t kUploadPacketSize = 290;
+inline constexpr std::size_t kDownloadPacketSize = 290;
 
 // The last EDID taken from a file; a 128-byte file replaces only the lower half.
 using EdidImage = std::array<std::uint8_t, kImageSize>;
 // 00, the 256 bytes of the image, 33 zeros: no length, no checksum of its own.
-using EdidUploadPacket = std::array<std::uint8_t, kUploadPacketSize>;
+using EdidDownloadPacket = std::array<std::uint8_t, kDownloadPacketSize>;
 
 enum class FileVerdict {
     Accepted,
@@ -40,7 +40,7 @@ std::string WrongLengthReason(std::uintmax_t length);
 // The rules a file's whole content must pass to become the image.
 FileCheck CheckEdidFile(std::span<const std::uint8_t> content, const EdidImage& current);
 
-EdidUploadPacket BuildUploadPacket(const EdidImage& image);
+EdidDownloadPacket BuildDownloadPacket(const EdidImage& image);
 
 // Reading the file from disk. A wrong length is found before the contents are read; an
 // EDID of whole blocks longer than 256 bytes is read, for FitEdid.

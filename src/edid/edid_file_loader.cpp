@@ -3,6 +3,7 @@
 // the 256 bytes the device takes, as a question.
 
 #include "app/dialog_boxes.h"
+#include "app/notices.h"
 #include "edid/edid_fit.h"
 #include "edid/edid_ids.h"
 #include "edid/edid_info.h"
@@ -16,7 +17,6 @@ using namespace edid;
 
 namespace {
 
-constexpr int kNoticeMs = 1500;
 constexpr const char* kWrongFile = "Please select the correct EDID file!";
 // A file the chooser named but that cannot be read: the loaded EDID stays.
 constexpr const char* kUnreadableFile = "Cannot read the EDID file!";

@@ -38,6 +38,8 @@ inline constexpr int kSentGroup = 1207;
 
 // Timers of the page.
 inline constexpr int kPacketSendTimer = 2;
+// The download packet goes this long after its data header.
+inline constexpr int kPacketDelayMs = 200;
 inline constexpr int kPacketResultTimer = 3;
 inline constexpr int kPrepareRetryTimer = 5;
 inline constexpr int kPrepareGiveUpTimer = 6;

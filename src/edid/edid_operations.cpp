@@ -2,6 +2,7 @@
 // two endings, the download packet and the status queries.
 
 #include "app/dialog_boxes.h"
+#include "app/notices.h"
 #include "edid/edid_ids.h"
 #include "edid/edid_modes.h"
 #include "edid/edid_page.h"
@@ -13,13 +14,9 @@ using namespace edid;
 
 namespace {
 
-constexpr int kNoticeMs = 1500;
-constexpr int kPacketDelayMs = 200;
 constexpr std::uint8_t kAllInputsByte = 0xFE;
 constexpr std::uint8_t kRequestByte = 0xF0;
 constexpr const char* kPleaseWait = "Please wait...";
-constexpr const char* kTimeOut = "Time out!";
-constexpr const char* kConnectFailed = "Connect to Matrix failed!";
 
 WaitAnimation WaitOf(EdidOp op) {
     switch (op) {
@@ -47,17 +44,17 @@ void CEdidPage::StartOperation(EdidOp op) {
 
 bool CEdidPage::LinkReady() {
     if (state_.TcpMode() ? state_.tcpConnected != 0 : serialChannel && serialChannel->IsOpen()) return true;
-    ShowTimedNotice(state_.TcpMode() ? kConnectFailed : "Open COM failed!", kNoticeMs);
+    ShowTimedNotice(state_.TcpMode() ? kConnectFailed : kOpenComFailed, kNoticeMs);
     return false;
 }
 
 // The first step after the link (and on serial the device's EDID switch) is known good.
 void CEdidPage::AskFirstDeviceStep() {
-    if (edidOp == EdidOp::Copy) AskStep(Step::OutputCheck, BuildFrame(command::kOutputConnection, WireNumber(copyOutput)));
+    if (edidOp == EdidOp::Copy) AskStep(Step::OutputCheck, BuildFrame(command::kOutputConnection, {.p1 = WireNumber(copyOutput)}));
     else if (edidOp == EdidOp::Set || edidOp == EdidOp::Download) AskPrepare();
 }
 
-void CEdidPage::AskPrepare() { AskStep(Step::Prepare, BuildFrame(command::kEdidPrepare, kRequestByte)); }
+void CEdidPage::AskPrepare() { AskStep(Step::Prepare, BuildFrame(command::kEdidPrepare, {.p1 = kRequestByte})); }
 
 void CEdidPage::AskStep(Step step, const CommandFrame& frame) {
     askedFrames[static_cast<std::size_t>(step)] = frame;
@@ -71,21 +68,21 @@ void CEdidPage::AskOperationStep() {
     switch (edidOp) {
         case EdidOp::Set:
             if (modeIndex == kDefaultModeIndex) {
-                if (one(setInput, inputCount)) AskStep(Step::DefaultOne, BuildFrame(kEdidDefaultOne, WireNumber(setInput)));
-                else AskStep(Step::DefaultAll, BuildFrame(kEdidDefaultAll, kAllInputsByte));
+                if (one(setInput, inputCount)) AskStep(Step::DefaultOne, BuildFrame(kEdidDefaultOne, {.p1 = WireNumber(setInput)}));
+                else AskStep(Step::DefaultAll, BuildFrame(kEdidDefaultAll, {.p1 = kAllInputsByte}));
             } else if (one(setInput, inputCount)) {
-                AskStep(Step::SetModeOne, BuildFrame(kEdidSetModeOne, ModeByte(modeIndex), kRequestByte, WireNumber(setInput)));
+                AskStep(Step::SetModeOne, BuildFrame(kEdidSetModeOne, {.p1 = ModeByte(modeIndex), .p2 = kRequestByte, .p3 = WireNumber(setInput)}));
             } else {
-                AskStep(Step::SetModeAll, BuildFrame(kEdidSetModeAll, ModeByte(modeIndex), kRequestByte));
+                AskStep(Step::SetModeAll, BuildFrame(kEdidSetModeAll, {.p1 = ModeByte(modeIndex), .p2 = kRequestByte}));
             }
             break;
         case EdidOp::Copy:
-            if (one(copyInput, inputCount)) AskStep(Step::CopyOne, BuildFrame(kEdidCopyOne, WireNumber(copyOutput), 0, WireNumber(copyInput)));
-            else AskStep(Step::CopyAll, BuildFrame(kEdidCopyAll, WireNumber(copyOutput)));
+            if (one(copyInput, inputCount)) AskStep(Step::CopyOne, BuildFrame(kEdidCopyOne, {.p1 = WireNumber(copyOutput), .p3 = WireNumber(copyInput)}));
+            else AskStep(Step::CopyAll, BuildFrame(kEdidCopyAll, {.p1 = WireNumber(copyOutput)}));
             break;
         case EdidOp::Download:
-            if (one(downloadInput, inputCount)) AskStep(Step::DownloadOne, BuildFrame(kEdidDownloadOne, WireNumber(downloadInput), kRequestByte));
-            else AskStep(Step::DownloadAll, BuildFrame(kEdidDownloadAll, kAllInputsByte, kRequestByte));
+            if (one(downloadInput, inputCount)) AskStep(Step::DownloadOne, BuildFrame(kEdidDownloadOne, {.p1 = WireNumber(downloadInput), .p2 = kRequestByte}));
+            else AskStep(Step::DownloadAll, BuildFrame(kEdidDownloadAll, {.p1 = kAllInputsByte, .p2 = kRequestByte}));
             break;
         default: return;
     }
@@ -93,7 +90,7 @@ void CEdidPage::AskOperationStep() {
 }
 
 // Status queries go out without timers: a refresh that gets no answer just stops.
-void CEdidPage::QueryStatus(int input) { Send(BuildFrame(command::kEdidStatus, static_cast<std::uint8_t>(input))); }
+void CEdidPage::QueryStatus(int input) { Send(BuildFrame(command::kEdidStatus, {.p1 = static_cast<std::uint8_t>(input)})); }
 
 void CEdidPage::EndWaitBox() { EndWait(WaitOf(edidOp)); }
 
@@ -106,8 +103,8 @@ void CEdidPage::ClosePleaseWait() {
 // The packet goes 200 ms after the data header, unframed, on whatever link is in use.
 void CEdidPage::SendPacket(int timerId) {
     KillTimer(timerId);
-    if (state_.TcpMode() && state_.tcpConnected == 0) return FailB(kConnectFailed);
-    Ask(uploadPacket, RowOf(Step::Packet).exchange);
+    if (state_.TcpMode() && state_.tcpConnected == 0) return EndOperationWith(kConnectFailed);
+    Ask(downloadPacket, RowOf(Step::Packet).exchange);
 }
 
 // --- a silent device ------------------------------------------------------------------------------
@@ -116,18 +113,18 @@ void CEdidPage::OnStepTimer(int timerId) {
     const StepRow& row = *StepOfTimer(timerId);
     if (OnExchangeTimer(timerId, askedFrames[static_cast<std::size_t>(row.step)], row.exchange) == ExchangeStep::Resent)
         return;
-    if (row.failure == Failure::B) FailB(kTimeOut);
-    else FailA(row.failure == Failure::A);
+    if (row.failure == Failure::OperationEnds) EndOperationWith(kTimeOut);
+    else FailWithTimeOutNotice(row.failure == Failure::TimeOutNotice);
 }
 
-void CEdidPage::FailA(bool clearBusy) {
+void CEdidPage::FailWithTimeOutNotice(bool clearBusy) {
     if (clearBusy) busy = false;
     EndWaitBox();
     ShowTimedNotice(kTimeOut, kNoticeMs);
 }
 
 // Under a "Please wait..." notice the operator already knows; only the busy message goes.
-void CEdidPage::FailB(const std::string& text) {
+void CEdidPage::EndOperationWith(const std::string& text) {
     KillTimer(kWaitAnimTimer);
     busy = false;
     ArmNoticeClose(kNoticeMs);
@@ -162,9 +159,9 @@ void CEdidPage::ResumeLink() {
         replySuppressed = false;
         return;
     }
-    if (state_.comOpen == 0) return ShowTimedNotice("Open COM failed!", kNoticeMs);
+    if (state_.comOpen == 0) return ShowTimedNotice(kOpenComFailed, kNoticeMs);
     state_.serialStopBits = 2;
-    if (!OpenSharedSerial()) ShowTimedNotice("Open COM failed!", kNoticeMs);
+    if (!OpenSharedSerial()) ShowTimedNotice(kOpenComFailed, kNoticeMs);
     edidOp = EdidOp::Refresh;
     QueryStatus(1);
 }

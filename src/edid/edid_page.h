@@ -72,8 +72,8 @@ private:
     // timers
     void SendPacket(int timerId);
     void OnStepTimer(int timerId);
-    void FailA(bool clearBusy);
-    void FailB(const std::string& text);
+    void FailWithTimeOutNotice(bool clearBusy);
+    void EndOperationWith(const std::string& text);
     void OnWaitAnimation(int timerId);
 
     // replies
@@ -112,7 +112,7 @@ private:
     std::string lastRefusal;
     edid::EdidImage edidImage{};
     std::size_t edidSize = 0;
-    edid::EdidUploadPacket uploadPacket{};
+    edid::EdidDownloadPacket downloadPacket{};
 
     CSkinButton openButton_;
 };

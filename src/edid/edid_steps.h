@@ -29,9 +29,9 @@ inline constexpr std::size_t kStepCount = 12;
 
 // How a step that got no answer ends.
 enum class Failure {
-    A,          // "Time out!", busy cleared
-    AKeepBusy,  // "Time out!", busy left as it is
-    B,          // "Time out!" and the busy message, or only the busy message under "Please wait..."
+    TimeOutNotice,           // "Time out!", busy cleared
+    TimeOutNoticeStillBusy,  // "Time out!", busy left as it is
+    OperationEnds,           // "Time out!" and the busy message, or only the busy message under "Please wait..."
 };
 
 struct StepRow {
@@ -46,18 +46,18 @@ constexpr Exchange Repeated(int retryTimer, int giveUpTimer) { return {retryTime
 constexpr Exchange Once(int giveUpTimer) { return {0, giveUpTimer, 0, kStepMs}; }
 
 inline constexpr std::array<StepRow, kStepCount> kSteps{{
-    {Step::Prepare, Repeated(kPrepareRetryTimer, kPrepareGiveUpTimer), Failure::B},
-    {Step::SettingCheck, Repeated(kSettingCheckRetryTimer, kSettingCheckGiveUpTimer), Failure::A},
-    {Step::OutputCheck, Once(kOutputCheckTimer), Failure::AKeepBusy},
-    {Step::DefaultAll, Repeated(11, 12), Failure::B},
-    {Step::SetModeAll, Repeated(13, 14), Failure::B},
-    {Step::DefaultOne, Repeated(19, 20), Failure::B},
-    {Step::SetModeOne, Repeated(21, 22), Failure::B},
-    {Step::CopyAll, Repeated(23, 24), Failure::B},
-    {Step::CopyOne, Repeated(25, 26), Failure::B},
-    {Step::DownloadOne, Repeated(27, 28), Failure::B},
-    {Step::DownloadAll, Repeated(29, 30), Failure::B},
-    {Step::Packet, Once(kPacketResultTimer), Failure::B},
+    {Step::Prepare, Repeated(kPrepareRetryTimer, kPrepareGiveUpTimer), Failure::OperationEnds},
+    {Step::SettingCheck, Repeated(kSettingCheckRetryTimer, kSettingCheckGiveUpTimer), Failure::TimeOutNotice},
+    {Step::OutputCheck, Once(kOutputCheckTimer), Failure::TimeOutNoticeStillBusy},
+    {Step::DefaultAll, Repeated(11, 12), Failure::OperationEnds},
+    {Step::SetModeAll, Repeated(13, 14), Failure::OperationEnds},
+    {Step::DefaultOne, Repeated(19, 20), Failure::OperationEnds},
+    {Step::SetModeOne, Repeated(21, 22), Failure::OperationEnds},
+    {Step::CopyAll, Repeated(23, 24), Failure::OperationEnds},
+    {Step::CopyOne, Repeated(25, 26), Failure::OperationEnds},
+    {Step::DownloadOne, Repeated(27, 28), Failure::OperationEnds},
+    {Step::DownloadAll, Repeated(29, 30), Failure::OperationEnds},
+    {Step::Packet, Once(kPacketResultTimer), Failure::OperationEnds},
 }};
 
 inline const StepRow& RowOf(Step step) { return kSteps[static_cast<std::size_t>(step)]; }

@@ -2,6 +2,7 @@
 // bytes the reply must carry beyond its group and command. Any other frame is ignored.
 
 #include "app/dialog_boxes.h"
+#include "app/notices.h"
 #include "edid/edid_ids.h"
 #include "edid/edid_modes.h"
 #include "edid/edid_page.h"
@@ -13,9 +14,6 @@ using namespace edid;
 
 namespace {
 
-constexpr int kNoticeMs = 1500;
-constexpr int kLongNoticeMs = 2500;
-constexpr std::size_t kFrameP4 = 7;  // the download replies: 0 ready, 1 result
 constexpr std::uint8_t kNoDisplay = 0xFF;
 constexpr std::uint8_t kSwitchRefuses = 0x0F;
 constexpr std::uint8_t kDownloadReady = 0xAA;
@@ -53,9 +51,9 @@ void CEdidPage::OnPrepareDone(const Reply&) {
 }
 
 void CEdidPage::OnOutputCheck(const Reply& reply) {
-    if (reply[kFrameP1] != WireNumber(copyOutput)) return;
+    if (reply.body.p1 != WireNumber(copyOutput)) return;
     KillTimer(kOutputCheckTimer);
-    if (reply[kFrameP3] == kNoDisplay) {
+    if (reply.body.p3 == kNoDisplay) {
         EndWaitBox();
         ShowTimedNotice(std::string("HDMI OUT ") + char('A' + copyOutput) + " is not connected" + "!", kNoticeMs);
         return;
@@ -78,7 +76,7 @@ void CEdidPage::OnSetAllDone(const Reply&) {
 }
 
 void CEdidPage::OnSetOneDone(const Reply& reply) {
-    if (reply[kFrameP3] != WireNumber(setInput)) return;
+    if (reply.body.p3 != WireNumber(setInput)) return;
     StopAsking(RowOf(Step::SetModeOne).exchange);
     EndWaitBox();
     busy = false;
@@ -122,13 +120,13 @@ void CEdidPage::OnCopyAllDone(const Reply&) {
 
 // A notice already open (a "Please wait..." just closed aside) leaves the result unsaid.
 void CEdidPage::OnCopyOneDone(const Reply& reply) {
-    if (reply[kFrameP3] != WireNumber(copyInput)) return;
+    if (reply.body.p3 != WireNumber(copyInput)) return;
     StopAsking(RowOf(Step::CopyOne).exchange);
     busy = false;
     EndWaitBox();
     ClosePleaseWait();
     if (state_.noticeShown) return;
-    if (reply[kFrameP1] != kResultOk) return ShowTimedNotice("Copy failed!", kNoticeMs);
+    if (reply.body.p1 != kResultOk) return ShowTimedNotice("Copy failed!", kNoticeMs);
     ShowTimedNotice("Copy successfully!", kNoticeMs);
     QueryStatus(WireNumber(copyInput));
 }
@@ -136,16 +134,17 @@ void CEdidPage::OnCopyOneDone(const Reply& reply) {
 // --- Download -------------------------------------------------------------------------------------
 
 void CEdidPage::OnDownloadReply(const Reply& reply) {
-    if (reply[kFrameP4] == 0 && reply[kFrameP1] == kDownloadReady) OnDownloadReady(reply);
-    else if (reply[kFrameP4] == 1) OnDownloadResult(reply);
+    // p4 tells the download replies apart: 0 ready, 1 the result.
+    if (reply.body.p4 == 0 && reply.body.p1 == kDownloadReady) OnDownloadReady(reply);
+    else if (reply.body.p4 == 1) OnDownloadResult(reply);
 }
 
 void CEdidPage::OnDownloadReady(const Reply& reply) {
     const CommandKey key = KeyOf(reply.frame);
     StopAsking(RowOf(key == command::kEdidDownloadOne ? Step::DownloadOne : Step::DownloadAll).exchange);
-    Send(BuildFrame(key, kDataHeader, 0, 0, 1));
-    uploadPacket = BuildUploadPacket(edidImage);
-    SetTimer(kPacketSendTimer, 200);
+    Send(BuildFrame(key, {.p1 = kDataHeader, .p4 = 1}));
+    downloadPacket = BuildDownloadPacket(edidImage);
+    SetTimer(kPacketSendTimer, kPacketDelayMs);
     busy = true;
 }
 
@@ -154,11 +153,11 @@ void CEdidPage::OnDownloadResult(const Reply& reply) {
     KillTimer(kWaitAnimTimer);
     busy = false;
     const bool allInputs = KeyOf(reply.frame) == command::kEdidDownloadAll;
-    if (reply[kFrameP1] == kResultFailed) {
+    if (reply.body.p1 == kResultFailed) {
         ArmNoticeClose(kNoticeMs);
         boxes_.CloseWait();
         boxes_.ShowNotice("Download failed!");
-    } else if (reply[kFrameP1] == kResultOk) {
+    } else if (reply.body.p1 == kResultOk) {
         ArmNoticeClose(kNoticeMs);
         boxes_.CloseWait();
         boxes_.ShowNotice("Download successfully!");
@@ -179,14 +178,14 @@ void CEdidPage::OnStandby(const Reply&) {
     boxes_.CloseWait();
     busy = false;
     if (state_.noticeShown) boxes_.CloseNotice();
-    ShowTimedNotice("Matrix is in standby mode!", kLongNoticeMs);
+    ShowTimedNotice(kStandby, kStandbyNoticeMs);
 }
 
 // A refresh asks the next input as each answer comes; input 4 (or 8) ends it.
 void CEdidPage::OnStatusAnswer(const Reply& reply) {
-    const int input = reply[kFrameP1];
-    if (input < 1 || input > static_cast<int>(statusLines.size()) || reply[kFrameP2] != 0) return;
-    statusLines[static_cast<std::size_t>(input - 1)] = StatusName(reply[kFrameP3]);
+    const int input = reply.body.p1;
+    if (input < 1 || input > static_cast<int>(statusLines.size()) || reply.body.p2 != 0) return;
+    statusLines[static_cast<std::size_t>(input - 1)] = StatusName(reply.body.p3);
     SetItemText(kFirstStatusLine + input - 1, statusLines[static_cast<std::size_t>(input - 1)]);
     if (input % kLastInputOfRefresh != 0) {
         if (edidOp == EdidOp::Refresh) QueryStatus(input + 1);
@@ -197,13 +196,13 @@ void CEdidPage::OnStatusAnswer(const Reply& reply) {
 }
 
 void CEdidPage::OnSettingCheck(const Reply& reply) {
-    if (reply[kFrameP2] != 0) return;
+    if (reply.body.p2 != 0) return;
     StopAsking(RowOf(Step::SettingCheck).exchange);
-    if (reply[kFrameP1] == kSwitchRefuses) {
+    if (reply.body.p1 == kSwitchRefuses) {
         EndWaitBox();
         busy = false;
         if (state_.noticeShown) boxes_.CloseNotice();
-        ShowTimedNotice("Please set the EDID to [1111]!", kLongNoticeMs);
+        ShowTimedNotice("Please set the EDID to [1111]!", kStandbyNoticeMs);
         return;
     }
     AskFirstDeviceStep();

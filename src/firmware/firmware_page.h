@@ -71,10 +71,10 @@ private:
     // The part behind marker (first, second); `previousPart` is the one that just ran, 0 at
     // the start.
     void StartPart(std::uint8_t first, std::uint8_t second, int previousPart);
-    void SendUpgradeFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
-                          std::uint8_t p5, std::uint8_t p7);
-    void SendLastBlockFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
-                            std::uint8_t p5, std::uint8_t p7);
+    // `body` with p6 and p7 the block mark and number (the boundary's own at the boundary).
+    void SendUpgradeFrame(CommandKey key, FrameBody body);
+    // `body` with the last-block mark in p3 and the block mark in p6.
+    void SendLastBlockFrame(CommandKey key, FrameBody body);
     void PrepareBlock(int part, std::uint64_t offset, bool counted);
     void SendDataBlock();
     void SendDeviceTypeQuery();

@@ -1,13 +1,11 @@
 #pragma once
-// The FW Upgrade page's own texts, used exactly.
+// The FW Upgrade page's own texts, used exactly, beside the common notices.
+
+#include "app/notices.h"
 
 namespace mc::firmware {
 
-inline constexpr const char* kConnectFailed = "Connect to Matrix failed!";
-inline constexpr const char* kOpenComFailed = "Open COM failed!";
 inline constexpr const char* kUpgradeFailed = "Upgrade failed!";
-inline constexpr const char* kTimeOut = "Time out!";
-inline constexpr const char* kStandby = "Matrix is in standby mode!";
 inline constexpr const char* kPart1RefusedNotice = "Write to Part_1.1.0.0 failed!";
 inline constexpr const char* kPart2RefusedBox = "Write to Part_2.1.0.0 failed";
 inline constexpr const char* kImageTooLong = "Firmware file too long!";

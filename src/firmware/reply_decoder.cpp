@@ -16,9 +16,6 @@ using namespace firmware;
 
 namespace {
 
-// Reply byte positions: p1..p7 are bytes 4..10.
-enum : std::uint8_t { P1 = 4, P2 = 5, P3 = 6, P4 = 7, P5 = 8, P6 = 9, P7 = 10 };
-
 constexpr std::uint8_t kBoundaryAck = 0xB0;
 constexpr std::uint8_t kBlockAck = 0x40;
 constexpr int kBoundarySkipBytes = (kBlocksPerBank - kBlockBeforeBoundary - 1) * kBlockDataSize;
@@ -74,28 +71,29 @@ void CFirmwarePage::OnReply(const Reply& reply) {
 // --- device information -------------------------------------------------------------------
 
 void CFirmwarePage::OnDeviceType(const Reply& reply) {
-    if (std::string name = DeviceName(reply[P1]); !name.empty()) Description(reply.path) = std::move(name);
-    SendUpgradeFrame(kStatusGroup, kMatrixSize.command, 0, 0, 0, 0);
+    if (std::string name = DeviceName(reply.body.p1); !name.empty()) Description(reply.path) = std::move(name);
+    SendUpgradeFrame(kMatrixSize, {});
 }
 
 void CFirmwarePage::OnMatrixSize(const Reply& reply) {
     std::string& d = Description(reply.path);
-    d = "Device: " + d + " " + std::to_string(reply[P1]) + "x" + std::to_string(reply[P3]);
-    SendUpgradeFrame(kStatusGroup, kVersion.command, 0, 0, 0, 0);
+    d = "Device: " + d + " " + std::to_string(reply.body.p1) + "x" + std::to_string(reply.body.p3);
+    SendUpgradeFrame(kVersion, {});
 }
 
 // Over TCP the version ends the sequence; serial asks for the identification too.
 void CFirmwarePage::OnVersion(const Reply& reply) {
     std::string& d = Description(reply.path);
-    if (reply.path == Path::Tcp) return SetItemText(kStatusLine, d + VersionText(reply[P1], reply[P3]));
-    d += VersionText(reply[P1], reply[P3]);
-    SendUpgradeFrame(kStatusGroup, kIdentification.command, 0, 0, 0, 0);
+    if (reply.path == Path::Tcp) return SetItemText(kStatusLine, d + VersionText(reply.body.p1, reply.body.p3));
+    d += VersionText(reply.body.p1, reply.body.p3);
+    SendUpgradeFrame(kIdentification, {});
 }
 
 void CFirmwarePage::OnIdentification(const Reply& reply) {
     if (reply.path == Path::Tcp) return;
-    std::string id;
-    for (std::size_t i = P1; i < P1 + 8; ++i) id += static_cast<char>(reply[i]);
+    // The body's eight bytes are the identification text.
+    const auto body = reply.frame.begin() + kFrameBody;
+    std::string id(body, body + 8);
     SetItemText(kStatusLine, Description(reply.path) + " - " + id);
 }
 
@@ -139,12 +137,12 @@ void CFirmwarePage::OnPart1BlockStored(const Reply& reply) {
     for (int id : {kBlockRetry, kBlockGiveUp, kFirstBlockRetry, kFirstBlockGiveUp}) KillTimer(id);
     // Each B0 takes the upgrade to the first block of the next bank: the blocks left in this
     // one are counted, not sent.
-    if (reply[P6] == kBoundaryAck) {
+    if (reply.body.p6 == kBoundaryAck) {
         progressPos += kBoundarySkipBytes;
         blockNumber = 0;
         blockIndex = (blockIndex / kBankBlocks + 1) * kBankBlocks - 1;
-    } else if (reply[P6] == kBlockAck) {
-        blockNumber = reply[P7] + 1;
+    } else if (reply.body.p6 == kBlockAck) {
+        blockNumber = reply.body.p7 + 1;
     }
     ++blockIndex;
     NextPart1Block();
@@ -177,7 +175,7 @@ void CFirmwarePage::OnPart2Refused(const Reply&) { Refused(2); }
 void CFirmwarePage::OnPart2BlockStored(const Reply& reply) {
     if (currentPart != 2) return;  // see OnPart1BlockStored
     for (int id : {kBlockRetry, kBlockGiveUp, kFirstBlockRetry, kFirstBlockGiveUp}) KillTimer(id);
-    blockNumber = reply[P7] + 1;
+    blockNumber = reply.body.p7 + 1;
     const std::uint64_t last = LastBlockOf(2);
     if (static_cast<std::uint64_t>(blockNumber) > last) return AfterLastBlock();
     SendBlockCommand(2, static_cast<std::uint64_t>(blockNumber) == last);
@@ -208,7 +206,7 @@ void CFirmwarePage::OnPart3StartAccepted(const Reply&) {
 
 void CFirmwarePage::OnPart3BlockStored(const Reply& reply) {
     if (currentPart != 3) return;  // see OnPart1BlockStored
-    blockNumber = reply[P7] + 1;
+    blockNumber = reply.body.p7 + 1;
     const std::uint64_t last = LastBlockOf(3);
     if (static_cast<std::uint64_t>(blockNumber) > last) return;
     SendBlockCommand(3, static_cast<std::uint64_t>(blockNumber) == last);

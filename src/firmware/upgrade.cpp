@@ -18,22 +18,17 @@ using namespace firmware;
 
 namespace {
 
-// Bytes 9 and 10 of a frame: 40 and the block number, except that the device's 64 KiB
-// boundary is announced as B0 01 while the next block number is 240.
+// p6 and p7 of a frame: 40 and the block number, except that the device's 64 KiB boundary
+// is announced as B0 01 while the next block number is 240.
 constexpr std::uint8_t kFrameMark = 0x40;
 constexpr std::uint8_t kBoundaryMark = 0xB0;
 constexpr std::uint8_t kBoundaryNumber = 0x01;
-constexpr std::uint8_t kLastBlockMark = 0xFE;  // byte 6 of the last-block command
+constexpr std::uint8_t kLastBlockMark = 0xFE;  // p3 of the last-block command
 
 constexpr std::uint8_t kDataCommand = 0xAA;
 constexpr std::uint8_t kLastBlockCommand = 0x56;
 constexpr std::uint8_t kPrepare80 = 0x80;
 constexpr std::uint8_t kPrepare10 = 0x10;
-
-CommandFrame UpgradeFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p3,
-                          std::uint8_t p4, std::uint8_t p5, std::uint8_t p6, std::uint8_t p7) {
-    return BuildFrame(group, command, p1, 0, p3, p4, p5, p6, p7, 0);
-}
 
 }  // namespace
 
@@ -96,37 +91,34 @@ void CFirmwarePage::StartPart(std::uint8_t first, std::uint8_t second, int previ
 
 // Every frame sent while the next block number is 240 carries the boundary mark, whatever
 // its group: the device's own rule, kept as it is.
-void CFirmwarePage::SendUpgradeFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
-                                     std::uint8_t p5, std::uint8_t p7) {
+void CFirmwarePage::SendUpgradeFrame(CommandKey key, FrameBody body) {
     const bool boundary = blockNumber == static_cast<int>(kBlockBeforeBoundary);
-    Send(UpgradeFrame(group, command, p1, 0, p4, p5, boundary ? kBoundaryMark : kFrameMark,
-                      boundary ? kBoundaryNumber : p7));
+    body.p6 = boundary ? kBoundaryMark : kFrameMark;
+    if (boundary) body.p7 = kBoundaryNumber;
+    Send(BuildFrame(key, body));
 }
 
-void CFirmwarePage::SendLastBlockFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p4,
-                                       std::uint8_t p5, std::uint8_t p7) {
-    Send(UpgradeFrame(group, command, p1, kLastBlockMark, p4, p5, kFrameMark, p7));
+void CFirmwarePage::SendLastBlockFrame(CommandKey key, FrameBody body) {
+    body.p3 = kLastBlockMark;
+    body.p6 = kFrameMark;
+    Send(BuildFrame(key, body));
 }
 
-void CFirmwarePage::SendDeviceTypeQuery() {
-    SendUpgradeFrame(command::kDeviceType.group, command::kDeviceType.command, 0, 0, 0, 0);
-}
+void CFirmwarePage::SendDeviceTypeQuery() { SendUpgradeFrame(command::kDeviceType, {}); }
 
 void CFirmwarePage::SendStartFrame(int part) {
     const auto& c = MarkerOfPart(part).startCommand;
-    SendUpgradeFrame(c[0], c[1], c[2], 0, 0, 0);
+    SendUpgradeFrame({c[0], c[1]}, {.p1 = c[2]});
 }
 
-void CFirmwarePage::SendPrepareFrame(std::uint8_t stage) {
-    SendUpgradeFrame(command::kFirmwareGroup, command::kFirmwarePart1.command, stage, 0, 0, 0);
-}
+void CFirmwarePage::SendPrepareFrame(std::uint8_t stage) { SendUpgradeFrame(command::kFirmwarePart1, {.p1 = stage}); }
 
 // Part 3's blocks go with command byte 03, although it starts with 20 02 03.
 void CFirmwarePage::SendBlockCommand(int part, bool last) {
     const auto number = static_cast<std::uint8_t>(blockNumber);
     const auto p = static_cast<std::uint8_t>(part);
-    if (last) SendLastBlockFrame(command::kFirmwareGroup, p, kLastBlockCommand, 0, 1, number);
-    else SendUpgradeFrame(command::kFirmwareGroup, p, kDataCommand, 1, 1, number);
+    if (last) SendLastBlockFrame({command::kFirmwareGroup, p}, {.p1 = kLastBlockCommand, .p5 = 1, .p7 = number});
+    else SendUpgradeFrame({command::kFirmwareGroup, p}, {.p1 = kDataCommand, .p4 = 1, .p5 = 1, .p7 = number});
 }
 
 std::uint64_t CFirmwarePage::LastBlockOf(int part) const {

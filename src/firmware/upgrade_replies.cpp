@@ -9,13 +9,10 @@ namespace mc::firmware {
 
 namespace {
 
-// Reply byte positions: p1..p7 are bytes 4..10.
-enum : std::uint8_t { P1 = 4, P2 = 5, P3 = 6, P4 = 7, P5 = 8, P6 = 9, P7 = 10 };
-
 enum class RowKind { DeviceInfo, RebootDone, Upgrade, Standby };
 
 struct ByteIs {
-    std::uint8_t index;
+    std::uint8_t FrameBody::*field;
     std::uint8_t value;
 };
 
@@ -34,9 +31,10 @@ struct Row {
     UpgradeReply reply;
 
     bool BytesMatch(const CommandFrame& frame) const {
+        const FrameBody body = BodyOf(frame);
         return KeyOf(frame) == key &&
                std::all_of(tests.begin(), tests.begin() + static_cast<std::ptrdiff_t>(testCount),
-                           [&](const ByteIs& t) { return frame[t.index] == t.value; });
+                           [&](const ByteIs& t) { return body.*t.field == t.value; });
     }
 };
 
@@ -46,21 +44,21 @@ using R = UpgradeReply;
 
 constexpr Row kRows[] = {
     {kDeviceType, K::DeviceInfo, {}, 0, R::DeviceType},
-    {kDeviceType, K::RebootDone, {{{P1, 0x01}, {P2, 0x00}}}, 2, R::RebootDone},
+    {kDeviceType, K::RebootDone, {{{&FrameBody::p1, 0x01}, {&FrameBody::p2, 0x00}}}, 2, R::RebootDone},
     {kMatrixSize, K::DeviceInfo, {}, 0, R::MatrixSize},
     {kVersion, K::DeviceInfo, {}, 0, R::Version},
     {kIdentification, K::DeviceInfo, {}, 0, R::Identification},
-    {kFirmwarePart1, K::Upgrade, {{{P1, kAccepted}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5, R::Part1StartAccepted},
-    {kFirmwarePart1, K::Upgrade, {{{P1, kRefused}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5, R::Part1Refused},
-    {kFirmwarePart1, K::Upgrade, {{{P1, 0}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5, R::Part1Prepared},
-    {kFirmwarePart1, K::Upgrade, {{{P1, 0}, {P4, 1}, {P5, 1}}}, 3, R::Part1BlockStored},
-    {kFirmwarePart1, K::Upgrade, {{{P1, 0}, {P3, kWrittenMark}, {P4, 0}, {P5, 1}}}, 4, R::Part1Written},
-    {kFirmwarePart2, K::Upgrade, {{{P1, kAccepted}, {P4, 0}}}, 2, R::Part2StartAccepted},
-    {kFirmwarePart2, K::Upgrade, {{{P1, kRefused}, {P3, 0}, {P4, 0}, {P5, 0}, {P7, 0}}}, 5, R::Part2Refused},
-    {kFirmwarePart2, K::Upgrade, {{{P1, 0}, {P4, 1}, {P5, 1}}}, 3, R::Part2BlockStored},
-    {kFirmwarePart2, K::Upgrade, {{{P1, 0}, {P3, kWrittenMark}, {P4, 0}, {P5, 1}}}, 4, R::Part2Written},
-    {kFirmwarePart2, K::Upgrade, {{{P1, kPart3Accepted}, {P4, 0}}}, 2, R::Part3StartAccepted},
-    {kFirmwarePart3, K::Upgrade, {{{P1, 0}, {P4, 1}, {P5, 1}}}, 3, R::Part3BlockStored},
+    {kFirmwarePart1, K::Upgrade, {{{&FrameBody::p1, kAccepted}, {&FrameBody::p3, 0}, {&FrameBody::p4, 0}, {&FrameBody::p5, 0}, {&FrameBody::p7, 0}}}, 5, R::Part1StartAccepted},
+    {kFirmwarePart1, K::Upgrade, {{{&FrameBody::p1, kRefused}, {&FrameBody::p3, 0}, {&FrameBody::p4, 0}, {&FrameBody::p5, 0}, {&FrameBody::p7, 0}}}, 5, R::Part1Refused},
+    {kFirmwarePart1, K::Upgrade, {{{&FrameBody::p1, 0}, {&FrameBody::p3, 0}, {&FrameBody::p4, 0}, {&FrameBody::p5, 0}, {&FrameBody::p7, 0}}}, 5, R::Part1Prepared},
+    {kFirmwarePart1, K::Upgrade, {{{&FrameBody::p1, 0}, {&FrameBody::p4, 1}, {&FrameBody::p5, 1}}}, 3, R::Part1BlockStored},
+    {kFirmwarePart1, K::Upgrade, {{{&FrameBody::p1, 0}, {&FrameBody::p3, kWrittenMark}, {&FrameBody::p4, 0}, {&FrameBody::p5, 1}}}, 4, R::Part1Written},
+    {kFirmwarePart2, K::Upgrade, {{{&FrameBody::p1, kAccepted}, {&FrameBody::p4, 0}}}, 2, R::Part2StartAccepted},
+    {kFirmwarePart2, K::Upgrade, {{{&FrameBody::p1, kRefused}, {&FrameBody::p3, 0}, {&FrameBody::p4, 0}, {&FrameBody::p5, 0}, {&FrameBody::p7, 0}}}, 5, R::Part2Refused},
+    {kFirmwarePart2, K::Upgrade, {{{&FrameBody::p1, 0}, {&FrameBody::p4, 1}, {&FrameBody::p5, 1}}}, 3, R::Part2BlockStored},
+    {kFirmwarePart2, K::Upgrade, {{{&FrameBody::p1, 0}, {&FrameBody::p3, kWrittenMark}, {&FrameBody::p4, 0}, {&FrameBody::p5, 1}}}, 4, R::Part2Written},
+    {kFirmwarePart2, K::Upgrade, {{{&FrameBody::p1, kPart3Accepted}, {&FrameBody::p4, 0}}}, 2, R::Part3StartAccepted},
+    {kFirmwarePart3, K::Upgrade, {{{&FrameBody::p1, 0}, {&FrameBody::p4, 1}, {&FrameBody::p5, 1}}}, 3, R::Part3BlockStored},
     {kStandbyReport, K::Standby, {}, 0, R::Standby},
 };
 

@@ -13,7 +13,5 @@ inline constexpr int kBlockWaitMs = 7000;       // timers 33, 40, 41
 inline constexpr int kBlockGiveUpMs = 8000;     // timer 34
 inline constexpr int kPrepare10WaitMs = 4000;   // timers 36, 37
 inline constexpr int kPrepare80WaitMs = 3000;   // timers 38, 39
-inline constexpr int kNoticeMs = 1500;          // timer 55
-inline constexpr int kStandbyNoticeMs = 2500;
 
 }  // namespace mc::firmware

@@ -4,11 +4,12 @@
 #include "app/app_context.h"
 #include "app/dialog_boxes.h"
 #include "app/icons.h"
+#include "app/notices.h"
 #include "general/general_ids.h"
 #include "general/general_page.h"
 #include "general/status_table.h"
 #include "link/app_state.h"
-#include "link/connect_device.h"
+#include "link/tcp_link.h"
 #include "link/messages.h"
 #include "platform/serial.h"
 
@@ -128,7 +129,7 @@ bool CGeneralPage::OpenPagePort() {
 
 void CGeneralPage::ConnectSerial() {
     if (!OpenPagePort()) {
-        ShowTimedNotice("Open COM failed!", 1500);
+        ShowTimedNotice(kOpenComFailed, kNoticeMs);
         return;
     }
     StopPortListing();
@@ -192,7 +193,7 @@ void CGeneralPage::OnConnectCheck(int timerId) {
         return;
     }
     ShowTcpLink(false);
-    ShowTimedNotice("Connect to Matrix failed!", 1000);
+    ShowTimedNotice(kConnectFailed, 1000);
 }
 
 void CGeneralPage::SelectDevice() {
@@ -217,14 +218,14 @@ bool CGeneralPage::TypedDevice() const { return ListSelection(kIpList) < 0 && !L
 bool CGeneralPage::RefusesTypedAddress() {
     std::uint32_t address = 0;
     if (!TypedDevice() || ParseIpv4(ListText(kIpList), address) || IsIpv6(ListText(kIpList))) return false;
-    ShowTimedNotice("Not an IPv4 address!", 1500);
+    ShowTimedNotice("Not an IPv4 address!", kNoticeMs);
     return true;
 }
 
 // The configuration request names the device by its MAC, which only a search answer gives.
 void CGeneralPage::OpenConfig() {
     if (TypedDevice()) {
-        ShowTimedNotice("Search for this Matrix first!", 1500);
+        ShowTimedNotice("Search for this Matrix first!", kNoticeMs);
         return;
     }
     if (configHandler_) configHandler_();
@@ -232,15 +233,15 @@ void CGeneralPage::OpenConfig() {
 
 void CGeneralPage::ResumeLink() {
     if (state_.TcpMode()) {
-        if (state_.tcpConnected == 0 && !TcpConnectUnderWay()) ShowTimedNotice("Connect to Matrix failed!", 1500);
+        if (state_.tcpConnected == 0 && !TcpConnectUnderWay()) ShowTimedNotice(kConnectFailed, kNoticeMs);
         return;
     }
     if (state_.comOpen == 0) {
         StartPortListing();
-        ShowTimedNotice("Open COM failed!", 1500);
+        ShowTimedNotice(kOpenComFailed, kNoticeMs);
         return;
     }
-    if (!OpenPagePort()) ShowTimedNotice("Open COM failed!", 1500);
+    if (!OpenPagePort()) ShowTimedNotice(kOpenComFailed, kNoticeMs);
 }
 
 }  // namespace mc

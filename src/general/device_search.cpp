@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/notices.h"
 #include "link/app_state.h"
 #include "link/hex_log.h"
 #include "link/messages.h"
@@ -40,7 +41,7 @@ void CDeviceSearch::Search() {
     if (state_.discoverySocket) state_.discoverySocket->Close();
     state_.discoverySocket = network_.CreateUdp();
     if (!state_.discoverySocket || !state_.discoverySocket->Bind("0.0.0.0", kDiscoveryPort)) {
-        page_.SetTimer(kSearchNoticeTimer, kSearchNoticeMs);
+        page_.SetTimer(kSearchNoticeTimer, kNoticeMs);
         if (hooks_.showNotice) hooks_.showNotice("Search failed");
         return;
     }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "app/notices.h"
 #include "link/discovery.h"
 #include "platform/types.h"
 
@@ -21,7 +22,6 @@ class Network;
 class Window;
 
 inline constexpr int kSearchNoticeTimer = 55;
-inline constexpr int kSearchNoticeMs = 1500;
 
 class CDeviceSearch {
 public:

@@ -2,6 +2,7 @@
 // acknowledged, and the factory reset sequence.
 
 #include "app/dialog_boxes.h"
+#include "app/notices.h"
 #include "general/general_ids.h"
 #include "general/general_page.h"
 #include "general/reset_steps.h"
@@ -23,7 +24,7 @@ void CGeneralPage::Toggle(int checkId) { CheckItem(checkId, IsChecked(checkId) ?
 
 bool CGeneralPage::LinkUsable() {
     if (state_.TcpMode() ? state_.tcpConnected == 1 : state_.comOpen == 1) return true;
-    ShowTimedNotice(state_.TcpMode() ? "Connect to Matrix failed!" : "Open COM failed!", 1500);
+    ShowTimedNotice(state_.TcpMode() ? kConnectFailed : kOpenComFailed, kNoticeMs);
     return false;
 }
 
@@ -35,7 +36,7 @@ void CGeneralPage::RequestIr() { RequestSetting(kIrCheck, command::kSetIr); }
 void CGeneralPage::RequestSetting(int checkId, CommandKey setCommand) {
     Toggle(checkId);
     if (!LinkUsable()) return;
-    Send(BuildFrame(setCommand, IsChecked(checkId) ? kDisable : kEnable));
+    Send(BuildFrame(setCommand, {.p1 = IsChecked(checkId) ? kDisable : kEnable}));
 }
 
 void CGeneralPage::StartFactoryReset() {
@@ -58,7 +59,7 @@ void CGeneralPage::ResetStepDone(int number) {
     }
     resetRunning = 0;
     EndWait(kResetWait);
-    ShowTimedNotice("Set successfully!", 1500);
+    ShowTimedNotice("Set successfully!", kNoticeMs);
     // The last step switched the beep on.
     CheckItem(kBeepCheck, BST_CHECKED);
 }
@@ -68,7 +69,7 @@ void CGeneralPage::OnResetTimer(int timerId) {
     if (OnExchangeTimer(timerId, step.Frame(), step.StepExchange()) == ExchangeStep::Resent) return;
     resetRunning = 0;
     EndWait(kResetWait);
-    ShowTimedNotice("Time out!", 1000);
+    ShowTimedNotice(kTimeOut, 1000);
 }
 
 void CGeneralPage::OnResetAnimation(int) { NextWaitFrame(kResetWait); }

@@ -2,6 +2,7 @@
 // when the previous reply arrived, retried once after 5 s and abandoned 5 s later.
 
 #include "app/dialog_boxes.h"
+#include "app/notices.h"
 #include "general/general_ids.h"
 #include "general/general_page.h"
 #include "general/status_table.h"
@@ -78,7 +79,7 @@ void CGeneralPage::OnStatusConnectCheck(int timerId) {
     }
     ShowTcpLink(false);
     connectPending = 0;
-    ShowTimedNotice("Connect to Matrix failed!", 1000);
+    ShowTimedNotice(kConnectFailed, 1000);
 }
 
 void CGeneralPage::OnStatusFirstQuery(int timerId) {
@@ -94,7 +95,7 @@ void CGeneralPage::OnStatusFirstQuery(int timerId) {
     EndWait(kStatusWait);
     FinishBusy();
     CheckItem(kStatusHidden, BST_UNCHECKED);
-    ShowTimedNotice("Connect to Matrix failed!", 1000);
+    ShowTimedNotice(kConnectFailed, 1000);
 }
 
 void CGeneralPage::ShowPortState(bool output, int port, bool connected) {
@@ -108,12 +109,12 @@ void CGeneralPage::ShowPortState(bool output, int port, bool connected) {
 void CGeneralPage::OnPortReply(const Reply& reply) {
     if (!PortReplyTaken(reply)) return;
     const bool output = KeyOf(reply.frame) == command::kOutputConnection;
-    const int port = reply[kFrameP1];
+    const int port = reply.body.p1;
     const StatusQuery& own = kStatusQueries[PortQueryRow(output, port)];
     StopQuery(own);
     // The input-4 reply also silences the output-C query.
     if (!output && port == 4) StopQuery(kStatusQueries[PortQueryRow(true, 3)]);
-    ShowPortState(output, port, reply[kFrameP3] != 0xFF);
+    ShowPortState(output, port, reply.body.p3 != 0xFF);
     if (const StatusQuery* next = NextQuery(output, port)) {
         AskQuery(*next);
     } else {
@@ -141,7 +142,7 @@ void CGeneralPage::OnQueryTimer(int timerId) {
     ArmNoticeClose(1000);
     EndWait(kStatusWait);
     if (!query->IsPortQuery()) {
-        boxes_.ShowNotice("Time out!");
+        boxes_.ShowNotice(kTimeOut);
         CheckItem(kStatusHidden, BST_UNCHECKED);
         return;
     }
@@ -150,7 +151,7 @@ void CGeneralPage::OnQueryTimer(int timerId) {
         boxes_.CloseNotice();
         return;
     }
-    boxes_.ShowNotice("Time out!");
+    boxes_.ShowNotice(kTimeOut);
     CheckItem(kStatusHidden, BST_UNCHECKED);
     FinishBusy();
 }

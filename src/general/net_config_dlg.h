@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/notices.h"
 #include "app/skin_button.h"
 #include "link/netconfig_request.h"
 #include "platform/window.h"
@@ -45,7 +46,6 @@ public:
     static constexpr int kReceivedLog = 1060;
 
     static constexpr int kNoticeTimer = 55;
-    static constexpr int kNoticeMs = 1500;
 
     static constexpr Color kTitleBlue = Rgb(30, 144, 225);
     static constexpr Color kTitleText = Rgb(255, 255, 255);

@@ -3,6 +3,7 @@
 // rows serves both; the rows' actions say where the two paths differ.
 
 #include "app/dialog_boxes.h"
+#include "app/notices.h"
 #include "general/general_ids.h"
 #include "general/general_page.h"
 #include "general/reset_steps.h"
@@ -46,8 +47,8 @@ bool CGeneralPage::TakesTcpReplies() const { return state_.activePage == kPageGe
 // The first and the last port reply of a 4x4 sequence clear statusRunning whatever the
 // outcome, and a first port reply that passes sets it again.
 bool CGeneralPage::PassesSumTest(const Reply& reply) {
-    const bool firstPort = KeyOf(reply.frame) == command::kInputConnection && reply[kFrameP1] == 1;
-    const bool lastPort = KeyOf(reply.frame) == command::kOutputConnection && reply[kFrameP1] == 4;
+    const bool firstPort = KeyOf(reply.frame) == command::kInputConnection && reply.body.p1 == 1;
+    const bool lastPort = KeyOf(reply.frame) == command::kOutputConnection && reply.body.p1 == 4;
     if (firstPort || lastPort) statusRunning = 0;
     if (reply.path == Path::Serial && reply.rxSum != 0) return false;
     if (firstPort) statusRunning = 1;
@@ -59,7 +60,7 @@ bool CGeneralPage::PassesSumTest(const Reply& reply) {
 void CGeneralPage::OnTypeReply(const Reply& reply) {
     if (reply.path == Path::Tcp || !PassesSumTest(reply)) return;
     static constexpr const char* kTypes[] = {"HDMI MATRIX", "HDBT MATRIX", "HDMI+HDBT etc MATRIX"};
-    const int type = reply[kFrameP1];
+    const int type = reply.body.p1;
     if (type >= 1 && type <= 3) deviceTypeText = kTypes[type - 1];
     SetItemText(kDeviceField, deviceTypeText);
     AskQuery(kStatusQueries[0]);  // size
@@ -68,15 +69,15 @@ void CGeneralPage::OnTypeReply(const Reply& reply) {
 void CGeneralPage::OnSizeReply(const Reply& reply) {
     if (reply.path == Path::Tcp || !PassesSumTest(reply)) return;
     StopQuery(kStatusQueries[0]);  // size
-    SetItemText(kDeviceField, deviceTypeText + " " + std::to_string(reply[kFrameP1]) + "X" +
-                                  std::to_string(reply[kFrameP3]));
+    SetItemText(kDeviceField, deviceTypeText + " " + std::to_string(reply.body.p1) + "X" +
+                                  std::to_string(reply.body.p3));
     AskQuery(kStatusQueries[1]);  // version
 }
 
 void CGeneralPage::OnVersionReply(const Reply& reply) {
     if (reply.path == Path::Tcp || !PassesSumTest(reply)) return;
     StopQuery(kStatusQueries[1]);  // version
-    SetItemText(kVersionField, std::to_string(reply[kFrameP1]) + "." + std::to_string(reply[kFrameP3]));
+    SetItemText(kVersionField, std::to_string(reply.body.p1) + "." + std::to_string(reply.body.p3));
     AskQuery(FirstPortQuery());
 }
 
@@ -85,29 +86,29 @@ void CGeneralPage::OnVersionReply(const Reply& reply) {
 bool CGeneralPage::PortReplyTaken(const Reply& reply) {
     if (reply.path == Path::Tcp && state_.tcpStatusIgnored == 1) return false;
     if (!PassesSumTest(reply)) return false;
-    return reply[kFrameP1] >= 1 && reply[kFrameP1] <= 8;
+    return reply.body.p1 >= 1 && reply.body.p1 <= 8;
 }
 
 // --- settings: taken as they come -----------------------------------------------------------
 
 void CGeneralPage::OnIrState(const Reply& reply) {
-    if (reply.path == Path::Tcp && reply[kFrameP1] != 0) return;
-    CheckItem(kIrCheck, reply[kFrameP3] == kStateOff ? BST_UNCHECKED : BST_CHECKED);
+    if (reply.path == Path::Tcp && reply.body.p1 != 0) return;
+    CheckItem(kIrCheck, reply.body.p3 == kStateOff ? BST_UNCHECKED : BST_CHECKED);
     Send(BuildFrame(command::kBeepState));
 }
 
 void CGeneralPage::OnBeepState(const Reply& reply) {
-    CheckItem(kBeepCheck, reply[kFrameP3] == kStateOff ? BST_UNCHECKED : BST_CHECKED);
+    CheckItem(kBeepCheck, reply.body.p3 == kStateOff ? BST_UNCHECKED : BST_CHECKED);
 }
 
 void CGeneralPage::OnIrAck(const Reply& reply) {
-    if (reply[kFrameP3] == 0) Toggle(kIrCheck);
+    if (reply.body.p3 == 0) Toggle(kIrCheck);
 }
 
 // 06 01 00 .. 00 ends a running factory reset; otherwise it acknowledges a beep click.
 void CGeneralPage::OnBeepAck(const Reply& reply) {
-    if (reply[kFrameP3] != 0) return;
-    if (resetRunning == 1 && reply[kFrameP1] == 0) OnResetAck(reply);
+    if (reply.body.p3 != 0) return;
+    if (resetRunning == 1 && reply.body.p1 == 0) OnResetAck(reply);
     else Toggle(kBeepCheck);
 }
 
@@ -126,7 +127,7 @@ void CGeneralPage::OnStandby(const Reply&) {
     boxes_.CloseWait();
     if (state_.noticeShown) boxes_.CloseNotice();
     ArmNoticeClose(2500);
-    state_.noticeText = "Matrix is in standby mode!";
+    state_.noticeText = kStandby;
     if (!state_.noticeShown) boxes_.ShowNotice(state_.noticeText);
 }
 

@@ -18,7 +18,7 @@ struct ResetStep {
     std::uint8_t ackState;    // byte 6 of the acknowledgement, whose byte 4 is 0 (done)
     int retryTimer;           // give-up timer is retryTimer + 1
     int next;                 // next step, 0 for the end
-    CommandFrame Frame() const { return BuildFrame(key, p1, p2, p3); }
+    CommandFrame Frame() const { return BuildFrame(key, {.p1 = p1, .p2 = p2, .p3 = p3}); }
     Exchange StepExchange() const { return {retryTimer, retryTimer + 1, kStepTimeoutMs, kStepTimeoutMs}; }
 };
 
@@ -50,7 +50,7 @@ inline int StepOfTimer(int timerId) {
 inline int StepAcknowledged(const CommandFrame& frame) {
     for (int i = 0; i < static_cast<int>(kResetSteps.size()); ++i) {
         const ResetStep& s = kResetSteps[i];
-        if (KeyOf(frame) == s.key && frame[kFrameP1] == 0 && frame[kFrameP3] == s.ackState) return i + 1;
+        if (KeyOf(frame) == s.key && BodyOf(frame).p1 == 0 && BodyOf(frame).p3 == s.ackState) return i + 1;
     }
     return 0;
 }

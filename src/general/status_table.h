@@ -52,7 +52,7 @@ struct StatusQuery {
     std::uint8_t port;  // 0 for size and version
     Exchange exchange;
     bool IsPortQuery() const { return port != 0; }
-    CommandFrame Frame() const { return BuildFrame(key, port); }
+    CommandFrame Frame() const { return BuildFrame(key, {.p1 = port}); }
 };
 
 constexpr Exchange QueryExchange(int retryTimer) {

@@ -11,16 +11,16 @@ std::uint8_t FrameChecksum(std::span<const std::uint8_t> bytes) {
     return static_cast<std::uint8_t>(-sum);
 }
 
-CommandFrame BuildFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3,
-                        std::uint8_t p4, std::uint8_t p5, std::uint8_t p6, std::uint8_t p7, std::uint8_t p8) {
-    CommandFrame f{kStartByte1, kStartByte2, group, command, p1, p2, p3, p4, p5, p6, p7, p8, 0};
+CommandFrame BuildFrame(CommandKey key, const FrameBody& body) {
+    CommandFrame f{kStartByte1, kStartByte2, key.group, key.command, body.p1, body.p2, body.p3, body.p4,
+                   body.p5, body.p6, body.p7, body.p8, 0};
     f[kFrameChecksum] = FrameChecksum(f);
     return f;
 }
 
-CommandFrame BuildFrame(CommandKey key, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, std::uint8_t p4,
-                        std::uint8_t p5) {
-    return BuildFrame(key.group, key.command, p1, p2, p3, p4, p5);
+FrameBody BodyOf(const CommandFrame& frame) {
+    const std::size_t b = kFrameBody;
+    return {frame[b], frame[b + 1], frame[b + 2], frame[b + 3], frame[b + 4], frame[b + 5], frame[b + 6], frame[b + 7]};
 }
 
 bool HasFrameStart(std::span<const std::uint8_t> bytes) {

@@ -15,31 +15,40 @@ namespace mc {
 inline constexpr std::size_t kFrameSize = 13;
 using CommandFrame = std::array<std::uint8_t, kFrameSize>;
 
-// Byte positions.
+// Byte positions outside the body.
 inline constexpr std::size_t kFrameStart1 = 0;
 inline constexpr std::size_t kFrameStart2 = 1;
 inline constexpr std::size_t kFrameGroup = 2;
 inline constexpr std::size_t kFrameCommand = 3;
-inline constexpr std::size_t kFrameP1 = 4;  // the port number (1-8) in port commands and replies
-inline constexpr std::size_t kFrameP2 = 5;
-inline constexpr std::size_t kFrameP3 = 6;  // the state value in replies
+inline constexpr std::size_t kFrameBody = 4;  // the first of the eight parameter bytes
 inline constexpr std::size_t kFrameChecksum = 12;
 
 inline constexpr std::uint8_t kStartByte1 = 0xA5;
 inline constexpr std::uint8_t kStartByte2 = 0x5B;
 
+// The eight parameter bytes, bytes 4..11, by the names every command uses for them. Each
+// command gives them its own meaning (its table says which); a field not named is 0.
+struct FrameBody {
+    std::uint8_t p1 = 0;  // the port number (1-8) in port commands and replies
+    std::uint8_t p2 = 0;
+    std::uint8_t p3 = 0;  // the state value in replies
+    std::uint8_t p4 = 0;
+    std::uint8_t p5 = 0;
+    std::uint8_t p6 = 0;
+    std::uint8_t p7 = 0;
+    std::uint8_t p8 = 0;
+    friend bool operator==(const FrameBody&, const FrameBody&) = default;
+};
+
 // The value of byte 12: the 8-bit wrapping sum of bytes 0..11, negated.
 // `bytes` needs at least 12 bytes; fewer are summed as they are.
 std::uint8_t FrameChecksum(std::span<const std::uint8_t> bytes);
 
-// A5 5B, the given bytes at their positions, zeros elsewhere, the checksum last.
-CommandFrame BuildFrame(std::uint8_t group, std::uint8_t command, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
-                        std::uint8_t p3 = 0, std::uint8_t p4 = 0, std::uint8_t p5 = 0, std::uint8_t p6 = 0,
-                        std::uint8_t p7 = 0, std::uint8_t p8 = 0);
+// A5 5B, the command's group and command, the body, the checksum last.
+CommandFrame BuildFrame(CommandKey key, const FrameBody& body = {});
 
-// The same for a named command.
-CommandFrame BuildFrame(CommandKey key, std::uint8_t p1 = 0, std::uint8_t p2 = 0, std::uint8_t p3 = 0,
-                        std::uint8_t p4 = 0, std::uint8_t p5 = 0);
+// Bytes 4..11 by name.
+FrameBody BodyOf(const CommandFrame& frame);
 
 // Bytes 2 and 3.
 inline CommandKey KeyOf(const CommandFrame& frame) { return {frame[kFrameGroup], frame[kFrameCommand]}; }

@@ -32,7 +32,6 @@ public:
     void Restart();
 
     // Assembly state, readable for tests.
-    const std::array<std::uint8_t, 16>& RxFrame() const { return rxFrame; }
     int RxLength() const { return rxLength; }
     bool RxInFrame() const { return rxInFrame; }
     std::int32_t RxSum() const { return rxSum; }

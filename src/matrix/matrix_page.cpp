@@ -1,3 +1,4 @@
+#include "app/notices.h"
 #include "matrix/matrix_page.h"
 
 #include "app/dialog_boxes.h"
@@ -17,13 +18,12 @@ namespace {
 
 constexpr Color kSegmentGreen = Rgb(0, 255, 0);
 constexpr Color kDisplayBlack = Rgb(0, 0, 0);
-constexpr int kNoticeMs = 1500;
-
-CommandFrame SwitchFrame(int input, int output) {
-    return BuildFrame(command::kSwitch, static_cast<std::uint8_t>(input), 0, static_cast<std::uint8_t>(output));
-}
 
 }  // namespace
+
+CommandFrame CMatrixPage::SwitchFrame(int input, int output) {
+    return BuildFrame(command::kSwitch, {.p1 = static_cast<std::uint8_t>(input), .p3 = static_cast<std::uint8_t>(output)});
+}
 
 CMatrixPage::CMatrixPage(AppContext& ctx)
     : DevicePage(ctx, WM_SOCKET_MATRIX, {kReceivedLog, kSentLog}, kNoticeCloseTimer) {}
@@ -158,7 +158,7 @@ void CMatrixPage::OnSwitchTimer(int timerId) {
 // Timers 16+2k and 17+2k belong to output k's query; the read-back ends at a give-up.
 void CMatrixPage::OnQueryTimer(int timerId) {
     const OutputRow& out = *OutputNumber((timerId - 16) / 2);
-    if (OnExchangeTimer(timerId, BuildFrame(command::kRoutingQuery, static_cast<std::uint8_t>(out.number)),
+    if (OnExchangeTimer(timerId, BuildFrame(command::kRoutingQuery, {.p1 = static_cast<std::uint8_t>(out.number)}),
                         out.queryExchange) == ExchangeStep::Resent) {
         StartWaitAnimation(kPageWait);
         boxes_.ShowWait();

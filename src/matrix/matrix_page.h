@@ -33,6 +33,8 @@ public:
 
     // Reads the routing of outputs 1-4, one query after the other.
     void StartReadback();
+    // 02 03: `input` to `output`, the frame every switch sends.
+    static CommandFrame SwitchFrame(int input, int output);
 
     // --- state, for the view and tests ------------------------------------------------------
     int matrixBusy = 0;               // a switch or the read-back waits for its reply

@@ -1,15 +1,13 @@
 #pragma once
-// What the Matrix page says to the operator, and its wait box animation.
+// What the Matrix page says to the operator beside the common notices, and its wait box
+// animation.
 
 #include "app/exchange.h"
+#include "app/notices.h"
 #include "matrix/matrix_ids.h"
 
 namespace mc::matrix {
 
-inline constexpr const char* kConnectFailed = "Connect to Matrix failed!";
-inline constexpr const char* kOpenComFailed = "Open COM failed!";
-inline constexpr const char* kTimeOut = "Time out!";
-inline constexpr const char* kStandby = "Matrix is in standby mode!";
 inline constexpr const char* kPreviousTooltip = "Previous input";
 inline constexpr const char* kNextTooltip = "Next input";
 

@@ -3,6 +3,7 @@
 // 1-4), how a query reply's input is shown and taken, and what is posted to the main window.
 
 #include "app/dialog_boxes.h"
+#include "app/notices.h"
 #include "link/app_state.h"
 #include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
@@ -13,8 +14,7 @@ namespace mc {
 using namespace matrix;
 
 namespace {
-constexpr int kStandbyNoticeMs = 2500;
-constexpr std::uint8_t kSwitchAckMark = 0x00;  // byte 4 of an acknowledgement
+constexpr std::uint8_t kSwitchAckMark = 0x00;  // p1 of an acknowledgement
 }  // namespace
 
 void CMatrixPage::OnReply(const Reply& reply) {
@@ -30,8 +30,8 @@ void CMatrixPage::OnReply(const Reply& reply) {
 // --- switch acknowledgements: 02 03 00 .. k ------------------------------------------------
 
 void CMatrixPage::OnSwitchAck(const Reply& reply) {
-    const OutputRow* out = OutputNumber(reply[kFrameP3]);
-    if (!out || reply[kFrameP1] != kSwitchAckMark) return;
+    const OutputRow* out = OutputNumber(reply.body.p3);
+    if (!out || reply.body.p1 != kSwitchAckMark) return;
     EndWait(kPageWait);
     StopAsking(out->switchExchange);
     const bool serial = reply.path == Path::Serial;
@@ -45,9 +45,7 @@ void CMatrixPage::OnSwitchAck(const Reply& reply) {
     // so that a lost repeat still ends in "Time out!"; a second one abandons the switch.
     if (!resentOnce) {
         resentOnce = true;
-        Ask(BuildFrame(command::kSwitch, static_cast<std::uint8_t>(requestedInput), 0,
-                       static_cast<std::uint8_t>(out->number)),
-            out->switchExchange);
+        Ask(SwitchFrame(requestedInput, out->number), out->switchExchange);
         return;
     }
     resentOnce = false;
@@ -68,7 +66,7 @@ void CMatrixPage::Acknowledged(const OutputRow& out, bool postBusy) {
 // A reply that no query waits for (a late or doubled one) still shows what the device
 // reports, but it is no step of a read-back and no outcome of the switch that may be waiting.
 void CMatrixPage::OnQueryReply(const Reply& reply) {
-    const OutputRow* out = OutputNumber(reply[kFrameP1]);
+    const OutputRow* out = OutputNumber(reply.body.p1);
     if (!out) return;
     const int k = out->number;
     const bool awaited = TimerArmed(out->queryExchange.retryTimer) || TimerArmed(out->queryExchange.giveUpTimer);
@@ -78,7 +76,7 @@ void CMatrixPage::OnQueryReply(const Reply& reply) {
     }
 
     const bool serial = reply.path == Path::Serial;
-    const std::uint8_t raw = reply[kFrameP3];
+    const std::uint8_t raw = reply.body.p3;
     const auto v = static_cast<std::int8_t>(raw);
     const bool taken = !serial || (v >= 1 && v <= kShownPorts);
     displays_[static_cast<std::size_t>(k - 1)].SetText(serial ? std::to_string(v) : std::to_string(raw));

@@ -2,6 +2,7 @@
 // from the read-back, or from a connect that completed after it.
 
 #include "app/dialog_boxes.h"
+#include "app/notices.h"
 #include "link/app_state.h"
 #include "matrix/matrix_page.h"
 #include "matrix/output_table.h"
@@ -13,7 +14,6 @@ using namespace matrix;
 
 namespace {
 constexpr int kReadbackStopBits = 2;
-constexpr int kNoticeMs = 1500;
 }  // namespace
 
 // In TCP mode the main window has just connected this page (a connect still under way is
@@ -34,7 +34,7 @@ void CMatrixPage::StartReadback() {
 }
 
 void CMatrixPage::AskQuery(int k) {
-    Ask(BuildFrame(command::kRoutingQuery, static_cast<std::uint8_t>(k)), OutputNumber(k)->queryExchange);
+    Ask(BuildFrame(command::kRoutingQuery, {.p1 = static_cast<std::uint8_t>(k)}), OutputNumber(k)->queryExchange);
 }
 
 bool CMatrixPage::TakesTcpReplies() const { return tcpRxEnabled && state_.TcpMode(); }

@@ -11,7 +11,7 @@
 namespace mc {
 
 class Window;
-class Trace;
+class TraceSink;
 
 // Readiness bits reported for a watched file descriptor.
 enum FdEvent : int { FdReadable = 1, FdWritable = 2, FdError = 4 };
@@ -57,11 +57,11 @@ public:
     virtual void UnwatchFd(int watchId) = 0;
 
     // Optional test trace; null in the program.
-    Trace* GetTrace() const { return trace_; }
-    void SetTrace(Trace* trace) { trace_ = trace; }
+    TraceSink* GetTrace() const { return trace_; }
+    void SetTrace(TraceSink* trace) { trace_ = trace; }
 
 private:
-    Trace* trace_ = nullptr;
+    TraceSink* trace_ = nullptr;
 };
 
 }  // namespace mc

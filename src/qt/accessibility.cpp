@@ -13,12 +13,12 @@ public:
     explicit CFaceAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
 
     QAccessible::Role role() const override {
-        const CAccessibleFace* face = Face();
+        const AccessibleFace* face = Face();
         return face ? face->AccessibleRole() : QAccessibleWidget::role();
     }
 
     QString text(QAccessible::Text kind) const override {
-        const CAccessibleFace* face = Face();
+        const AccessibleFace* face = Face();
         if (!face) return QAccessibleWidget::text(kind);
         const QString name = widget()->accessibleName().isEmpty() ? face->AccessibleName()
                                                                   : widget()->accessibleName();
@@ -32,19 +32,19 @@ public:
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (const CAccessibleFace* face = Face()) face->AddAccessibleState(state);
+        if (const AccessibleFace* face = Face()) face->AddAccessibleState(state);
         return state;
     }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (const CAccessibleFace* face = Face(); face && face->Pressable())
+        if (const AccessibleFace* face = Face(); face && face->Pressable())
             names.prepend(pressAction());
         return names;
     }
 
     void doAction(const QString& action) override {
-        CAccessibleFace* face = Face();
+        AccessibleFace* face = Face();
         if (action == pressAction() && face && face->Pressable()) {
             if (widget()->isEnabled()) face->Press();
             return;
@@ -53,17 +53,17 @@ public:
     }
 
 private:
-    CAccessibleFace* Face() const { return dynamic_cast<CAccessibleFace*>(widget()); }
+    AccessibleFace* Face() const { return dynamic_cast<AccessibleFace*>(widget()); }
 };
 
 QAccessibleInterface* FaceInterface(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    return widget && dynamic_cast<CAccessibleFace*>(object) ? new CFaceAccessible(widget) : nullptr;
+    return widget && dynamic_cast<AccessibleFace*>(object) ? new CFaceAccessible(widget) : nullptr;
 }
 
 }  // namespace
 
-CAccessibleFace::CAccessibleFace() {
+AccessibleFace::AccessibleFace() {
     static const bool installed = [] {
         QAccessible::installFactory(FaceInterface);
         return true;
@@ -71,13 +71,13 @@ CAccessibleFace::CAccessibleFace() {
     (void)installed;
 }
 
-void CAccessibleFace::TakeOverInterface(QWidget& self) {
+void AccessibleFace::TakeOverInterface(QWidget& self) {
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&self);
     if (made && !dynamic_cast<CFaceAccessible*>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
-void CAccessibleFace::AnnounceChanges(QWidget& self) {
+void AccessibleFace::AnnounceChanges(QWidget& self) {
     const QString name = AccessibleName();
     if (name != announcedName_) {
         announcedName_ = name;

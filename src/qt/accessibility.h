@@ -1,6 +1,6 @@
 #pragma once
 // What screen readers and UI automation learn of the widgets the view paints or shapes
-// itself. Such a widget is also a CAccessibleFace: it says its role, name and extra state,
+// itself. Such a widget is also a AccessibleFace: it says its role, name and extra state,
 // and one interface of ours reads them. Standard widgets keep Qt's own interfaces.
 
 #include <QAccessible>
@@ -10,13 +10,13 @@ class QWidget;
 
 namespace mc {
 
-class CAccessibleFace {
+class AccessibleFace {
 public:
     // The first face made lets our interface stand for every face.
-    CAccessibleFace();
-    virtual ~CAccessibleFace() = default;
-    CAccessibleFace(const CAccessibleFace&) = delete;
-    CAccessibleFace& operator=(const CAccessibleFace&) = delete;
+    AccessibleFace();
+    virtual ~AccessibleFace() = default;
+    AccessibleFace(const AccessibleFace&) = delete;
+    AccessibleFace& operator=(const AccessibleFace&) = delete;
 
     virtual QAccessible::Role AccessibleRole() const = 0;
     // What the control shows, in words. An accessibleName set on the widget comes first.

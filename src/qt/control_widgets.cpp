@@ -28,9 +28,9 @@ bool Has(const Control& c, ControlFlag flag) { return (c.flags & flag) != 0; }
 
 // The model unchecks the rest of the group, so Qt must not do it on its own; Qt then takes
 // the button for a check box, and the face says what it is.
-class CModelRadioButton : public QRadioButton, public CAccessibleFace {
+class ModelRadioButton : public QRadioButton, public AccessibleFace {
 public:
-    CModelRadioButton(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {
+    ModelRadioButton(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {
         setAutoExclusive(false);
         TakeOverInterface(*this);
     }
@@ -46,7 +46,7 @@ public:
 };
 
 // A static picture: its words are its tooltip and its name.
-class CIconLabel : public QLabel, public CAccessibleFace {
+class CIconLabel : public QLabel, public AccessibleFace {
 public:
     explicit CIconLabel(QWidget* parent) : QLabel(parent) {
         setAlignment(Qt::AlignCenter);
@@ -76,7 +76,7 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
         case ControlKind::CheckBox:
             return new QCheckBox(caption, parent);
         case ControlKind::RadioButton:
-            return new CModelRadioButton(caption, parent);
+            return new ModelRadioButton(caption, parent);
         case ControlKind::GroupBox:
             return new QGroupBox(caption, parent);
         case ControlKind::Label: {

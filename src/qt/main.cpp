@@ -4,23 +4,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
 #include "app/matrix_app.h"
-#include "app/protocol_log.h"
-#include "edid/edid_page.h"
-#include "firmware/firmware_page.h"
-#include "general/general_page.h"
-#include "general/net_config_dlg.h"
-#include "link/app_state.h"
-#include "link/link_notes.h"
 #include "link/posix_serial_ports.h"
-#include "matrix/matrix_page.h"
 #include "platform/posix_network.h"
 #include "platform/program_version.h"
+#include "program/program.h"
 #include "qt/group_frame_style.h"
-#include "qt/main_window_view.h"
-#include "qt/net_config_view.h"
+#include "qt/program_window.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_system_dialogs.h"
 
@@ -71,36 +61,15 @@ int main(int argc, char** argv) {
     application.setStyle(new mc::GroupFrameStyle);  // the application owns it
 
     mc::QtEventLoop loop;
-    mc::AppState state;
     mc::PosixNetwork network(loop);
     mc::PosixSerialPorts serialPorts;
-    mc::DialogBoxes boxes(loop, state);
     mc::QtSystemDialogs systemDialogs;
-    mc::AppContext ctx{loop, state, network, serialPorts, boxes};
-    ctx.systemDialogs = &systemDialogs;
-
-    mc::CGeneralPage general(ctx);
-    mc::CEdidPage edid(ctx);
-    mc::CMatrixPage matrix(ctx);
-    mc::CFirmwarePage firmware(ctx);
-    mc::CNetConfigDlg netConfig(ctx);
-    general.SetConfigHandler([&netConfig] { netConfig.Open(); });
-
-    mc::CMatrixApp app(ctx, general, edid, matrix, firmware);
+    mc::Program program(loop, network, serialPorts, &systemDialogs);
+    mc::CMatrixApp app(program.ctx, program.main);
     if (!app.InitInstance()) {
         std::fprintf(stderr, "matrix-control: sockets are not available\n");
         return 1;
     }
-    // Declared before the view that shows it, so that it outlives the view.
-    mc::CProtocolLog protocolLog(loop, state);
-    protocolLog.WatchPages(*app.MainWindow());
-    mc::SetLinkNoteListener([&protocolLog](const mc::LinkNote& note) {
-        std::fprintf(stderr, "matrix-control: %s\n", note.text.c_str());
-        protocolLog.Note(note.text);
-    });
-    mc::MainWindowView view(*app.MainWindow(), boxes, state);
-    view.SetProtocolLog(protocolLog);
-    systemDialogs.SetOwner(&view);
-    mc::ViewOnFirstShow netConfigView(netConfig, [&](mc::Window&) { return new mc::NetConfigView(netConfig, &view); });
+    mc::ProgramWindow window(program, systemDialogs);
     return app.Run();
 }

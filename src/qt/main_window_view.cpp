@@ -31,7 +31,7 @@ namespace {
 
 // A tab label with the separator lines the main window draws at its right edge; a page tab
 // to screen readers, selected while its page is shown, and pressed as a click selects it.
-class TabLabel : public QLabel, public CAccessibleFace {
+class TabLabel : public QLabel, public AccessibleFace {
 public:
     TabLabel(const Control& control, CMainDlg& dlg, QWidget* parent)
         : QLabel(ControlText(control.text), parent), dlg_(dlg), id_(control.id) {

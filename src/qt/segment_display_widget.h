@@ -10,7 +10,7 @@
 
 namespace mc {
 
-class SegmentDisplayWidget : public QWidget, public CAccessibleFace {
+class SegmentDisplayWidget : public QWidget, public AccessibleFace {
 public:
     // The model must outlive the widget.
     SegmentDisplayWidget(CSegmentDisplay& model, QWidget* parent);

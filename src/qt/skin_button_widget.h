@@ -11,7 +11,7 @@
 
 namespace mc {
 
-class SkinButtonWidget : public QAbstractButton, public CAccessibleFace {
+class SkinButtonWidget : public QAbstractButton, public AccessibleFace {
 public:
     // The model must outlive the widget.
     SkinButtonWidget(CSkinButton& model, QWidget* parent);

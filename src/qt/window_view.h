@@ -17,7 +17,7 @@ namespace mc {
 
 class KeyFilter;
 
-class WindowView : public QWidget, public WindowObserver, public CAccessibleFace {
+class WindowView : public QWidget, public WindowObserver, public AccessibleFace {
 public:
     // Makes the widget for a control when the default one will not do; null for the default.
     using WidgetFactory = std::function<QWidget*(const Control& control, QWidget* parent)>;

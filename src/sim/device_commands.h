@@ -22,7 +22,7 @@ inline constexpr std::uint8_t kResultFailed = 0xFF;
 inline constexpr std::uint8_t kEdidNotSupported = kResultFailed;
 inline constexpr std::uint8_t kFirmwareRefused = 0x44;
 
-inline constexpr std::size_t kEdidPacketSize = 290;
+inline constexpr std::size_t kEdidDownloadPacketSize = 290;
 inline constexpr std::size_t kFirmwareBlockSize = 257;
 
 using RawHandler = CommandFrame (*)(DeviceState& state, const CommandFrame& command,

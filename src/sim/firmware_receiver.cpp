@@ -19,23 +19,20 @@ constexpr std::uint8_t kWrittenMark = 0xFE;
 constexpr std::uint64_t kBoundaryBlock = 240;
 constexpr std::uint64_t kSegmentSize = 65536;
 constexpr std::size_t kDataSize = 256;
-constexpr std::size_t kMarkByte = 9, kNumberByte = 10;
 
 std::uint8_t Cmd(const CommandFrame& f) { return f[kFrameCommand]; }
-std::uint8_t P1(const CommandFrame& f) { return f[kFrameP1]; }
 
 // Part 3 starts with 20 02 03 and sends its blocks with command 03.
 int StartedPart(const CommandFrame& f) {
-    if (P1(f) == 0x01 && Cmd(f) == 0x01) return 1;
-    if (P1(f) == 0x01 && Cmd(f) == 0x02) return 2;
-    if (P1(f) == 0x03 && Cmd(f) == 0x02) return 3;
-    if (P1(f) == 0x01 && Cmd(f) == 0x04) return 4;
+    if (BodyOf(f).p1 == 0x01 && Cmd(f) == 0x01) return 1;
+    if (BodyOf(f).p1 == 0x01 && Cmd(f) == 0x02) return 2;
+    if (BodyOf(f).p1 == 0x03 && Cmd(f) == 0x02) return 3;
+    if (BodyOf(f).p1 == 0x01 && Cmd(f) == 0x04) return 4;
     return 0;
 }
 
-CommandFrame Reply(const CommandFrame& f, std::uint8_t p1, std::uint8_t p3 = 0, std::uint8_t p4 = 0,
-                   std::uint8_t p5 = 0, std::uint8_t mark = 0, std::uint8_t number = 0) {
-    return BuildFrame(command::kFirmwareGroup, Cmd(f), p1, 0, p3, p4, p5, mark, number);
+CommandFrame Reply(const CommandFrame& f, const FrameBody& body = {}) {
+    return BuildFrame({command::kFirmwareGroup, Cmd(f)}, body);
 }
 
 bool SumValid(std::span<const std::uint8_t> raw) {
@@ -48,16 +45,16 @@ bool SumValid(std::span<const std::uint8_t> raw) {
 
 FirmwareReceiver::CommandAnswer FirmwareReceiver::Command(const CommandFrame& f, const DeviceFaults& faults) {
     if (const int part = StartedPart(f)) {
-        if (part == faults.refuseUpgradePart) return {Reply(f, kFirmwareRefused)};
+        if (part == faults.refuseUpgradePart) return {Reply(f, {.p1 = kFirmwareRefused})};
         startedPart_ = part;
         segment_ = 0;
         lastNumber_ = -1;
         received_[static_cast<std::size_t>(part)].clear();
-        return {Reply(f, part == 3 ? kPart3Accepted : kStartAccepted)};
+        return {Reply(f, {.p1 = part == 3 ? kPart3Accepted : kStartAccepted})};
     }
-    switch (P1(f)) {
+    switch (BodyOf(f).p1) {
         case kPrepare80:
-        case kPrepare10: return {Reply(f, 0)};
+        case kPrepare10: return {Reply(f)};
         case kDataCommand:
         case kLastBlockCommand: return {std::nullopt};
         default: return {UnknownCommandReply(f)};
@@ -67,9 +64,9 @@ FirmwareReceiver::CommandAnswer FirmwareReceiver::Command(const CommandFrame& f,
 // A block of a part that was not started, or with a wrong sum, is refused.
 FirmwareReceiver::BlockAnswer FirmwareReceiver::Block(const CommandFrame& command, std::span<const std::uint8_t> raw) {
     const int part = Cmd(command);
-    if (part != startedPart_ || raw.size() < kDataSize + 1 || !SumValid(raw)) return {Reply(command, kFirmwareRefused)};
-    const bool announced240 = command[kMarkByte] == kBoundaryMark;
-    const int number = announced240 ? static_cast<int>(kBoundaryBlock) : command[kNumberByte];
+    if (part != startedPart_ || raw.size() < kDataSize + 1 || !SumValid(raw)) return {Reply(command, {.p1 = kFirmwareRefused})};
+    const bool announced240 = BodyOf(command).p6 == kBoundaryMark;
+    const int number = announced240 ? static_cast<int>(kBoundaryBlock) : BodyOf(command).p7;
     if (number < lastNumber_) ++segment_;
     const std::uint64_t offset = segment_ * kSegmentSize + static_cast<std::uint64_t>(number) * kDataSize;
     lastNumber_ = number;
@@ -77,16 +74,16 @@ FirmwareReceiver::BlockAnswer FirmwareReceiver::Block(const CommandFrame& comman
     if (image.size() < offset + kDataSize) image.resize(static_cast<std::size_t>(offset + kDataSize));
     std::copy_n(raw.begin() + 1, kDataSize, image.begin() + static_cast<std::ptrdiff_t>(offset));
 
-    if (P1(command) == kLastBlockCommand) {
+    if (BodyOf(command).p1 == kLastBlockCommand) {
         startedPart_ = 0;
-        return {Reply(command, 0, kWrittenMark, 0, 1, kBlockMark, command[kNumberByte]), true};
+        return {Reply(command, {.p3 = kWrittenMark, .p5 = 1, .p6 = kBlockMark, .p7 = BodyOf(command).p7}), true};
     }
     if (announced240 && part == 1) {
         ++segment_;
         lastNumber_ = -1;
-        return {Reply(command, 0, 0, 1, 1, kBoundaryMark, 1)};
+        return {Reply(command, {.p4 = 1, .p5 = 1, .p6 = kBoundaryMark, .p7 = 1})};
     }
-    return {Reply(command, 0, 0, 1, 1, kBlockMark, static_cast<std::uint8_t>(number))};
+    return {Reply(command, {.p4 = 1, .p5 = 1, .p6 = kBlockMark, .p7 = static_cast<std::uint8_t>(number)})};
 }
 
 }  // namespace mc::sim

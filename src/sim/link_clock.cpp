@@ -18,7 +18,7 @@ void LinkClock::After(std::int64_t delayMs, std::function<void()> action) {
 void LinkClock::Soon(std::function<void()> action) { PostMessage(0, static_cast<WPARAM>(Keep(std::move(action)))); }
 
 void LinkClock::TraceBytes(TraceKind kind, std::span<const std::uint8_t> bytes) const {
-    if (Trace* trace = Loop().GetTrace()) trace->Record(kind, {}, bytes);
+    if (TraceSink* trace = Loop().GetTrace()) trace->Record(kind, {}, bytes);
 }
 
 void LinkClock::OnTimer(int timerId) {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/trace.h"
+#include "platform/trace_sink.h"
 #include "platform/window.h"
 
 namespace mc::sim {

@@ -36,7 +36,6 @@ public:
     // Restart: the device stays silent for the state's rebootSilentFrames frames, then answers
     // again (never, with the neverBackFromReboot fault).
     void Reboot() { rebootFramesLeft_ = state_.rebootSilentFrames; }
-    bool Rebooting() const { return rebootFramesLeft_ > 0; }
 
     // TCP: a new connection starts afresh, with its own frame count for dropTcpAfterFrames
     // and an empty byte stream: what the last connection left half sent went with it.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/page.h"
-#include "platform/trace.h"
+#include "testing/trace.h"
 
 namespace mc::test {
 
@@ -34,7 +34,7 @@ private:
     void ControlChanged(Window&, int, ControlChange) override {}
     void WindowShown(Window&, bool visible) override { Note(visible ? "shown" : "hidden"); }
     void Note(const char* what) {
-        if (Trace* trace = Loop().GetTrace()) trace->Record(TraceKind::Note, name_ + " " + what);
+        if (TraceSink* trace = Loop().GetTrace()) trace->Record(TraceKind::Note, name_ + " " + what);
     }
 
     std::string name_;

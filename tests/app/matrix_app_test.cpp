@@ -11,7 +11,8 @@ namespace {
 
 struct AppFixture : ShellFixture, FakePages {
     AppFixture() : FakePages(loop) {}
-    CMatrixApp app{ctx, general, edid, matrix, firmware};
+    CMainDlg main{ctx, general, edid, matrix, firmware};
+    CMatrixApp app{ctx, main};
 };
 
 TEST(MatrixApp, WithoutSocketsEndsWithoutAWindow) {
@@ -19,7 +20,7 @@ TEST(MatrixApp, WithoutSocketsEndsWithoutAWindow) {
     f.network.socketsWork = false;
     EXPECT_FALSE(f.app.InitInstance());
     EXPECT_EQ(f.app.MainWindow(), nullptr);
-    EXPECT_EQ(f.ctx.mainWindow, 0u);
+    EXPECT_FALSE(f.main.IsCreated());
     EXPECT_FALSE(f.general.IsCreated());
     EXPECT_NE(f.app.Run(), 0);
 }

@@ -8,7 +8,7 @@
 #include "link/command_frame.h"
 #include "link/hex_log.h"
 #include "link/reply_assembler.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 
 namespace mc::test {
@@ -41,8 +41,8 @@ protected:
 };
 
 TEST_F(ProtocolLogTest, ASwitchAndItsAcknowledgementInOrderWithTimeDirectionAndLink) {
-    const CommandFrame request = BuildFrame(command::kSwitch, 2, 0, 3);
-    const CommandFrame reply = BuildFrame(command::kSwitch, 0, 0, 3);
+    const CommandFrame request = BuildFrame(command::kSwitch, {.p1 = 2, .p3 = 3});
+    const CommandFrame reply = BuildFrame(command::kSwitch, {.p3 = 3});
     loop.RunFor(1200);
     sentLog.Write(request);
     loop.RunFor(50);
@@ -69,7 +69,7 @@ TEST_F(ProtocolLogTest, ASwitchAndItsAcknowledgementInOrderWithTimeDirectionAndL
 TEST_F(ProtocolLogTest, LinkNotesStandAmongTheFrames) {
     log.Note("COM1 opened /dev/ttyUSB0");
     loop.RunFor(20);
-    sentLog.Write(BuildFrame(command::kSwitch, 1, 0, 1));
+    sentLog.Write(BuildFrame(command::kSwitch, {.p1 = 1, .p3 = 1}));
     ASSERT_EQ(log.Frames().size(), 2u);
     EXPECT_TRUE(log.Frames()[0].bytes.empty());
     EXPECT_EQ(log.Text().substr(0, log.Text().find('\n')),
@@ -78,7 +78,7 @@ TEST_F(ProtocolLogTest, LinkNotesStandAmongTheFrames) {
 }
 
 TEST_F(ProtocolLogTest, ALogClearedMidFrameAndTextThatIsNoFrameAreLeftOut) {
-    const CommandFrame frame = BuildFrame(command::kSwitch, 1, 0, 1);
+    const CommandFrame frame = BuildFrame(command::kSwitch, {.p1 = 1, .p3 = 1});
     sentLog.Write(std::span(frame).first(5));
     page.SetItemText(kTxLogId, "");  // the page's Clear
     page.AppendItemText(kTxLogId, "Manufacturer ABC\r\n");
@@ -92,7 +92,7 @@ TEST_F(ProtocolLogTest, ALogClearedMidFrameAndTextThatIsNoFrameAreLeftOut) {
 TEST_F(ProtocolLogTest, KeepsTheNewestFramesOnly) {
     for (std::size_t n = 0; n < CProtocolLog::kMaxFrames + 5; ++n) {
         loop.RunFor(1);  // frame n at n + 1 ms
-        sentLog.Write(BuildFrame(command::kSwitch, 1, 0, 1));
+        sentLog.Write(BuildFrame(command::kSwitch, {.p1 = 1, .p3 = 1}));
     }
     ASSERT_EQ(log.Frames().size(), CProtocolLog::kMaxFrames);
     EXPECT_EQ(log.Frames().front().timeMs, 6) << "no frame read twice when the page's log dropped old lines";
@@ -102,7 +102,7 @@ TEST_F(ProtocolLogTest, KeepsTheNewestFramesOnly) {
     const std::string& text = page.ItemText(kTxLogId);
     EXPECT_LE(text.size(), Window::kAppendedTextLimit);
     EXPECT_EQ(text.substr(0, 6), "A5 5B ");
-    const CommandFrame last = BuildFrame(command::kSwitch, 1, 0, 1);
+    const CommandFrame last = BuildFrame(command::kSwitch, {.p1 = 1, .p3 = 1});
     EXPECT_EQ(text.substr(text.size() - 5), HexByteText(last[kFrameChecksum]) + "\r\n");
     log.Clear();
     EXPECT_TRUE(log.Frames().empty());

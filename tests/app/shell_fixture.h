@@ -11,8 +11,8 @@
 #include "app/app_context.h"
 #include "app/dialog_boxes.h"
 #include "link/app_state.h"
-#include "platform/trace.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/trace.h"
+#include "testing/virtual_event_loop.h"
 #include "platform/window.h"
 
 namespace mc::test {

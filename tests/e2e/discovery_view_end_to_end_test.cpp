@@ -59,8 +59,8 @@ void SearchConfigureAndFindAgain() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return lists("10.77.0.9"); }, kWaitMs)) << found->currentText().toStdString();
 
     p.Click(widget(kConfig));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.netConfigView->View() && p.netConfigView->View()->isVisible(); }, kWaitMs));
-    WindowView& dialog = *p.netConfigView->View();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.window->NetConfigDialogView() && p.window->NetConfigDialogView()->isVisible(); }, kWaitMs));
+    WindowView& dialog = *p.window->NetConfigDialogView();
     auto* lastOctet = qobject_cast<QLineEdit*>(dialog.ControlWidget(D::kIpEdits[3]));
     ASSERT_NE(lastOctet, nullptr);
     EXPECT_EQ(lastOctet->text().toStdString(), "9") << "the dialog shows the device found";

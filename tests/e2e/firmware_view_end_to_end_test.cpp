@@ -1,8 +1,9 @@
-// The FW Upgrade page as a person uses it against matrix-sim over either link: a 200,000-byte
-// file made by matrix-fwpack, chosen in the file chooser, is upgraded with the progress bar
-// moving and the success line shown, and the simulator keeps every block sent; a device that
+// The FW Upgrade page as a person uses it against matrix-sim over either link: a file made by
+// matrix-fwpack, chosen in the file chooser, is upgraded with the progress bar moving and the
+// success line shown, and the simulator keeps every block sent (a file a few blocks past the
+// device's first 64 KiB bank, and the 200,000-byte largest one, a long test); a device that
 // never comes back from its restart ends the upgrade in its failure line with Upgrade enabled
-// again.
+// again (long).
 
 #include <QEventLoop>
 #include <QPlainTextEdit>
@@ -25,11 +26,15 @@ namespace {
 using namespace mc::firmware;
 namespace fs = std::filesystem;
 
+// Three blocks past the first 64 KiB bank: the blocks of numbers 241..255 of the bank are
+// counted, not sent, so 244 blocks go.
+constexpr std::size_t kPastFirstBankFile = 65'536 + 3 * 256;
 constexpr std::size_t kLargestFile = 200'000;
 
-// The page's own 100 ms before each block: about 77 s on either link. The serial line runs
-// unpaced: at matrix-sim's 19200 bit/s every byte would add to those waits and take the run to
-// some 187 s, past the suite's time-out (the paced upgrade is one of the benchmarks).
+// The page's own 100 ms before each block: about 25 s and 77 s on either link. The serial line
+// runs unpaced: at matrix-sim's 19200 bit/s every byte would add to those waits and take the
+// largest run to some 187 s, past the suite's time-out (the paced upgrade is a benchmark).
+constexpr int kPastFirstBankUpgradeMs = 45'000;
 constexpr int kLargestUpgradeMs = 110'000;
 
 std::vector<std::string> UnpacedLine(Link link) {
@@ -93,17 +98,19 @@ private:
 
 class FirmwareViewEndToEnd : public ::testing::TestWithParam<Link> {};
 
-TEST_P(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBlockSent) {
+// A file of `fileSize` bytes upgraded within `upgradeMs`: the success line, the bar's climb,
+// and every block kept by the simulator.
+void UpgradeKeepsEveryBlock(Link link, std::size_t fileSize, int upgradeMs) {
     TempDir files;
     const fs::path saved = fs::path(files.Path()) / "saved";
-    const Bytes image = MainImage(kLargestFile - 2);  // behind the two-byte section marker
-    ASSERT_TRUE(PackMainImage(files.Path(), image, "largest.fw"));
-    const fs::path file = fs::path(files.Path()) / "largest.fw";
-    ASSERT_EQ(fs::file_size(file), kLargestFile);
+    const Bytes image = MainImage(fileSize - 2);  // behind the two-byte section marker
+    ASSERT_TRUE(PackMainImage(files.Path(), image, "upgrade.fw"));
+    const fs::path file = fs::path(files.Path()) / "upgrade.fw";
+    ASSERT_EQ(fs::file_size(file), fileSize);
 
     std::vector<std::string> simArgs{"--save-firmware", saved.string(), "--reboot-frames", "0"};
-    for (const std::string& arg : UnpacedLine(GetParam())) simArgs.push_back(arg);
-    ProgramUnderTest p(simArgs, GetParam());
+    for (const std::string& arg : UnpacedLine(link)) simArgs.push_back(arg);
+    ProgramUnderTest p(simArgs, link);
     ASSERT_TRUE(p.Started()) << p.sim.Output();
     ASSERT_NO_FATAL_FAILURE(OpenFirmwareTab(p, file));
 
@@ -113,7 +120,7 @@ TEST_P(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBloc
     ProgressSamples progress(*bar);
     Watch disabledWhileRunning([&] { return !upgrade->isEnabled(); });
     p.Click(upgrade);
-    ASSERT_TRUE(RunUntil([&] { return MessageLines(p).contains("Firmware upgrade Successfully"); }, kLargestUpgradeMs))
+    ASSERT_TRUE(RunUntil([&] { return MessageLines(p).contains("Firmware upgrade Successfully"); }, upgradeMs))
         << MessageLines(p).join('|').toStdString();
 
     EXPECT_EQ(MessageLines(p), (QStringList{"Upgrading Part_1.1.0.0...", "System rebooting,Please wait...",
@@ -133,6 +140,14 @@ TEST_P(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBloc
 
     p.sim.Terminate();
     EXPECT_EQ(FileBytes(saved / "firmware-part1.bin"), Part1AsKept(image));
+}
+
+TEST_P(FirmwareViewEndToEnd, UpgradesAFilePastTheFirstBankAndTheSimulatorKeepsEveryBlockSent) {
+    UpgradeKeepsEveryBlock(GetParam(), kPastFirstBankFile, kPastFirstBankUpgradeMs);
+}
+
+TEST_P(FirmwareViewEndToEnd, UpgradesTheLargestFileAndTheSimulatorKeepsEveryBlockSent) {
+    UpgradeKeepsEveryBlock(GetParam(), kLargestFile, kLargestUpgradeMs);
 }
 
 TEST_P(FirmwareViewEndToEnd, ADeviceThatNeverComesBackFromItsRestartEndsInTheFailureLine) {

@@ -1,5 +1,5 @@
 #pragma once
-// The program as main() builds it, shown through its Qt view on the Qt event loop, and
+// The program as main() builds it, shown in its window on the Qt event loop, and
 // matrix-sim as a separate process on an address of this test process's own and, for the
 // serial link, on COM1 of a port map of the test's own. Tests act on the view's widgets as a
 // person does and read what the widgets show.
@@ -20,24 +20,15 @@
 
 #include "../net/loopback_peer.h"
 #include "../serial/pty_peer.h"
-#include "../tools/sim_process.h"
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
+#include "support/sim_process.h"
 #include "app/matrix_app.h"
-#include "edid/edid_page.h"
-#include "firmware/firmware_page.h"
 #include "general/general_ids.h"
-#include "general/general_page.h"
-#include "general/net_config_dlg.h"
-#include "link/app_state.h"
 #include "link/posix_serial_ports.h"
-#include "matrix/matrix_page.h"
 #include "platform/posix_network.h"
-#include "qt/main_window_view.h"
-#include "qt/net_config_view.h"
+#include "program/program.h"
+#include "qt/program_window.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_system_dialogs.h"
-#include "qt/view_on_first_show.h"
 
 namespace mc::test {
 
@@ -83,7 +74,6 @@ public:
     // of the machine.
     explicit ProgramUnderTest(const std::vector<std::string>& simArgs, Link link = Link::Tcp)
         : link(link), ip(OwnLoopbackAddress()) {
-        ctx.systemDialogs = &systemDialogs;
         std::vector<std::string> args{"--tcp", ip + ":8000", "--udp-bind", ip};
         if (link == Link::Serial) args.insert(args.end(), {"--com", std::to_string(kSimPort)});
         args.insert(args.end(), simArgs.begin(), simArgs.end());
@@ -91,11 +81,8 @@ public:
                      sim.Start(args, portMap.Folder());
         appStarted = app.InitInstance();
         if (!appStarted) return;
-        view = std::make_unique<MainWindowView>(*app.MainWindow(), boxes, state);
-        systemDialogs.SetOwner(view.get());
-        general.SetConfigHandler([this] { netConfig.Open(); });
-        netConfigView = std::make_unique<ViewOnFirstShow>(
-            netConfig, [this](Window&) { return new NetConfigView(netConfig, view.get()); });
+        window = std::make_unique<ProgramWindow>(program, systemDialogs);
+        view = &window->View();
         view->show();
     }
     ~ProgramUnderTest() {
@@ -167,20 +154,19 @@ public:
     ScopedPortMap portMap;  // before the program, which reads MATRIX_PORT_MAP
     SimProcess sim;
     QtEventLoop loop;
-    AppState state;
     PosixNetwork network{loop};
     PosixSerialPorts ports;
-    DialogBoxes boxes{loop, state};
     QtSystemDialogs systemDialogs;
-    AppContext ctx{loop, state, network, ports, boxes};
-    CGeneralPage general{ctx};
-    CEdidPage edid{ctx};
-    CMatrixPage matrix{ctx};
-    CFirmwarePage firmware{ctx};
-    CNetConfigDlg netConfig{ctx};
-    CMatrixApp app{ctx, general, edid, matrix, firmware};
-    std::unique_ptr<MainWindowView> view;  // once the main window exists
-    std::unique_ptr<ViewOnFirstShow> netConfigView;
+    Program program{loop, network, ports, &systemDialogs};
+    AppState& state = program.state;
+    DialogBoxes& boxes = program.boxes;
+    CGeneralPage& general = program.general;
+    CEdidPage& edid = program.edid;
+    CMatrixPage& matrix = program.matrix;
+    CFirmwarePage& firmware = program.firmware;
+    CMatrixApp app{program.ctx, program.main};
+    std::unique_ptr<ProgramWindow> window;  // once the main window exists
+    MainWindowView* view = nullptr;
 
 private:
     bool simStarted = false;

@@ -1,4 +1,4 @@
-// The EDID file rules on files made by the test, and the upload packet's layout.
+// The EDID file rules on files made by the test, and the download packet's layout.
 
 #include "edid/edid_file.h"
 
@@ -118,10 +118,10 @@ TEST(EdidFit, TheBaseBlockAndTheFirstCtaBlockInTheBytesTheDeviceTakes) {
     EXPECT_TRUE(FitEdid(Bytes(200, 0)).bytes.empty());
 }
 
-TEST(EdidFile, UploadPacketCarriesTheImageAtOneTo256) {
+TEST(EdidFile, DownloadPacketCarriesTheImageAtOneTo256) {
     EdidImage image{};
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i + 1);
-    const EdidUploadPacket packet = BuildUploadPacket(image);
+    const EdidDownloadPacket packet = BuildDownloadPacket(image);
     EXPECT_EQ(packet.size(), 290u);
     EXPECT_EQ(packet[0], 0);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), packet.begin() + 1));

@@ -12,7 +12,7 @@
 
 #include "edid/edid_ids.h"
 #include "edid/edid_page.h"
-#include "platform/scripted_dialogs.h"
+#include "testing/scripted_dialogs.h"
 #include "support/device_page_harness.h"
 
 namespace mc::test {
@@ -87,7 +87,7 @@ protected:
     // The bytes after the first frame of the given command that are not a frame: the packet.
     Bytes SentPacket() const {
         for (const TraceEvent& e : trace.Of(TraceKind::ToDevice))
-            if (e.bytes.size() == kUploadPacketSize) return e.bytes;
+            if (e.bytes.size() == kDownloadPacketSize) return e.bytes;
         return {};
     }
 

@@ -3,6 +3,7 @@
 
 #include "edid_fixture.h"
 
+#include "app/page_show.h"
 #include "link/app_state.h"
 #include "sim/device_faults.h"
 
@@ -225,14 +226,11 @@ TEST_F(EdidSetCopyTest, AnOperationStartedBeforeTheFirstRefreshEndsAsUsual) {
             state.comOpen = 1;
         }
         OpenPage();
-        page->PageChangeStarted();
-        page->PrepareShow();
-        page->Show();
-        if (c.tcp) page->ConnectTcp();
+        ShowPageSteps(*page, state);
         Select(kSetInputList, 4);  // "All Inputs"
         Select(kCopyInputList, 4);
         loop.Schedule(loop.NowMs() + 149, [this, &c] { page->Click(c.button); });
-        loop.Schedule(loop.NowMs() + 150, [this] { page->ResumeLink(); });
+        loop.Schedule(loop.NowMs() + kResumeDelayMs, [this] { page->ResumeLink(); });
         loop.RunFor(12000);
 
         EXPECT_EQ(Notices(), Strings{c.notice}) << trace.Dump();

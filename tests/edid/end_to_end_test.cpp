@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "edid/edid_ids.h"
 #include "edid/edid_page.h"
 #include "edid_fixture.h"
@@ -39,8 +39,8 @@ TEST(EdidPageEndToEnd, DownloadOverTcpReachesMatrixSim) {
 
     RealLinks links;
     links.TcpLinkTo(ip);
-    CEdidPage page(links.ctx);
-    ASSERT_TRUE(links.ShowOverTcp(page, kWaitMs));
+    CEdidPage& page = links.program.edid;
+    ASSERT_TRUE(links.ShowOverTcp(kTabEdid, kWaitMs));
     ASSERT_TRUE(links.loop.RunUntil([&] { return !page.StatusLine(4).empty(); }, kWaitMs));
 
     links.dialogs.AnswerWithFile(file.string());

@@ -79,7 +79,7 @@ TEST_F(FirmwarePageTest, AfterUpgradeADeviceTypeReplyIsNoDeviceInformation) {
     OpenImage({{Counting(300), {}, {}, {}}});
     Upgrade();
     device.State().deviceType = 2;
-    SerialReply(BuildFrame(kDeviceType, 2));
+    SerialReply(BuildFrame(kDeviceType, {.p1 = 2}));
     EXPECT_EQ(page->ItemText(kStatusLine), line);
     EXPECT_EQ(page->DeviceDescription(false).find("HDBT"), std::string::npos);
 }
@@ -87,15 +87,16 @@ TEST_F(FirmwarePageTest, AfterUpgradeADeviceTypeReplyIsNoDeviceInformation) {
 // Both replies of one TCP read are decoded, in order.
 TEST_F(FirmwarePageTest, TwoFramesInOneTcpReadDecodeBoth) {
     ShowOnTcp();
-    const CommandFrame type = BuildFrame(kDeviceType, 2), size = BuildFrame(kMatrixSize, 8, 0, 8);
+    const CommandFrame type = BuildFrame(kDeviceType, {.p1 = 2}), size = BuildFrame(kMatrixSize, {.p1 = 8, .p3 = 8});
     Bytes both = FrameBytes(type);
-    both.insert(both.end(), size.begin(), size.end());
+    const Bytes second = FrameBytes(size);
+    both.insert(both.end(), second.begin(), second.end());
     TcpRead(both);
     EXPECT_EQ(page->DeviceDescription(true), "Device: HDBT MATRIX 8x8");
 
     // A read longer than the page's buffer: its frame decodes, the bytes behind are skipped.
     Bytes flood(1500, 0x11);
-    const CommandFrame version = BuildFrame(kVersion, 2, 0, 1);
+    const CommandFrame version = BuildFrame(kVersion, {.p1 = 2, .p3 = 1});
     std::copy(version.begin(), version.end(), flood.begin());
     TcpRead(flood);
     EXPECT_EQ(page->ItemText(kStatusLine), "Device: HDBT MATRIX 8x8" + kGap + "Version: 2.1");
@@ -117,13 +118,13 @@ TEST_F(FirmwarePageTest, TheTcpDecoderHonoursRowsByTheFlags) {
     // A start acceptance while the page only reads device information does nothing.
     trace.Clear();
     page->deviceInfoMode = 1;
-    TcpRead(FrameBytes(BuildFrame(kFirmwarePart1, 0xAA)));
+    TcpRead(FrameBytes(BuildFrame(kFirmwarePart1, {.p1 = 0xAA})));
     loop.RunFor(1000);
     EXPECT_FALSE(page->TimerArmed(kPrepareTimer));
     EXPECT_FALSE(page->TimerArmed(kPrepare80Retry));
     page->deviceInfoMode = 0;
     page->upgradeRunning = 1;  // as after Upgrade: a start accepted with no upgrade running starts nothing
-    TcpRead(FrameBytes(BuildFrame(kFirmwarePart1, 0xAA)));
+    TcpRead(FrameBytes(BuildFrame(kFirmwarePart1, {.p1 = 0xAA})));
     EXPECT_TRUE(page->TimerArmed(kPrepareTimer));
 }
 

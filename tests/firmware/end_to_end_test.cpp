@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "firmware/firmware_ids.h"
 #include "firmware/firmware_page.h"
 #include "firmware/packed_firmware.h"
@@ -39,8 +39,8 @@ TEST(FirmwarePageEndToEnd, UpgradeOverTcpReachesMatrixSim) {
 
     RealLinks links;
     links.TcpLinkTo(ip);
-    CFirmwarePage page(links.ctx);
-    ASSERT_TRUE(links.ShowOverTcp(page, kWaitMs));
+    CFirmwarePage& page = links.program.firmware;
+    ASSERT_TRUE(links.ShowOverTcp(kTabFirmware, kWaitMs));
     ASSERT_TRUE(links.loop.RunUntil([&] { return !page.ItemText(kStatusLine).empty(); }, kWaitMs));
 
     links.dialogs.AnswerWithFile(packed.string());

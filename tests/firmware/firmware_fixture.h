@@ -17,7 +17,7 @@
 #include "firmware/firmware_page.h"
 #include "firmware/merged_image.h"
 #include "link/app_state.h"
-#include "platform/scripted_dialogs.h"
+#include "testing/scripted_dialogs.h"
 #include "support/device_page_harness.h"
 
 namespace mc::test {

@@ -29,13 +29,13 @@ Bytes Answer(MatrixDevice& device, const CommandFrame& command, const Bytes& blo
 }
 
 CommandFrame Data(std::uint8_t part, std::uint8_t mark, std::uint8_t number) {
-    return BuildFrame(0x20, part, 0xAA, 0, 0, 1, 1, mark, number);
+    return BuildFrame({0x20, part}, {.p1 = 0xAA, .p4 = 1, .p5 = 1, .p6 = mark, .p7 = number});
 }
 
 TEST(FirmwareReceiver, RefusesBlocksOfAPartNotStartedOrWithAWrongSum) {
     MatrixDevice device;
     EXPECT_EQ(Answer(device, Data(1, 0x40, 0), Block(1))[0], sim::kFirmwareRefused) << "no start yet";
-    ASSERT_EQ(Answer(device, BuildFrame(0x20, 0x01, 0x01, 0, 0, 0, 0, 0x40))[0], 0xAA);
+    ASSERT_EQ(Answer(device, BuildFrame({0x20, 0x01}, {.p1 = 0x01, .p6 = 0x40}))[0], 0xAA);
     EXPECT_EQ(Answer(device, Data(1, 0x40, 0), Block(1, false))[0], sim::kFirmwareRefused) << "wrong sum";
     EXPECT_EQ(Answer(device, Data(2, 0x40, 0), Block(1))[0], sim::kFirmwareRefused) << "another part";
     EXPECT_EQ(Answer(device, Data(1, 0x40, 0), Block(1)), (Bytes{0, 0, 0, 1, 1, 0x40, 0}));
@@ -44,7 +44,7 @@ TEST(FirmwareReceiver, RefusesBlocksOfAPartNotStartedOrWithAWrongSum) {
 
 TEST(FirmwareReceiver, PlacesBlocksByNumberAcrossTheBoundaryAndRestartsAfterTheLast) {
     MatrixDevice device;
-    Answer(device, BuildFrame(0x20, 0x01, 0x01, 0, 0, 0, 0, 0x40));
+    Answer(device, BuildFrame({0x20, 0x01}, {.p1 = 0x01, .p6 = 0x40}));
     EXPECT_EQ(Answer(device, Data(1, 0x40, 3), Block(3)), (Bytes{0, 0, 0, 1, 1, 0x40, 3}));
     // Every B0 01 is block 240 of its 64 KiB and the boundary: the next block opens the next.
     EXPECT_EQ(Answer(device, Data(1, 0xB0, 1), Block(0xF0)), (Bytes{0, 0, 0, 1, 1, 0xB0, 1}));
@@ -53,7 +53,7 @@ TEST(FirmwareReceiver, PlacesBlocksByNumberAcrossTheBoundaryAndRestartsAfterTheL
     EXPECT_EQ(Answer(device, Data(1, 0x40, 2), Block(0x12)), (Bytes{0, 0, 0, 1, 1, 0x40, 2}));
     // A number below the last starts the next 64 KiB.
     EXPECT_EQ(Answer(device, Data(1, 0x40, 1), Block(0x13)), (Bytes{0, 0, 0, 1, 1, 0x40, 1}));
-    const CommandFrame last = BuildFrame(0x20, 0x01, 0x56, 0, 0xFE, 0, 1, 0x40, 5);
+    const CommandFrame last = BuildFrame({0x20, 0x01}, {.p1 = 0x56, .p3 = 0xFE, .p5 = 1, .p6 = 0x40, .p7 = 5});
     EXPECT_EQ(Answer(device, last, Block(0x14)), (Bytes{0, 0, 0xFE, 0, 1, 0x40, 5}));
 
     const Bytes& r = device.Firmware().Received(1);
@@ -67,7 +67,7 @@ TEST(FirmwareReceiver, PlacesBlocksByNumberAcrossTheBoundaryAndRestartsAfterTheL
     EXPECT_EQ(r[3 * 65536 + 5 * 256], 0x14);
 
     // Restarting: the next frames go unanswered, then the device is back.
-    const CommandFrame type = BuildFrame(0x01, 0x01, 0, 0, 0, 0, 0, 0x40);
+    const CommandFrame type = BuildFrame({0x01, 0x01}, {.p6 = 0x40});
     for (int i = 0; i < MatrixDevice::kRebootSilentQueries; ++i) EXPECT_TRUE(Answer(device, type).empty());
     EXPECT_EQ(Answer(device, type)[0], 1);
 }
@@ -75,7 +75,7 @@ TEST(FirmwareReceiver, PlacesBlocksByNumberAcrossTheBoundaryAndRestartsAfterTheL
 // Part 3 starts as 20 02 03, is accepted as 20 02 FE, and sends its blocks as command 03.
 TEST(FirmwareReceiver, Part3StartsUnderCommand2) {
     MatrixDevice device;
-    EXPECT_EQ(Answer(device, BuildFrame(0x20, 0x02, 0x03, 0, 0, 0, 0, 0x40))[0], 0xFE);
+    EXPECT_EQ(Answer(device, BuildFrame({0x20, 0x02}, {.p1 = 0x03, .p6 = 0x40}))[0], 0xFE);
     EXPECT_EQ(Answer(device, Data(3, 0x40, 0), Block(7)), (Bytes{0, 0, 0, 1, 1, 0x40, 0}));
     EXPECT_EQ(device.Firmware().Received(3).at(0), 7);
 }

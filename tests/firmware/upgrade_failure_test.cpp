@@ -107,7 +107,7 @@ TEST_F(FirmwarePageTest, ARefusalEndsTheUpgrade) {
         EXPECT_EQ(Commands().size(), 1u) << trace.Dump();
         EXPECT_TRUE(SentBlocks().empty());
         const std::uint8_t command = part == 1 ? 0x01 : 0x02;
-        SerialReply(FrameBytes(BuildFrame(0x20, command, 0xAA)));  // a late acceptance
+        SerialReply(FrameBytes(BuildFrame({0x20, command}, {.p1 = 0xAA})));  // a late acceptance
         loop.RunFor(20000);
         EXPECT_EQ(Commands().size(), 1u) << trace.Dump();
         EXPECT_EQ(Messages(), messages);

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "firmware/firmware_ids.h"
 #include "firmware/packed_firmware.h"
 #include "general/general_ids.h"
 #include "link/app_state.h"
-#include "platform/trace.h"
+#include "testing/trace.h"
 #include "support/real_links.h"
 
 namespace mc::test {
@@ -64,11 +64,10 @@ protected:
         ::setenv("MATRIX_PORT_MAP", dir.Path().c_str(), 1);
         links.loop.SetTrace(&trace);
         if (!GetParam().serial) links.TcpLinkTo(ip);
-        program = std::make_unique<RealProgram>(links);
+        links.OpenMainWindow();
     }
     ~UpgradeLinkFault() override {
-        program->main.Close();
-        program.reset();
+        program.main.Close();
         sim.reset();
         links.loop.SetTrace(nullptr);
         ::unsetenv("MATRIX_PORT_MAP");
@@ -87,16 +86,16 @@ protected:
     // Connected as the operator does (Connect on the General page for serial), the FW
     // Upgrade tab shown and the device's description read anew.
     bool ShowFirmwareTab() {
-        program->ShowTab(kTabGeneral);
+        links.ShowTab(kTabGeneral);
         if (GetParam().serial) {
             links.loop.RunUntil([] { return false; }, 300);  // the port listing finds COM1
-            program->general.Click(general::kSerialConnect);
+            program.general.Click(general::kSerialConnect);
             if (links.state.comOpen != 1) return false;
         }
         // Emptied, so that the description shown next is the one read now.
-        CFirmwarePage& fw = program->firmware;
+        CFirmwarePage& fw = program.firmware;
         if (fw.IsCreated()) fw.SetItemText(kStatusLine, "");
-        program->ShowTab(kTabFirmware);
+        links.ShowTab(kTabFirmware);
         return links.loop.RunUntil([&] { return !fw.ItemText(kStatusLine).empty(); }, kWaitMs);
     }
 
@@ -112,12 +111,12 @@ protected:
     std::unique_ptr<SimProcess> sim;
     RealLinks links;
     Trace trace{links.loop};
-    std::unique_ptr<RealProgram> program;
+    Program& program = links.program;
 };
 
 TEST_P(UpgradeLinkFault, TheUpgradeFailsWithNothingStuckAndTheNextOneSucceeds) {
     const LinkFault& fault = GetParam();
-    CFirmwarePage& fw = program->firmware;
+    CFirmwarePage& fw = program.firmware;
     const Bytes image = MainImage(kImageSize);
     ASSERT_TRUE(PackMainImage(dir.Path(), image, "upgrade.fw"));
     ASSERT_TRUE(StartSim(fault.firstSimFaults)) << sim->Output();
@@ -137,7 +136,7 @@ TEST_P(UpgradeLinkFault, TheUpgradeFailsWithNothingStuckAndTheNextOneSucceeds) {
     }
     if (fault.serial) {
         ASSERT_TRUE(links.loop.RunUntil([&] { return links.state.comOpen == 0; }, kWaitMs)) << "the broken port is noticed";
-        EXPECT_EQ(program->general.ItemText(general::kSerialConnect), "Connect");
+        EXPECT_EQ(program.general.ItemText(general::kSerialConnect), "Connect");
     }
     ASSERT_TRUE(links.loop.RunUntil([&] { return fw.upgradeRunning == 0 && links.state.noticeShown == 0; }, kFailureMs))
         << fw.ItemText(kMessages);
@@ -171,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, UpgradeLinkFault, ::testing::ValuesIn(kFaults),
 class UpgradeRecovers : public UpgradeLinkFault {};
 
 TEST_P(UpgradeRecovers, AnUpgradeOverASerialPtySurvivesADroppedBlockAcknowledgement) {
-    CFirmwarePage& fw = program->firmware;
+    CFirmwarePage& fw = program.firmware;
     const Bytes image = MainImage(3 * 256 - 10);
     ASSERT_TRUE(PackMainImage(dir.Path(), image, "upgrade.fw"));
     ASSERT_TRUE(StartSim(GetParam().firstSimFaults)) << sim->Output();

@@ -206,7 +206,9 @@ TEST_F(GeneralPageTest, ConnectAndStatusWaitForASlowHandshake) {
         EXPECT_EQ(Times(up ? TraceKind::ToDevice : TraceKind::NoticeOpened).front(), clickedAt + c.checkedAfterMs);
         EXPECT_EQ(state.tcpLinkUp, up ? 1 : 0);
         EXPECT_EQ(page->ItemText(kTcpConnect), up ? "Disconnect" : "Connect");
-        if (c.button == kStatus && up) EXPECT_TRUE(page->PortConnected(true, 4)) << "the status ran to its end";
+        if (c.button == kStatus && up) {
+            EXPECT_TRUE(page->PortConnected(true, 4)) << "the status ran to its end";
+        }
         EXPECT_FALSE(state.noticeShown || state.waitShown);
     }
 }
@@ -217,7 +219,7 @@ TEST_F(GeneralPageTest, ConnectAndStatusWaitForASlowHandshake) {
 TEST_F(GeneralPageTest, AReplyCutOffByAPageChangeLeavesTheNextReplyWhole) {
     device.State().keyBeep = false;
     ConnectSerial();
-    const CommandFrame cutOff = BuildFrame(0x06, 0x01, 0x00, 0x00, 0x00);
+    const CommandFrame cutOff = BuildFrame({0x06, 0x01});
     Receive(std::span(cutOff).first(4));
     page->StopSerial();
     page->ResumeLink();

@@ -37,10 +37,10 @@ TEST_F(GeneralPageTest, AcknowledgementsToggleTheirBoxOnlyWithResultZero) {
         bool toggles;
     };
     const std::vector<Case> cases = {
-        {"beep ack", BuildFrame(0x06, 0x01, 0x00, 0x00, 0x00), kBeepCheck, true},
-        {"beep ack, byte 6 not 0", BuildFrame(0x06, 0x01, 0x00, 0x00, 0x01), kBeepCheck, false},
-        {"IR ack", BuildFrame(0x05, 0x01, 0x00, 0x00, 0x00), kIrCheck, true},
-        {"IR ack, byte 6 not 0", BuildFrame(0x05, 0x01, 0x00, 0x00, 0xFF), kIrCheck, false},
+        {"beep ack", BuildFrame({0x06, 0x01}), kBeepCheck, true},
+        {"beep ack, byte 6 not 0", BuildFrame({0x06, 0x01}, {.p3 = 0x01}), kBeepCheck, false},
+        {"IR ack", BuildFrame({0x05, 0x01}), kIrCheck, true},
+        {"IR ack, byte 6 not 0", BuildFrame({0x05, 0x01}, {.p3 = 0xFF}), kIrCheck, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +133,7 @@ TEST_F(GeneralPageTest, StandbyDuringAResetLeavesTheResetRunning) {
     device.Faults().replyLatencyMs = 200;
     ConnectSerial();
     trace.Clear();
-    loop.Schedule(loop.NowMs() + 100, [&] { Receive(BuildFrame(0x88, 0x88)); });
+    loop.Schedule(loop.NowMs() + 100, [&] { Receive(BuildFrame({0x88, 0x88})); });
 
     page->Click(kFactoryReset);
     loop.RunFor(5000);

@@ -130,7 +130,7 @@ TEST_F(GeneralPageTest, SilentSizeQueryIsAskedTwiceThenTimesOut) {
     trace.Clear();
     const std::int64_t typeAt = loop.NowMs();
 
-    Receive(BuildFrame(0x01, 0x01, 0x01));
+    Receive(BuildFrame({0x01, 0x01}, {.p1 = 0x01}));
     loop.RunFor(12000);
 
     EXPECT_EQ(SentTimes("01 02 00 00 00"), (std::vector<std::int64_t>{typeAt, typeAt + 5000}));
@@ -146,7 +146,7 @@ TEST_F(GeneralPageTest, WaitBoxAnimatesWhileTheSequenceRuns) {
     ConnectSerial();
     state.waitAnimPhase = 0;
     trace.Clear();
-    loop.Schedule(loop.NowMs() + 2100, [&] { Receive(BuildFrame(0x88, 0x88)); });
+    loop.Schedule(loop.NowMs() + 2100, [&] { Receive(BuildFrame({0x88, 0x88})); });
 
     page->Click(kStatus);
 
@@ -262,7 +262,7 @@ TEST_F(GeneralPageTest, TcpPortRepliesAreIgnoredUntilStatusAsks) {
     ASSERT_EQ(state.tcpStatusIgnored, 1);
     trace.Clear();
 
-    state.tcpSocket->Send(BuildFrame(0x01, 0x04, 0x01));  // the device answers it
+    state.tcpSocket->Send(BuildFrame({0x01, 0x04}, {.p1 = 0x01}));  // the device answers it
     loop.RunFor(100);
     EXPECT_EQ(trace.Of(TraceKind::FromDevice).size(), 1u);
     EXPECT_EQ(Line(false, 1), "");
@@ -276,7 +276,7 @@ TEST_F(GeneralPageTest, DeviceTypeReplyReadsSizeAndVersionThenRunsTheSequence) {
     ConnectSerial();
     trace.Clear();
 
-    Receive(BuildFrame(0x01, 0x01, 0x02));
+    Receive(BuildFrame({0x01, 0x01}, {.p1 = 0x02}));
     loop.RunFor(1000);
 
     EXPECT_EQ(page->ItemText(kDeviceField), "HDBT MATRIX 4X4");

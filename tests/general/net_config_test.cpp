@@ -189,7 +189,7 @@ TEST(NetConfigDialog, MalformedInputIsRefusedFieldByField) {
         r.dialog->Click(D::kOk);  // returns once the notice has closed
         r.loop.RunFor(1000);
         EXPECT_EQ(r.Notices(), Lines{c.notice});
-        EXPECT_EQ(r.Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{clickedAt + D::kNoticeMs});
+        EXPECT_EQ(r.Times(TraceKind::NoticeClosed), std::vector<std::int64_t>{clickedAt + kNoticeMs});
         EXPECT_TRUE(r.ConfigRequestsSent().empty());
         EXPECT_TRUE(r.Timeline(TraceKind::ConfigOpened).empty());
         EXPECT_TRUE(r.dialog->IsVisible());

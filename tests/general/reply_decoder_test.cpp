@@ -94,7 +94,7 @@ TEST_F(GeneralPageTest, PortReplyForAPortOutsideOneToEightIsIgnored) {
         ConnectSerial();
         trace.Clear();
         const std::int64_t clickedAt = loop.NowMs();
-        loop.Schedule(clickedAt + 2100, [&] { Receive(BuildFrame(c.reply, c.port)); });
+        loop.Schedule(clickedAt + 2100, [&] { Receive(BuildFrame(c.reply, {.p1 = c.port})); });
 
         page->Click(kStatus);
 
@@ -123,7 +123,7 @@ TEST_F(GeneralPageTest, InputFourReplyAlsoStopsTheOutputCQuery) {
     trace.Clear();
     const std::int64_t clickedAt = loop.NowMs();
     const std::int64_t inputFourAt = clickedAt + 2000;
-    loop.Schedule(inputFourAt, [&] { Receive(BuildFrame(kInputConnection, 4)); });
+    loop.Schedule(inputFourAt, [&] { Receive(BuildFrame(kInputConnection, {.p1 = 4})); });
 
     page->Click(kStatus);
 
@@ -147,8 +147,8 @@ TEST_F(GeneralPageTest, EightByEightRepliesRunFromInputFiveToOutputHThenEnd) {
     // 5..8 alternating input and output, 100 ms apart, the first while input 1 is asked.
     std::vector<CommandFrame> replies;
     for (int port = 5; port <= 8; ++port) {
-        replies.push_back(BuildFrame(kInputConnection, static_cast<std::uint8_t>(port), 0, port == 6 ? 0xFF : 0));
-        replies.push_back(BuildFrame(kOutputConnection, static_cast<std::uint8_t>(port)));
+        replies.push_back(BuildFrame(kInputConnection, {.p1 = static_cast<std::uint8_t>(port), .p3 = static_cast<std::uint8_t>(port == 6 ? 0xFF : 0)}));
+        replies.push_back(BuildFrame(kOutputConnection, {.p1 = static_cast<std::uint8_t>(port)}));
     }
     for (std::size_t i = 0; i < replies.size(); ++i)
         loop.Schedule(clickedAt + 1000 + 100 * static_cast<std::int64_t>(i), [&, i] { Receive(replies[i]); });

@@ -6,15 +6,9 @@
 #include <string>
 
 #include "../serial/pty_peer.h"
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
 #include "general/general_ids.h"
-#include "general/general_page.h"
-#include "link/app_state.h"
-#include "link/posix_serial_ports.h"
-#include "platform/posix_network.h"
-#include "platform/real_event_loop.h"
 #include "sim/matrix_device.h"
+#include "support/real_links.h"
 
 namespace mc::test {
 namespace {
@@ -29,12 +23,9 @@ TEST(GeneralPageEndToEnd, ConnectAndStatusOverAPseudoTerminal) {
     PtyPeer peer(kPtyPort);
     ASSERT_TRUE(peer.Ready());
 
-    RealEventLoop loop;
-    AppState state;
-    PosixNetwork network(loop);
-    PosixSerialPorts ports;
-    DialogBoxes boxes(loop, state);
-    AppContext ctx{loop, state, network, ports, boxes};
+    RealLinks links;
+    RealEventLoop& loop = links.loop;
+    AppState& state = links.state;
 
     sim::MatrixDevice device;
     device.State().outputConnected[2] = false;
@@ -46,8 +37,7 @@ TEST(GeneralPageEndToEnd, ConnectAndStatusOverAPseudoTerminal) {
     });
 
     {
-        CGeneralPage page(ctx);
-        page.Create(page.PageTemplate());
+        CGeneralPage& page = links.OpenMainWindow().general;
         ASSERT_EQ(page.Item(kPortList).items, std::vector<std::string>{"COM5"});
 
         page.Click(kSerialConnect);

@@ -28,6 +28,7 @@ case_ src/link/frame.cpp     '#include "platform/window.h"'          ok
 case_ src/general/page.cpp   '#include "general/general_ids.h"'      ok
 case_ src/matrix/page.h      '  #  include "app/page.h"'             ok
 case_ src/sim/device.cpp     '#include "link/command_frame.h"'       ok
+case_ src/testing/trace.cpp  '#include "platform/trace_sink.h"'     ok
 case_ src/qt/view.cpp        '#include "firmware/firmware_page.h"'   ok
 case_ src/app/main_dlg.cpp   '// #include "general/general_page.h"'  ok
 case_ src/app/main_dlg.cpp   '#include <link/app_state.h>'           ok
@@ -51,6 +52,8 @@ case_ src/matrix/page.cpp    '#include "program/program.h"' \
   'src/matrix/page.cpp:2: #include "program/program.h"'
 case_ src/program/program.h  '#include "qt/qt_event_loop.h"' \
   'src/program/program.h:2: #include "qt/qt_event_loop.h"'
+case_ src/app/box_dlg.cpp    '#include "testing/trace.h"' \
+  'src/app/box_dlg.cpp:2: #include "testing/trace.h"'
 case_ src/link/frame.cpp     '#include "../app/page.h"' \
   'src/link/frame.cpp:2: #include "../app/page.h": include by folder, not by ../'
 case_ src/extra/thing.cpp    '#include "platform/window.h"' \

@@ -16,7 +16,7 @@ struct BuildCase {
 
 CommandFrame Build(const std::vector<std::uint8_t>& p) {
     auto at = [&](std::size_t i) { return i < p.size() ? p[i] : std::uint8_t{0}; };
-    return BuildFrame(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9));
+    return BuildFrame({at(0), at(1)}, {.p1 = at(2), .p2 = at(3), .p3 = at(4), .p4 = at(5), .p5 = at(6), .p6 = at(7), .p7 = at(8), .p8 = at(9)});
 }
 
 TEST(CommandFrame, BuildsBytesAtTheirPositionsWithChecksum) {
@@ -44,7 +44,7 @@ TEST(CommandFrame, BuildsBytesAtTheirPositionsWithChecksum) {
 }
 
 TEST(CommandFrame, ChecksumCatchesAnyChangedByte) {
-    const CommandFrame good = BuildFrame(0x02, 0x01, 0x03);
+    const CommandFrame good = BuildFrame({0x02, 0x01}, {.p1 = 0x03});
     for (std::size_t i = 0; i < kFrameSize; ++i) {
         CommandFrame bad = good;
         bad[i] ^= 0x10;
@@ -53,12 +53,12 @@ TEST(CommandFrame, ChecksumCatchesAnyChangedByte) {
 }
 
 TEST(CommandFrame, RecognisesStartStandbyAndShortInput) {
-    EXPECT_TRUE(HasFrameStart(BuildFrame(1, 1)));
+    EXPECT_TRUE(HasFrameStart(BuildFrame({1, 1})));
     const std::uint8_t wrongStart[] = {0xA5, 0xA5, 0x5B};
     EXPECT_FALSE(HasFrameStart(wrongStart));
     EXPECT_FALSE(HasFrameStart(std::span<const std::uint8_t>{}));
-    EXPECT_TRUE(IsStandbyReport(BuildFrame(0x88, 0x88)));
-    EXPECT_FALSE(IsStandbyReport(BuildFrame(0x88, 0x01)));
+    EXPECT_TRUE(IsStandbyReport(BuildFrame({0x88, 0x88})));
+    EXPECT_FALSE(IsStandbyReport(BuildFrame({0x88, 0x01})));
 
     CommandFrame f{};
     const std::uint8_t twelve[12] = {0xA5, 0x5B};

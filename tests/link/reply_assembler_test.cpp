@@ -7,7 +7,7 @@
 
 #include "link/app_state.h"
 #include "link/messages.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 
 namespace mc {
@@ -87,7 +87,7 @@ TEST_F(ReplyAssemblerTest, TwelveBytesWaitForAThirteenth) {
 
 TEST_F(ReplyAssemblerTest, SignedSumIsHandedToTheDecoder) {
     // Valid modulo 256, but the signed bytes add up to 256.
-    const CommandFrame f = BuildFrame(0x02, 0x03, 0x00, 0x7F, 0x7F, 0x00, 0x00, 0x00, 0x00, 0x04);
+    const CommandFrame f = BuildFrame({0x02, 0x03}, {.p2 = 0x7F, .p3 = 0x7F, .p8 = 0x04});
     ASSERT_TRUE(ChecksumValid(f));
     Feed(Bytes(f.begin(), f.end()));
     ASSERT_EQ(decoded.size(), 1u);

@@ -8,7 +8,7 @@
 #include "link/command_frame.h"
 #include "link/hex_log.h"
 #include "platform/serial.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 
 namespace mc {
@@ -50,7 +50,7 @@ protected:
     AppState state;
     RecordingSerial serial;
     std::vector<Bytes> tcpSent;
-    const CommandFrame query = BuildFrame(0x01, 0x04, 0x01);
+    const CommandFrame query = BuildFrame({0x01, 0x04}, {.p1 = 0x01});
     const Bytes queryBytes{query.begin(), query.end()};
 };
 

@@ -60,7 +60,7 @@ std::vector<std::string> PiecesOf(const std::vector<Bytes>& reads) {
     return pieces;
 }
 
-const CommandFrame kAckFrame = BuildFrame(command::kSwitch, 0x00, 0, 3);
+const CommandFrame kAckFrame = BuildFrame(command::kSwitch, {.p3 = 3});
 const CommandFrame kStandbyFrame = BuildFrame(command::kStandbyReport);
 const Bytes kAck(kAckFrame.begin(), kAckFrame.end());
 const Bytes kStandby(kStandbyFrame.begin(), kStandbyFrame.end());

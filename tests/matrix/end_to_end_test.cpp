@@ -10,7 +10,7 @@
 #include <string>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "general/general_ids.h"
 #include "matrix/output_table.h"
 #include "support/real_links.h"
@@ -38,8 +38,8 @@ TEST(MatrixPageEndToEnd, ReadsBackAndSwitchesOverTcpAgainstMatrixSim) {
 
     RealLinks links;
     links.TcpLinkTo(ip);
-    CMatrixPage page(links.ctx);
-    ASSERT_TRUE(links.ShowOverTcp(page, kWaitMs));
+    CMatrixPage& page = links.program.matrix;
+    ASSERT_TRUE(links.ShowOverTcp(kTabMatrix, kWaitMs));
     ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
     for (int k = 1; k <= kShownPorts; ++k) {
         SCOPED_TRACE(k);
@@ -73,14 +73,14 @@ TEST(MatrixPageEndToEnd, ReadsBackAndSwitchesOverTheSerialLineHandedOver) {
 
     RealLinks links;
     {
-        RealProgram program(links);
+        Program& program = links.OpenMainWindow();
         CGeneralPage& general = program.general;
         CMatrixPage& page = program.matrix;
         ASSERT_EQ(general.ListText(general::kPortList), "COM1");
         general.Click(general::kSerialConnect);
         ASSERT_EQ(links.state.comOpen, 1);
 
-        program.ShowTab(kTabMatrix);
+        links.ShowTab(kTabMatrix);
         ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 1; }, kWaitMs)) << "the read-back starts";
         ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
         EXPECT_EQ(links.state.serialStopBits, 2);

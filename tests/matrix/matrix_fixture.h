@@ -45,10 +45,10 @@ protected:
 
 // "02 03 02 00 03": the switch of input n to output k, as the harness names commands.
 inline std::string SwitchCommand(int input, int output) {
-    return CommandText(BuildFrame(command::kSwitch, static_cast<std::uint8_t>(input), 0, static_cast<std::uint8_t>(output)));
+    return CommandText(BuildFrame(command::kSwitch, {.p1 = static_cast<std::uint8_t>(input), .p3 = static_cast<std::uint8_t>(output)}));
 }
 inline std::string QueryCommand(int output) {
-    return CommandText(BuildFrame(command::kRoutingQuery, static_cast<std::uint8_t>(output)));
+    return CommandText(BuildFrame(command::kRoutingQuery, {.p1 = static_cast<std::uint8_t>(output)}));
 }
 
 }  // namespace mc::test

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "edid/edid_ids.h"
 #include "general/general_ids.h"
 #include "matrix/output_table.h"
@@ -31,20 +31,20 @@ struct Operation {
     const char* name;
     TabIndex tab;
     std::vector<std::string> faults;  // keep the device from answering until it is gone
-    void (*start)(RealProgram&);
-    bool (*ended)(const RealProgram&);
+    void (*start)(Program&);
+    bool (*ended)(const Program&);
 };
 
 const Operation kOperations[] = {
     {"GeneralStatus", kTabGeneral, {"--silent-for", "01:05"},
-     [](RealProgram& p) { p.general.Click(general::kStatus); },
-     [](const RealProgram& p) { return p.general.StatusRunning() == 0; }},
+     [](Program& p) { p.general.Click(general::kStatus); },
+     [](const Program& p) { return p.general.StatusRunning() == 0; }},
     {"MatrixSwitch", kTabMatrix, {"--silent-for", "02:03"},
-     [](RealProgram& p) { p.matrix.Click(kOutputs[0].inputs[3]); },
-     [](const RealProgram& p) { return p.matrix.matrixBusy == 0; }},
+     [](Program& p) { p.matrix.Click(kOutputs[0].inputs[3]); },
+     [](const Program& p) { return p.matrix.matrixBusy == 0; }},
     {"EdidSet", kTabEdid, {"--silent-for", "03:01", "--silent-for", "03:02"},
-     [](RealProgram& p) { p.edid.Click(edid::kSetButton); },
-     [](const RealProgram& p) { return !p.edid.Busy(); }},
+     [](Program& p) { p.edid.Click(edid::kSetButton); },
+     [](const Program& p) { return !p.edid.Busy(); }},
 };
 
 bool StartSim(SimProcess& sim, const TempDir& dir, const std::string& routing, const std::vector<std::string>& faults) {
@@ -65,12 +65,12 @@ TEST_P(SerialDeviceRemoved, EveryPageLetsTheLinkGoAndConnectWorksOnceTheDeviceIs
 
     RealLinks links;
     {
-        RealProgram program(links);
+        Program& program = links.OpenMainWindow();
         CGeneralPage& general = program.general;
         CMatrixPage& matrix = program.matrix;
         const auto settle = [&] { links.loop.RunUntil([] { return false; }, 300); };
         const auto showMatrixAndReadBack = [&] {
-            program.ShowTab(kTabMatrix);
+            links.ShowTab(kTabMatrix);
             return links.loop.RunUntil([&] { return matrix.matrixBusy == 1; }, kWaitMs) &&
                    links.loop.RunUntil([&] { return matrix.matrixBusy == 0; }, kWaitMs);
         };
@@ -80,7 +80,7 @@ TEST_P(SerialDeviceRemoved, EveryPageLetsTheLinkGoAndConnectWorksOnceTheDeviceIs
             ASSERT_TRUE(showMatrixAndReadBack());
             ASSERT_EQ(matrix.Display(1).Text(), "2");
         } else if (operation.tab != kTabGeneral) {
-            program.ShowTab(operation.tab);
+            links.ShowTab(operation.tab);
             settle();
         }
 
@@ -105,7 +105,7 @@ TEST_P(SerialDeviceRemoved, EveryPageLetsTheLinkGoAndConnectWorksOnceTheDeviceIs
         // The device is back, on a new line under the same name.
         sim = std::make_unique<SimProcess>();
         ASSERT_TRUE(StartSim(*sim, dir, "3333", {})) << sim->Output();
-        program.ShowTab(kTabGeneral);
+        links.ShowTab(kTabGeneral);
         settle();
         general.Click(general::kSerialConnect);
         ASSERT_EQ(links.state.comOpen, 1);

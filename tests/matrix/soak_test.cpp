@@ -4,21 +4,16 @@
 // ordinary test run: ctest -L soak in a build configured with -DMC_SOAK=ON.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "general/general_ids.h"
 #include "matrix/matrix_ids.h"
 #include "matrix/output_table.h"
@@ -40,41 +35,6 @@ long ResidentBytes() {
 
 // matrix-sim with its terminal output in a file: it prints every switch, more than a pipe
 // holds when nobody reads it.
-class QuietSim {
-public:
-    QuietSim(const std::vector<std::string>& args, const std::string& portMap) : out_(portMap + "/sim.out") {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            std::FILE* f = std::freopen(out_.c_str(), "w", stdout);
-            (void)f;
-            ::setenv("MATRIX_PORT_MAP", portMap.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(MATRIX_SIM_PATH)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(MATRIX_SIM_PATH, argv.data());
-            ::_exit(127);
-        }
-    }
-    ~QuietSim() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    bool Ready() const {
-        for (int i = 0; i < 300; ++i) {
-            std::ifstream in(out_);
-            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            if (text.find("matrix-sim: ready") != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-private:
-    std::string out_;
-    pid_t pid_ = -1;
-};
-
 struct SoakResult {
     int shown = 0;
     long residentAfterWarmUp = 0;
@@ -112,13 +72,14 @@ TEST(Soak, TenThousandSwitchesOverTcp) {
     constexpr int kCount = 10'000;
     const std::string ip = OwnLoopbackAddress();
     TempDir dir;
-    QuietSim sim({"--tcp", ip + ":8000", "--udp-bind", ip}, dir.Path());
-    ASSERT_TRUE(sim.Ready());
+    SimProcess sim;
+    ASSERT_TRUE(sim.StartToFile({"--tcp", ip + ":8000", "--udp-bind", ip}, dir.Path(), dir.Path() + "/sim.out"))
+        << sim.Output();
 
     RealLinks links;
     links.TcpLinkTo(ip);
-    CMatrixPage page(links.ctx);
-    ASSERT_TRUE(links.ShowOverTcp(page, kWaitMs));
+    CMatrixPage& page = links.program.matrix;
+    ASSERT_TRUE(links.ShowOverTcp(kTabMatrix, kWaitMs));
     ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
     Report("TCP", kCount, Switches(links.loop, page, kCount));
     EXPECT_EQ(links.state.noticeShown, 0);
@@ -128,18 +89,20 @@ TEST(Soak, TwoThousandSwitchesOverAPacedSerialLine) {
     constexpr int kCount = 2'000;
     const std::string ip = OwnLoopbackAddress();
     TempDir dir;
-    QuietSim sim({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", "19200"}, dir.Path());
-    ASSERT_TRUE(sim.Ready());
+    SimProcess sim;
+    ASSERT_TRUE(sim.StartToFile({"--tcp", ip + ":0", "--udp-bind", ip, "--com", "1", "--line-rate", "19200"}, dir.Path(),
+                                dir.Path() + "/sim.out"))
+        << sim.Output();
     ::setenv("MATRIX_PORT_MAP", dir.Path().c_str(), 1);
 
     RealLinks links;
     {
-        RealProgram program(links);
+        Program& program = links.OpenMainWindow();
         CGeneralPage& general = program.general;
         CMatrixPage& page = program.matrix;
         general.Click(general::kSerialConnect);
         ASSERT_EQ(links.state.comOpen, 1);
-        program.ShowTab(kTabMatrix);
+        links.ShowTab(kTabMatrix);
         ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 1; }, kWaitMs));
         ASSERT_TRUE(links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs));
         Report("serial", kCount, Switches(links.loop, page, kCount));

@@ -10,7 +10,7 @@ namespace mc::test {
 namespace {
 
 std::vector<std::uint8_t> AckOf(int output) {
-    const CommandFrame f = BuildFrame(command::kSwitch, 0x00, 0, static_cast<std::uint8_t>(output));
+    const CommandFrame f = BuildFrame(command::kSwitch, {.p3 = static_cast<std::uint8_t>(output)});
     return {f.begin(), f.end()};
 }
 
@@ -55,12 +55,12 @@ TEST_F(MatrixPageTest, DamagedOrMisplacedAcknowledgementsOfASwitch) {
     }();
     // The read-back's reply for output D (input 4), come again late.
     const std::vector<std::uint8_t> queryReplyD = [] {
-        const CommandFrame f = BuildFrame(command::kRoutingQuery, 4, 0, 4);
+        const CommandFrame f = BuildFrame(command::kRoutingQuery, {.p1 = 4, .p3 = 4});
         return std::vector<std::uint8_t>(f.begin(), f.end());
     }();
     const std::vector<std::uint8_t> ackC = AckOf(3);
     const std::vector<std::uint8_t> unknownFrame = [] {
-        const CommandFrame f = BuildFrame(0x07, 0x07, 1, 2, 3);
+        const CommandFrame f = BuildFrame({0x07, 0x07}, {.p1 = 1, .p2 = 2, .p3 = 3});
         return std::vector<std::uint8_t>(f.begin(), f.end());
     }();
     const Case cases[] = {

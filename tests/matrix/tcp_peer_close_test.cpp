@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../net/loopback_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "matrix/output_table.h"
 #include "support/real_links.h"
 
@@ -27,9 +27,9 @@ TEST(TcpPeerClosed, MidSwitchTheSwitchEndsAndTheNextConnectionWorks) {
 
     RealLinks links;
     links.TcpLinkTo(ip);
-    CMatrixPage page(links.ctx);
+    CMatrixPage& page = links.program.matrix;
     const auto showAndReadBack = [&] {
-        return links.ShowOverTcp(page, kWaitMs) &&
+        return links.ShowOverTcp(kTabMatrix, kWaitMs) &&
                links.loop.RunUntil([&] { return page.matrixBusy == 0; }, kWaitMs);
     };
     ASSERT_TRUE(showAndReadBack());

@@ -246,7 +246,7 @@ TEST_F(MqttServer, AFrontPanelChangeAppearsAfterTheNextReadBack) {
     ASSERT_TRUE(OutputShows("C", 3));
     const Peer panel = Peer::Serial(sim.ComDevice());
     ASSERT_TRUE(panel.Open());
-    panel.Write(BuildFrame(0x02, 0x03, 4, 0, 3));  // input 4 to output C, not by the server
+    panel.Write(BuildFrame({0x02, 0x03}, {.p1 = 4, .p3 = 3}));  // input 4 to output C, not by the server
     ASSERT_TRUE(panel.ReadFrame());
     EXPECT_TRUE(OutputShows("C", 4, 5000)) << watcher.Last(Topic("output/C"));
 }

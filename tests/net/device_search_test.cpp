@@ -10,7 +10,7 @@
 #include "link/app_state.h"
 #include "general/device_search.h"
 #include "link/messages.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "support/hex_text.h"
 #include "support/recording_window.h"
 
@@ -305,9 +305,9 @@ TEST_F(DeviceSearchTest, EndpointThatCannotBeMadeShowsSearchFailed) {
         EXPECT_TRUE(
             std::none_of(network.calls.begin(), network.calls.end(),
                          [](const std::string& call) { return call.rfind("send", 0) == 0; }));
-        loop.RunFor(kSearchNoticeMs);
+        loop.RunFor(kNoticeMs);
         ASSERT_FALSE(page.timerTicks.empty());
-        EXPECT_EQ(page.timerTicks[0], std::make_pair(kSearchNoticeTimer, start + kSearchNoticeMs));
+        EXPECT_EQ(page.timerTicks[0], std::make_pair(kSearchNoticeTimer, start + kNoticeMs));
         page.KillTimer(kSearchNoticeTimer);
     }
 }

@@ -14,7 +14,7 @@
 #include "general/device_search.h"
 #include "link/messages.h"
 #include "platform/posix_network.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "private_lan.h"
 #include "support/recording_window.h"
 

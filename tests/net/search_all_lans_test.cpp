@@ -11,7 +11,7 @@
 #include "link/messages.h"
 #include "platform/net_interfaces.h"
 #include "platform/posix_network.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 #include "two_lans.h"
 

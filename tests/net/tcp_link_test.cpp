@@ -6,13 +6,13 @@
 
 #include "link/app_state.h"
 #include "link/command_frame.h"
-#include "link/connect_device.h"
+#include "link/tcp_link.h"
 #include "link/link_notes.h"
 #include "link/tcp_frame_buffer.h"
 #include "link/messages.h"
 #include "loopback_peer.h"
 #include "platform/posix_network.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 
 namespace mc {
@@ -69,8 +69,8 @@ protected:
     LoopbackPeer peer{ip};
 };
 
-const CommandFrame kReplyA = BuildFrame(command::kSwitch, 0x03, 0x02);
-const CommandFrame kReplyB = BuildFrame(command::kDeviceType, 0x01, 0x01);
+const CommandFrame kReplyA = BuildFrame(command::kSwitch, {.p1 = 0x03, .p2 = 0x02});
+const CommandFrame kReplyB = BuildFrame(command::kDeviceType, {.p1 = 0x01, .p2 = 0x01});
 
 TEST_F(TcpLinkTest, ConnectReachesTheListenerAndReportsFromTheLoop) {
     ASSERT_TRUE(peer.Listening());

@@ -1,9 +1,9 @@
-#include "platform/scripted_dialogs.h"
+#include "testing/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/trace.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/trace.h"
+#include "testing/virtual_event_loop.h"
 #include "probe_window.h"
 
 namespace mc {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 
 namespace mc {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/wait_dlg.h"
 #include "app/wait_frames.h"
 #include "link/app_state.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "qt/box_view.h"
 
 namespace mc {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 #include "qt/view_units.h"
 #include "qt/window_view.h"
 #include "view_test_support.h"

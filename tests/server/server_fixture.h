@@ -12,7 +12,7 @@
 
 #include "../net/loopback_peer.h"
 #include "../serial/pty_peer.h"
-#include "../tools/sim_process.h"
+#include "support/sim_process.h"
 #include "server_process.h"
 
 namespace mc::test {

@@ -93,7 +93,7 @@ TEST_F(TwoSwitchers, AChangeMadeAtTheSwitcherItselfShowsThroughThePeriodicReadBa
     StreamClient stream(StreamUrl(server));
     // The serial switcher's own TCP port stands for its front panel: input 2 to output A.
     const Peer panel = Peer::Tcp(stage.TcpPort());
-    panel.Write(BuildFrame(command::kSwitch, 2, 0, 1));
+    panel.Write(BuildFrame(command::kSwitch, {.p1 = 2, .p3 = 1}));
     ASSERT_TRUE(panel.ReadFrame().has_value());
     EXPECT_FALSE(stream.WaitFor(StateOf("stage", RoutedAToTwo), 5000).isEmpty());
 }

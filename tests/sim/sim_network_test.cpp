@@ -6,8 +6,8 @@
 
 #include "link/app_state.h"
 #include "link/messages.h"
-#include "platform/trace.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/trace.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 #include "sim/discovery_reply.h"
 
@@ -79,7 +79,7 @@ TEST_F(SimNetworkTest, ConnectOutcomeArrivesAsTheOwnersMessage) {
 
 TEST_F(SimNetworkTest, FramesGetRepliesAsReadEvents) {
     auto s = Connected(page);
-    const CommandFrame q = BuildFrame(0x02, 0x01, 1);
+    const CommandFrame q = BuildFrame({0x02, 0x01}, {.p1 = 1});
     EXPECT_EQ(s->Send(q), 13);
     loop.RunFor(10);
     EXPECT_EQ(Events(page), (std::vector<int>{FD_CONNECT, FD_READ}));
@@ -134,7 +134,7 @@ TEST_F(SimNetworkTest, FaultsSplitCoalesceAndDelay) {
         s->Connect(kDeviceIp, kDevicePort);
         loop.RunFor(500);
         EXPECT_EQ(connectedAt - t0, c.connectedAtMs);
-        const CommandFrame q1 = BuildFrame(0x02, 0x01, 1), q2 = BuildFrame(0x02, 0x01, 2);
+        const CommandFrame q1 = BuildFrame({0x02, 0x01}, {.p1 = 1}), q2 = BuildFrame({0x02, 0x01}, {.p1 = 2});
         Bytes both(q1.begin(), q1.end());
         both.insert(both.end(), q2.begin(), q2.end());
         s->Send(both);
@@ -150,14 +150,14 @@ TEST_F(SimNetworkTest, NewConnectionReplacesTheLast) {
     EXPECT_EQ(Events(page), (std::vector<int>{FD_CONNECT, FD_CLOSE}));
     std::uint8_t buf[16];
     EXPECT_EQ(first->Receive(buf), 0);
-    EXPECT_EQ(first->Send(BuildFrame(0x01, 0x02)), -1);
-    EXPECT_EQ(second->Send(BuildFrame(0x01, 0x02)), 13);
+    EXPECT_EQ(first->Send(BuildFrame({0x01, 0x02})), -1);
+    EXPECT_EQ(second->Send(BuildFrame({0x01, 0x02})), 13);
 }
 
 // What the replaced connection left half sent must not swallow the new one's first frame.
 TEST_F(SimNetworkTest, NewConnectionStartsWithAnEmptyByteStream) {
     auto first = Connected(page);
-    const CommandFrame q = BuildFrame(0x01, 0x02);
+    const CommandFrame q = BuildFrame({0x01, 0x02});
     EXPECT_EQ(first->Send(std::span(q).first(7)), 7);
     loop.RunFor(10);
     RecordingWindow other{loop};
@@ -173,8 +173,8 @@ TEST_F(SimNetworkTest, NewConnectionStartsWithAnEmptyByteStream) {
 TEST_F(SimNetworkTest, DeviceDropsTheConnectionAfterItsFrames) {
     device.Faults().dropTcpAfterFrames = 2;
     auto s = Connected(page);
-    s->Send(BuildFrame(0x01, 0x02));
-    s->Send(BuildFrame(0x01, 0x03));
+    s->Send(BuildFrame({0x01, 0x02}));
+    s->Send(BuildFrame({0x01, 0x03}));
     loop.RunFor(10);
     EXPECT_EQ(Events(page), (std::vector<int>{FD_CONNECT, FD_READ, FD_READ, FD_CLOSE}));
     std::uint8_t buf[64];
@@ -182,17 +182,17 @@ TEST_F(SimNetworkTest, DeviceDropsTheConnectionAfterItsFrames) {
     EXPECT_EQ(s->Receive(buf), 0);
 
     auto again = Connected(page);  // a new connection starts counting again
-    again->Send(BuildFrame(0x01, 0x02));
+    again->Send(BuildFrame({0x01, 0x02}));
     loop.RunFor(10);
     EXPECT_EQ(again->Receive(buf), 13);
 }
 
 TEST_F(SimNetworkTest, ClosedOrDestroyedSocketsHearNothing) {
     auto s = Connected(page);
-    s->Send(BuildFrame(0x01, 0x02));
+    s->Send(BuildFrame({0x01, 0x02}));
     s->Close();
     auto t = Connected(page);
-    t->Send(BuildFrame(0x01, 0x02));
+    t->Send(BuildFrame({0x01, 0x02}));
     t.reset();
     page.got.clear();
     loop.RunFor(10);

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "link/messages.h"
-#include "platform/trace.h"
-#include "platform/virtual_event_loop.h"
+#include "testing/trace.h"
+#include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 
 namespace mc::sim {
@@ -37,8 +37,8 @@ protected:
     MatrixDevice device;
     SimSerialPorts ports{loop};
     RecordingWindow page{loop};
-    const CommandFrame query = BuildFrame(0x02, 0x01, 1);
-    const Bytes reply = Of(BuildFrame(0x02, 0x01, 1, 0, 1));
+    const CommandFrame query = BuildFrame({0x02, 0x01}, {.p1 = 1});
+    const Bytes reply = Of(BuildFrame({0x02, 0x01}, {.p1 = 1, .p3 = 1}));
 };
 
 // 19200 bit/s and 10 bits a byte: 13 bytes take 6.76 ms each way.
@@ -95,8 +95,8 @@ TEST_F(SimSerialTest, OpeningNeedsADeviceAndIsExclusive) {
 // leaves once the line is free of the one before.
 TEST_F(SimSerialTest, BackToBackWritesLeaveWholeAndInOrder) {
     auto ch = OpenChannel(page);
-    const CommandFrame second = BuildFrame(0x02, 0x01, 2);
-    const CommandFrame third = BuildFrame(0x02, 0x01, 3);
+    const CommandFrame second = BuildFrame({0x02, 0x01}, {.p1 = 2});
+    const CommandFrame third = BuildFrame({0x02, 0x01}, {.p1 = 3});
     ch->WriteBytes(query);
     ch->WriteBytes(second);
     ch->WriteBytes(third);
@@ -122,7 +122,7 @@ TEST_F(SimSerialTest, AWriteBeyondTheQueuesRoomIsRefusedWithADiagnostic) {
     testing::internal::CaptureStderr();
     ch->WriteBytes(query);
     ch->WriteBytes(query);
-    ch->WriteBytes(BuildFrame(0x02, 0x01, 2));
+    ch->WriteBytes(BuildFrame({0x02, 0x01}, {.p1 = 2}));
     const std::string diagnostic = testing::internal::GetCapturedStderr();
     loop.RunFor(200);
 
@@ -136,7 +136,7 @@ TEST_F(SimSerialTest, AWriteBeyondTheQueuesRoomIsRefusedWithADiagnostic) {
 TEST_F(SimSerialTest, WritesBeforeTheReaderStartsGoOutWhenItStarts) {
     auto ch = ports.CreateChannel();
     ASSERT_TRUE(ch->OpenPort(page, kCom, 19200, 'N', 8, 1, 3, 512));
-    ch->WriteBytes(BuildFrame(0x02, 0x01, 2));
+    ch->WriteBytes(BuildFrame({0x02, 0x01}, {.p1 = 2}));
     ch->WriteBytes(query);
     loop.RunFor(100);
     EXPECT_TRUE(trace.Of(TraceKind::ToDevice).empty());
@@ -147,10 +147,10 @@ TEST_F(SimSerialTest, WritesBeforeTheReaderStartsGoOutWhenItStarts) {
     const auto sent = trace.Of(TraceKind::ToDevice);
     ASSERT_EQ(sent.size(), 2u) << trace.Dump();
     EXPECT_EQ(sent[0].timeMs, 100);
-    EXPECT_EQ(sent[0].bytes, Of(BuildFrame(0x02, 0x01, 2)));
+    EXPECT_EQ(sent[0].bytes, Of(BuildFrame({0x02, 0x01}, {.p1 = 2})));
     EXPECT_EQ(sent[1].timeMs, 107);
     EXPECT_EQ(sent[1].bytes, Of(query));
-    Bytes replies = Of(BuildFrame(0x02, 0x01, 2, 0, 2));
+    Bytes replies = Of(BuildFrame({0x02, 0x01}, {.p1 = 2, .p3 = 2}));
     replies.insert(replies.end(), reply.begin(), reply.end());
     EXPECT_EQ(page.BytesOf(WM_SERIAL_RXCHAR), replies);
 }
@@ -212,8 +212,8 @@ private:
 // owner was busy are lost, those still on the wire come as usual.
 TEST_F(SimSerialTest, BytesArrivingWhileTheOwnerIsBusyWaitAndAWritePurgesThem) {
     // The reply's bytes arrive at 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14 ms.
-    const CommandFrame next = BuildFrame(0x02, 0x01, 2);
-    const Bytes nextReply = Of(BuildFrame(0x02, 0x01, 2, 0, 2));
+    const CommandFrame next = BuildFrame({0x02, 0x01}, {.p1 = 2});
+    const Bytes nextReply = Of(BuildFrame({0x02, 0x01}, {.p1 = 2, .p3 = 2}));
     struct Case {
         const char* name;
         bool writes;

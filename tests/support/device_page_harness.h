@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "app/page_show.h"
 #include "platform/socket.h"
 #include "support/page_harness.h"
 
@@ -64,11 +65,8 @@ public:
     // As the main window does it, then `settleMs` for what the page starts when shown.
     PageType& ShowPage() {
         if (!page) Base::OpenPage();
-        page->PageChangeStarted();
-        page->PrepareShow();
-        page->Show();
-        if (state.TcpMode()) page->ConnectTcp();
-        loop.RunFor(150);
+        ShowPageSteps(*page, state);
+        loop.RunFor(kResumeDelayMs);
         page->ResumeLink();
         loop.RunFor(settleMs);
         return *page;

@@ -15,7 +15,7 @@
 #include "firmware/merged_image.h"
 #include "firmware/part_layout.h"
 #include "fwpack.h"
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace mc::test {
 namespace {

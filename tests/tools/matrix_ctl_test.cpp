@@ -13,8 +13,8 @@
 #include "../edid/edid_fixture.h"
 #include "../net/loopback_peer.h"
 #include "../net/private_lan.h"
-#include "ctl_process.h"
-#include "sim_process.h"
+#include "support/ctl_process.h"
+#include "support/sim_process.h"
 
 namespace mc::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/program_version.h"
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace mc::test {
 namespace {

@@ -3,15 +3,15 @@
 #include <chrono>
 #include <functional>
 
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace mc::test {
 namespace {
 
-const CommandFrame kDeviceType = BuildFrame(0x01, 0x01);
-const CommandFrame kSize = BuildFrame(0x01, 0x02);
-const CommandFrame kSwitch = BuildFrame(0x02, 0x03, 2, 0, 3);
-const CommandFrame kStandbyReport = BuildFrame(0x88, 0x88);
+const CommandFrame kDeviceType = BuildFrame({0x01, 0x01});
+const CommandFrame kSize = BuildFrame({0x01, 0x02});
+const CommandFrame kSwitch = BuildFrame({0x02, 0x03}, {.p1 = 2, .p3 = 3});
+const CommandFrame kStandbyReport = BuildFrame({0x88, 0x88});
 
 bool SumsToZero(const CommandFrame& f) { return ChecksumValid(f); }
 
@@ -35,9 +35,9 @@ const FaultCase kFaults[] = {
          tcp.Write(kSwitch);
          tcp.Write(kSize);
          // The first answer is the size query's: the switch got none, and did nothing.
-         EXPECT_EQ(tcp.ReadFrame(), BuildFrame(0x01, 0x02, 4, 0, 4));
-         tcp.Write(BuildFrame(0x02, 0x01, 3));
-         EXPECT_EQ(tcp.ReadFrame(), BuildFrame(0x02, 0x01, 3, 0, 3));
+         EXPECT_EQ(tcp.ReadFrame(), BuildFrame({0x01, 0x02}, {.p1 = 4, .p3 = 4}));
+         tcp.Write(BuildFrame({0x02, 0x01}, {.p1 = 3}));
+         EXPECT_EQ(tcp.ReadFrame(), BuildFrame({0x02, 0x01}, {.p1 = 3, .p3 = 3}));
      }},
     {"silent after frames", {"--silent-after-frames", "2"},
      [](const Peer& tcp) {
@@ -60,7 +60,7 @@ const FaultCase kFaults[] = {
          tcp.Write(kDeviceType);
          EXPECT_EQ(tcp.ReadFrame(), kStandbyReport);
          tcp.Write(kSize);
-         EXPECT_EQ(tcp.ReadFrame(), BuildFrame(0x01, 0x02, 4, 0, 4));
+         EXPECT_EQ(tcp.ReadFrame(), BuildFrame({0x01, 0x02}, {.p1 = 4, .p3 = 4}));
      }},
     {"device in standby", {"--standby"},
      [](const Peer& tcp) {
@@ -69,14 +69,14 @@ const FaultCase kFaults[] = {
      }},
     {"refusal of an upgrade part", {"--refuse-upgrade-part", "1"},
      [](const Peer& tcp) {
-         tcp.Write(BuildFrame(0x20, 0x01, 0x01, 0, 0, 0, 0, 0x40));
+         tcp.Write(BuildFrame({0x20, 0x01}, {.p1 = 0x01, .p6 = 0x40}));
          std::optional<CommandFrame> reply = tcp.ReadFrame();
          ASSERT_TRUE(reply);
-         EXPECT_EQ((*reply)[kFrameP1], 0x44);
-         tcp.Write(BuildFrame(0x20, 0x02, 0x01, 0, 0, 0, 0, 0x40));
+         EXPECT_EQ(BodyOf(*reply).p1, 0x44);
+         tcp.Write(BuildFrame({0x20, 0x02}, {.p1 = 0x01, .p6 = 0x40}));
          reply = tcp.ReadFrame();
          ASSERT_TRUE(reply);
-         EXPECT_EQ((*reply)[kFrameP1], 0xAA);
+         EXPECT_EQ(BodyOf(*reply).p1, 0xAA);
      }},
     {"drop the TCP connection after frames", {"--drop-tcp-after-frames", "2"},
      [](const Peer& tcp) {

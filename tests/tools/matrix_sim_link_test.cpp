@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace mc::test {
 namespace {
@@ -32,20 +32,20 @@ struct CommandCase {
 };
 
 const CommandCase kCommands[] = {
-    {"device type", BuildFrame(0x01, 0x01)},
-    {"matrix size", BuildFrame(0x01, 0x02)},
-    {"version", BuildFrame(0x01, 0x03)},
-    {"input 1 connection", BuildFrame(0x01, 0x04, 1)},
-    {"output 4 connection", BuildFrame(0x01, 0x05, 4)},
-    {"IR state", BuildFrame(0x01, 0x0A)},
-    {"key-beep state", BuildFrame(0x01, 0x0B)},
-    {"switch input 2 to output C", BuildFrame(0x02, 0x03, 2, 0, 3)},
-    {"routing of output C", BuildFrame(0x02, 0x01, 3)},
-    {"EDID step 1", BuildFrame(0x03, 0x08, 0xF0)},
-    {"EDID step 2", BuildFrame(0x03, 0x01, 0x04, 0xF0)},
-    {"set key beep", BuildFrame(0x06, 0x01, 0x0F)},
-    {"set IR", BuildFrame(0x05, 0x01, 0xF0)},
-    {"a command the device does not know", BuildFrame(0x7E, 0x7F)},
+    {"device type", BuildFrame({0x01, 0x01})},
+    {"matrix size", BuildFrame({0x01, 0x02})},
+    {"version", BuildFrame({0x01, 0x03})},
+    {"input 1 connection", BuildFrame({0x01, 0x04}, {.p1 = 1})},
+    {"output 4 connection", BuildFrame({0x01, 0x05}, {.p1 = 4})},
+    {"IR state", BuildFrame({0x01, 0x0A})},
+    {"key-beep state", BuildFrame({0x01, 0x0B})},
+    {"switch input 2 to output C", BuildFrame({0x02, 0x03}, {.p1 = 2, .p3 = 3})},
+    {"routing of output C", BuildFrame({0x02, 0x01}, {.p1 = 3})},
+    {"EDID step 1", BuildFrame({0x03, 0x08}, {.p1 = 0xF0})},
+    {"EDID step 2", BuildFrame({0x03, 0x01}, {.p1 = 0x04, .p2 = 0xF0})},
+    {"set key beep", BuildFrame({0x06, 0x01}, {.p1 = 0x0F})},
+    {"set IR", BuildFrame({0x05, 0x01}, {.p1 = 0xF0})},
+    {"a command the device does not know", BuildFrame({0x7E, 0x7F})},
 };
 
 void ExpectOneReplyEach(const Peer& peer) {
@@ -59,10 +59,10 @@ void ExpectOneReplyEach(const Peer& peer) {
         EXPECT_TRUE(ChecksumValid(*reply)) << c.name;
     }
     // Nothing beyond one reply per frame: the next bytes are the answer to this query.
-    peer.Write(BuildFrame(0x01, 0x02));
+    peer.Write(BuildFrame({0x01, 0x02}));
     std::optional<CommandFrame> last = peer.ReadFrame();
     ASSERT_TRUE(last);
-    EXPECT_EQ(*last, BuildFrame(0x01, 0x02, 4, 0, 4));
+    EXPECT_EQ(*last, BuildFrame({0x01, 0x02}, {.p1 = 4, .p3 = 4}));
 }
 
 TEST_F(MatrixSimLinks, EveryFrameGetsOneValidReplyOnTcpAndSerial) {
@@ -80,37 +80,37 @@ TEST_F(MatrixSimLinks, EveryFrameGetsOneValidReplyOnTcpAndSerial) {
 TEST_F(MatrixSimLinks, FramesSplitAcrossWritesAndNoiseBeforeThemAreAnswered) {
     StartSim({"--line-rate", "0"});
     Peer tcp = Peer::Tcp(sim.TcpPort());
-    CommandFrame query = BuildFrame(0x01, 0x03);
+    CommandFrame query = BuildFrame({0x01, 0x03});
     tcp.Write(std::vector<std::uint8_t>{0x00, 0x17, query[0], query[1], query[2]});
     tcp.Write(std::vector<std::uint8_t>(query.begin() + 3, query.end()));
-    EXPECT_EQ(tcp.ReadFrame(), BuildFrame(0x01, 0x03, 1, 0, 2));
+    EXPECT_EQ(tcp.ReadFrame(), BuildFrame({0x01, 0x03}, {.p1 = 1, .p3 = 2}));
 }
 
 TEST_F(MatrixSimLinks, RoutingPersistsAcrossConnectionsAndLinks) {
     StartSim({"--line-rate", "0"});
     {
         Peer first = Peer::Tcp(sim.TcpPort());
-        first.Write(BuildFrame(0x02, 0x03, 2, 0, 3));
+        first.Write(BuildFrame({0x02, 0x03}, {.p1 = 2, .p3 = 3}));
         ASSERT_TRUE(first.ReadFrame());
     }
     Peer second = Peer::Tcp(sim.TcpPort());
-    second.Write(BuildFrame(0x02, 0x01, 3));
-    EXPECT_EQ(second.ReadFrame(), BuildFrame(0x02, 0x01, 3, 0, 2));
+    second.Write(BuildFrame({0x02, 0x01}, {.p1 = 3}));
+    EXPECT_EQ(second.ReadFrame(), BuildFrame({0x02, 0x01}, {.p1 = 3, .p3 = 2}));
 
     Peer serial = Peer::Serial(ComEntry());
-    serial.Write(BuildFrame(0x02, 0x01, 3));
-    EXPECT_EQ(serial.ReadFrame(), BuildFrame(0x02, 0x01, 3, 0, 2));
+    serial.Write(BuildFrame({0x02, 0x01}, {.p1 = 3}));
+    EXPECT_EQ(serial.ReadFrame(), BuildFrame({0x02, 0x01}, {.p1 = 3, .p3 = 2}));
 }
 
 TEST_F(MatrixSimLinks, ASecondTcpConnectionReplacesTheFirst) {
     StartSim();
     Peer first = Peer::Tcp(sim.TcpPort());
-    first.Write(BuildFrame(0x01, 0x01));
+    first.Write(BuildFrame({0x01, 0x01}));
     ASSERT_TRUE(first.ReadFrame());
 
     Peer second = Peer::Tcp(sim.TcpPort());
     EXPECT_TRUE(first.ClosedWithin(1000));
-    second.Write(BuildFrame(0x01, 0x01));
+    second.Write(BuildFrame({0x01, 0x01}));
     EXPECT_TRUE(second.ReadFrame());
 }
 
@@ -122,17 +122,17 @@ TEST_F(MatrixSimLinks, IdentityAndStateOptionsShowInTheReplies) {
         CommandFrame query;
         CommandFrame reply;
     } kRows[] = {
-        {BuildFrame(0x01, 0x01), BuildFrame(0x01, 0x01, 3)},
-        {BuildFrame(0x01, 0x02), BuildFrame(0x01, 0x02, 4, 0, 2)},
-        {BuildFrame(0x01, 0x03), BuildFrame(0x01, 0x03, 2, 0, 7)},
-        {BuildFrame(0x01, 0x06), BuildFrame(0x01, 0x06, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H')},
-        {BuildFrame(0x01, 0x04, 1), BuildFrame(0x01, 0x04, 1, 0, 0xFF)},
-        {BuildFrame(0x01, 0x04, 2), BuildFrame(0x01, 0x04, 2, 0, 0x01)},
-        {BuildFrame(0x01, 0x05, 2), BuildFrame(0x01, 0x05, 2, 0, 0xFF)},
-        {BuildFrame(0x02, 0x01, 1), BuildFrame(0x02, 0x01, 1, 0, 4)},
-        {BuildFrame(0x02, 0x01, 2), BuildFrame(0x02, 0x01, 2, 0, 1)},
-        {BuildFrame(0x01, 0x0C, 2), BuildFrame(0x01, 0x0C, 2, 0, 17)},
-        {BuildFrame(0x01, 0x0B), BuildFrame(0x01, 0x0B, 0, 0, 0xFF)},
+        {BuildFrame({0x01, 0x01}), BuildFrame({0x01, 0x01}, {.p1 = 3})},
+        {BuildFrame({0x01, 0x02}), BuildFrame({0x01, 0x02}, {.p1 = 4, .p3 = 2})},
+        {BuildFrame({0x01, 0x03}), BuildFrame({0x01, 0x03}, {.p1 = 2, .p3 = 7})},
+        {BuildFrame({0x01, 0x06}), BuildFrame({0x01, 0x06}, {.p1 = 'A', .p2 = 'B', .p3 = 'C', .p4 = 'D', .p5 = 'E', .p6 = 'F', .p7 = 'G', .p8 = 'H'})},
+        {BuildFrame({0x01, 0x04}, {.p1 = 1}), BuildFrame({0x01, 0x04}, {.p1 = 1, .p3 = 0xFF})},
+        {BuildFrame({0x01, 0x04}, {.p1 = 2}), BuildFrame({0x01, 0x04}, {.p1 = 2, .p3 = 0x01})},
+        {BuildFrame({0x01, 0x05}, {.p1 = 2}), BuildFrame({0x01, 0x05}, {.p1 = 2, .p3 = 0xFF})},
+        {BuildFrame({0x02, 0x01}, {.p1 = 1}), BuildFrame({0x02, 0x01}, {.p1 = 1, .p3 = 4})},
+        {BuildFrame({0x02, 0x01}, {.p1 = 2}), BuildFrame({0x02, 0x01}, {.p1 = 2, .p3 = 1})},
+        {BuildFrame({0x01, 0x0C}, {.p1 = 2}), BuildFrame({0x01, 0x0C}, {.p1 = 2, .p3 = 17})},
+        {BuildFrame({0x01, 0x0B}), BuildFrame({0x01, 0x0B}, {.p3 = 0xFF})},
     };
     for (const auto& row : kRows) {
         tcp.Write(row.query);
@@ -153,7 +153,7 @@ void ExpectLineRate(Seconds elapsed, double expected) {
 std::vector<std::uint8_t> InputQueries(int frames) {
     std::vector<std::uint8_t> commands;
     for (int i = 0; i < frames; ++i) {
-        CommandFrame f = BuildFrame(0x01, 0x04, static_cast<std::uint8_t>(1 + i % 4));
+        CommandFrame f = BuildFrame({0x01, 0x04}, {.p1 = static_cast<std::uint8_t>(1 + i % 4)});
         commands.insert(commands.end(), f.begin(), f.end());
     }
     return commands;
@@ -219,9 +219,9 @@ TEST_F(MatrixSimLinks, LogShowsFramesAndRawTransfersBothWays) {
     const fs::path log = fs::path(dir.Path()) / "sim.log";
     StartSim({"--log", log.string()});
     Peer tcp = Peer::Tcp(sim.TcpPort());
-    tcp.Write(BuildFrame(0x01, 0x01));
+    tcp.Write(BuildFrame({0x01, 0x01}));
     ASSERT_TRUE(tcp.ReadFrame());
-    tcp.Write(BuildFrame(0x03, 0x07, 0x56, 0, 0, 1));
+    tcp.Write(BuildFrame({0x03, 0x07}, {.p1 = 0x56, .p4 = 1}));
     tcp.Write(std::vector<std::uint8_t>(290, 0x11));
     ASSERT_TRUE(tcp.ReadFrame());
     sim.Terminate();
@@ -240,9 +240,9 @@ TEST_F(MatrixSimLinks, ShowsTheRoutingAndEverySwitch) {
     StartSim({"--routing", "2143", "--log", log.string()});
     EXPECT_NE(sim.Output().find("matrix-sim: routing A2 B1 C4 D3\n"), std::string::npos) << sim.Output();
     Peer tcp = Peer::Tcp(sim.TcpPort());
-    tcp.Write(BuildFrame(0x02, 0x03, 3, 0, 2));
+    tcp.Write(BuildFrame({0x02, 0x03}, {.p1 = 3, .p3 = 2}));
     ASSERT_TRUE(tcp.ReadFrame());
-    tcp.Write(BuildFrame(0x02, 0x03, 9, 0, 2));
+    tcp.Write(BuildFrame({0x02, 0x03}, {.p1 = 9, .p3 = 2}));
     ASSERT_TRUE(tcp.ReadFrame());
     sim.Terminate();
 
@@ -251,7 +251,7 @@ TEST_F(MatrixSimLinks, ShowsTheRoutingAndEverySwitch) {
     EXPECT_NE(text.find("tcp    switch refused: input 9, output 2\n"), std::string::npos) << text;
 }
 
-TEST_F(MatrixSimLinks, SavesTheEdidPacketAndFirmwareBlocksReceived) {
+TEST_F(MatrixSimLinks, SavesTheEdidDownloadPacketAndFirmwareBlocksReceived) {
     TempDir dir;
     const fs::path edid = fs::path(dir.Path()) / "edid", firmware = fs::path(dir.Path()) / "fw";
     StartSim({"--save-edid", edid.string(), "--save-firmware", firmware.string()});
@@ -259,14 +259,14 @@ TEST_F(MatrixSimLinks, SavesTheEdidPacketAndFirmwareBlocksReceived) {
 
     std::vector<std::uint8_t> packet(290, 0);
     for (int i = 0; i < 256; ++i) packet[1 + i] = static_cast<std::uint8_t>(i);
-    tcp.Write(BuildFrame(0x03, 0x07, 0x56, 0, 0, 1));
+    tcp.Write(BuildFrame({0x03, 0x07}, {.p1 = 0x56, .p4 = 1}));
     tcp.Write(packet);
     ASSERT_TRUE(tcp.ReadFrame());
 
     std::vector<std::uint8_t> block(257, 0xC3);
     block[0] = 0x3D;
     for (int n = 0; n < 2; ++n) {
-        tcp.Write(BuildFrame(0x20, 0x02, 0xAA, 0, 0, 1, 1, 0x40, static_cast<std::uint8_t>(n)));
+        tcp.Write(BuildFrame({0x20, 0x02}, {.p1 = 0xAA, .p4 = 1, .p5 = 1, .p6 = 0x40, .p7 = static_cast<std::uint8_t>(n)}));
         tcp.Write(block);
         ASSERT_TRUE(tcp.ReadFrame());
     }

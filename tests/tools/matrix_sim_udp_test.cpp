@@ -13,7 +13,7 @@
 
 #include "../net/private_lan.h"
 #include "netconfig_request.h"
-#include "sim_process.h"
+#include "support/sim_process.h"
 #include "support/hex_text.h"
 
 namespace mc::test {

@@ -16,8 +16,8 @@
 #include "link/app_state.h"
 #include "link/messages.h"
 #include "platform/posix_network.h"
-#include "platform/virtual_event_loop.h"
-#include "sim_process.h"
+#include "testing/virtual_event_loop.h"
+#include "support/sim_process.h"
 #include "support/recording_window.h"
 
 namespace mc::test {

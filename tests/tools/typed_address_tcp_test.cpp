@@ -15,7 +15,7 @@
 #include "platform/posix_network.h"
 #include "platform/real_event_loop.h"
 #include "sim/sim_serial.h"
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace mc::test {
 namespace {

@@ -24,7 +24,7 @@ struct CommandRow {
     // A usage error in the arguments, or empty.
     std::string (*check)(const CtlArgs& args);
     // False on a device failure (the session's Failure() says which).
-    bool (*run)(CCtlSession& session, const CtlArgs& args, CtlReport& report);
+    bool (*run)(CtlSession& session, const CtlArgs& args, CtlReport& report);
 };
 
 std::span<const CommandRow> Commands();

@@ -84,15 +84,15 @@ class Runner {
 public:
     Runner(std::FILE* frameLog, std::FILE* err) : frameLog_(frameLog), err_(err) {}
 
-    CCtlSession& Session() {
-        if (!session_) session_ = std::make_unique<CCtlSession>(frameLog_, err_);
+    CtlSession& Session() {
+        if (!session_) session_ = std::make_unique<CtlSession>(frameLog_, err_);
         return *session_;
     }
 
 private:
     std::FILE* frameLog_;
     std::FILE* err_;
-    std::unique_ptr<CCtlSession> session_;
+    std::unique_ptr<CtlSession> session_;
 };
 
 // One command: help, usage or its run on the session; the exit status.
@@ -114,7 +114,7 @@ int RunCommand(Runner& runner, CtlArgs args, const Printer& print, std::FILE* pr
     if (const std::string problem = CheckShape(*row, args); !problem.empty()) return print.Usage(problem, UsageLine(*row));
 
     ArmWatchdog(args.timeoutSeconds > 0 ? args.timeoutSeconds + kWatchdogMarginSeconds : row->boundSeconds);
-    CCtlSession& session = runner.Session();
+    CtlSession& session = runner.Session();
     session.BeginCommand(args.timeoutSeconds * 1000);
     CtlReport report;
     if (progress) report.SetProgress(progress);

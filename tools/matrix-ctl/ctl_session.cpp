@@ -9,6 +9,7 @@
 #include "app/box_dlg.h"
 #include "app/config_progress_dlg.h"
 #include "app/notice_dlg.h"
+#include "app/notices.h"
 #include "general/general_ids.h"
 #include "link/link_notes.h"
 #include "platform/port_map.h"
@@ -49,7 +50,7 @@ std::optional<std::string> Resolve(const std::string& host, std::string& reason)
 
 }  // namespace
 
-CCtlSession::CCtlSession(std::FILE* frameLog, std::FILE* notes)
+CtlSession::CtlSession(std::FILE* frameLog, std::FILE* notes)
     : network_(loop_),
       program_(loop_, network_, ports_, &dialogs_),
       notes_(notes),
@@ -71,13 +72,13 @@ CCtlSession::CCtlSession(std::FILE* frameLog, std::FILE* notes)
     program_.main.Open();
 }
 
-CCtlSession::~CCtlSession() {
+CtlSession::~CtlSession() {
     for (Window* window : Watched()) window->SetObserver(nullptr);
     program_.main.Close();
     SetLinkNoteListener(nullptr);
 }
 
-void CCtlSession::BeginCommand(int timeoutMs) {
+void CtlSession::BeginCommand(int timeoutMs) {
     ForgetOpenNotice();
     configEndings_.clear();
     failure_.clear();
@@ -89,7 +90,7 @@ void CCtlSession::BeginCommand(int timeoutMs) {
     deadlineMs_ = timeoutMs > 0 ? loop_.NowMs() + timeoutMs : kNoDeadline;
 }
 
-void CCtlSession::ForgetOpenNotice() {
+void CtlSession::ForgetOpenNotice() {
     // Its close timer may still be running; left open, it would take the next notice of the
     // same text (a second "Copy successfully!") as no change at all.
     if (program_.state.noticeShown) program_.boxes.CloseNotice();
@@ -98,18 +99,18 @@ void CCtlSession::ForgetOpenNotice() {
     linkFailure_.clear();
 }
 
-std::string CCtlSession::Failure() const {
+std::string CtlSession::Failure() const {
     const std::string& reason = linkFailure_.empty() ? step_ : linkFailure_;
     if (failure_.empty() || reason.empty() || timedOut_) return failure_;
     return failure_ + " (" + reason + ")";
 }
 
-std::array<Window*, 6> CCtlSession::Watched() {
+std::array<Window*, 6> CtlSession::Watched() {
     Program& p = program_;
     return {&p.general, &p.edid, &p.matrix, &p.firmware, &p.boxes.Notice(), &p.boxes.Config()};
 }
 
-void CCtlSession::ControlChanged(Window& window, int controlId, ControlChange change) {
+void CtlSession::ControlChanged(Window& window, int controlId, ControlChange change) {
     if (change != ControlChange::Text) return;
     if (&window == &program_.boxes.Config()) {
         const std::string& text = window.ItemText(controlId);
@@ -125,11 +126,11 @@ void CCtlSession::ControlChanged(Window& window, int controlId, ControlChange ch
     program_.log.TextChanged(window, controlId);
 }
 
-void CCtlSession::WindowShown(Window& window, bool visible) {
+void CtlSession::WindowShown(Window& window, bool visible) {
     if (visible && &window == &program_.boxes.Notice()) NoticeOpened(window.ItemText(CBoxDlg::kTextId));
 }
 
-void CCtlSession::NoticeOpened(const std::string& text) {
+void CtlSession::NoticeOpened(const std::string& text) {
     if (text.empty() || (!notices_.empty() && notices_.back() == text)) return;
     notices_.push_back(text);
     Fail(text);
@@ -138,7 +139,7 @@ void CCtlSession::NoticeOpened(const std::string& text) {
     loop_.Quit(1);
 }
 
-bool CCtlSession::RunUntil(const std::function<bool()>& done, int timeoutMs) {
+bool CtlSession::RunUntil(const std::function<bool()>& done, int timeoutMs) {
     const std::int64_t left = std::max<std::int64_t>(deadlineMs_ - loop_.NowMs(), 0);
     const bool held = loop_.RunUntil([&] { return Ended() || done(); },
                                      static_cast<int>(std::min<std::int64_t>(timeoutMs, left)));
@@ -149,32 +150,32 @@ bool CCtlSession::RunUntil(const std::function<bool()>& done, int timeoutMs) {
     return held && !Ended();
 }
 
-bool CCtlSession::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+bool CtlSession::WaitFor(const std::function<bool()>& done, int timeoutMs) {
     const bool held = RunUntil(done, timeoutMs);
     if (!held && !Ended()) Fail("no answer from the device");
     return held;
 }
 
-void CCtlSession::Settle(const std::function<bool()>& done, int timeoutMs) { RunUntil(done, timeoutMs); }
+void CtlSession::Settle(const std::function<bool()>& done, int timeoutMs) { RunUntil(done, timeoutMs); }
 
-bool CCtlSession::GeneralAnswered() const {
+bool CtlSession::GeneralAnswered() const {
     for (const ProtocolFrame& frame : program_.log.Frames())
         if (!frame.sent && frame.page == "General" && frame.timeMs >= connectedAtMs_) return true;
     return false;
 }
 
-bool CCtlSession::LinkHeld() {
+bool CtlSession::LinkHeld() {
     const AppState& state = program_.state;
     if (linked_ && (state.TcpMode() ? state.tcpConnected == 0 : state.comOpen == 0)) linked_ = false;
     return linked_;
 }
 
-bool CCtlSession::EnsureLink(const LinkChoice& link) {
+bool CtlSession::EnsureLink(const LinkChoice& link) {
     if (!linked_) linked_ = Connect(link);
     return linked_;
 }
 
-bool CCtlSession::Connect(const LinkChoice& link) {
+bool CtlSession::Connect(const LinkChoice& link) {
     connectedAtMs_ = loop_.NowMs();
     ShowTab(kTabGeneral);
     // A link lost under another page: the General page shown tells so in a notice of its own,
@@ -187,17 +188,17 @@ bool CCtlSession::Connect(const LinkChoice& link) {
         if (!ChooseListEntry(program_.general, general::kPortList, name)) {
             const std::string device = link.devicePath.empty() ? PortDevicePath(link.comPort) : link.devicePath;
             SetStep(name + " (" + device + "): no such port on this machine");
-            return Fail("Open COM failed!"), false;
+            return Fail(kOpenComFailed), false;
         }
         program_.general.Click(general::kSerialConnect);
-        if (Ended() || program_.state.comOpen != 1) return Fail("Open COM failed!"), false;
+        if (Ended() || program_.state.comOpen != 1) return Fail(kOpenComFailed), false;
     } else {
         program_.general.Click(general::kTcpModeRadio);
         std::string reason;
         const std::optional<std::string> address = Resolve(link.host, reason);
         if (!address) {
             SetStep(reason);
-            return Fail("Connect to Matrix failed!"), false;
+            return Fail(kConnectFailed), false;
         }
         program_.state.devicePort = link.port;
         SetStep(AddressText(*address, link.port) + ": no connection within " + std::to_string(kConnectCheckMs) + " ms");
@@ -212,12 +213,12 @@ bool CCtlSession::Connect(const LinkChoice& link) {
     return !Ended();
 }
 
-void CCtlSession::ShowTab(TabIndex tab) {
+void CtlSession::ShowTab(TabIndex tab) {
     if (program_.state.activePage == tab + 1) return;
     ReopenTab(tab);
 }
 
-void CCtlSession::ReopenTab(TabIndex tab) {
+void CtlSession::ReopenTab(TabIndex tab) {
     program_.main.MouseDown(CMainDlg::kTabLabelIds[tab]);
     Settle([&] { return !program_.main.ResumePending(); }, kResumeMs);
 }

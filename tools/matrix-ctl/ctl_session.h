@@ -42,12 +42,12 @@ private:
     std::optional<std::string> file_;
 };
 
-class CCtlSession final : private WindowObserver {
+class CtlSession final : private WindowObserver {
 public:
     // `frameLog`: where every frame and link note goes as it passes (nullptr: nowhere);
     // `notes`: where the device a COM number opened is told otherwise.
-    CCtlSession(std::FILE* frameLog, std::FILE* notes);
-    ~CCtlSession() override;
+    CtlSession(std::FILE* frameLog, std::FILE* notes);
+    ~CtlSession() override;
 
     // A command of the session begins: the last one's notices and failure are forgotten, and
     // it has `timeoutMs` (0: no bound of its own) to its outcome.

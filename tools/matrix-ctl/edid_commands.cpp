@@ -49,7 +49,7 @@ std::string CheckInputOption(const CtlArgs& args) {
 
 // The tab chosen, and the inputs' states it reads when shown awaited, as an operator reads
 // the lines before pressing: a row's query sent into that read's replies would lose its own.
-bool ShowEdidPage(CCtlSession& session) {
+bool ShowEdidPage(CtlSession& session) {
     CEdidPage& page = session.Edid();
     const int lastLine = kFirstStatusLine + 3;
     if (session.State().activePage != kPageEdid && page.IsCreated()) page.SetItemText(lastLine, "");
@@ -59,7 +59,7 @@ bool ShowEdidPage(CCtlSession& session) {
 }
 
 // Presses a row's button once its lists are chosen; done on the page's success notice.
-bool PressRow(CCtlSession& session, int buttonId, const std::string& success, CtlReport& report) {
+bool PressRow(CtlSession& session, int buttonId, const std::string& success, CtlReport& report) {
     session.Edid().Click(buttonId);
     session.WaitFor([] { return false; }, kOperationMs);
     if (!session.NoticeWas(success)) return false;
@@ -67,7 +67,7 @@ bool PressRow(CCtlSession& session, int buttonId, const std::string& success, Ct
     return true;
 }
 
-void ChooseInput(CCtlSession& session, int listId, const CtlArgs& args, CtlReport& report) {
+void ChooseInput(CtlSession& session, int listId, const CtlArgs& args, CtlReport& report) {
     const std::string& input = args.options.at("--input");
     ChooseListEntry(session.Edid(), listId, *InputEntry(input));
     report.Field("input", input);
@@ -78,7 +78,7 @@ std::string CheckSet(const CtlArgs& args) {
     return CheckInputOption(args);
 }
 
-bool RunSet(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunSet(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     if (!ShowEdidPage(session)) return false;
     const int mode = *ModeIndex(Param(args, 0));
     session.Edid().SelectItem(kModeList, mode);
@@ -94,7 +94,7 @@ std::string CheckCopy(const CtlArgs& args) {
     return CheckInputOption(args);
 }
 
-bool RunCopy(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunCopy(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     if (!ShowEdidPage(session)) return false;
     const std::string output = OutputLetter(*OutputNumber(args.options.at("--output")));
     ChooseListEntry(session.Edid(), kCopyOutputList, "HDMI OUT " + output);
@@ -105,7 +105,7 @@ bool RunCopy(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
 
 // The Download row's Open with FILE as the chooser's answer; false when the page did not
 // take the file (its notice says why, or it silently left it).
-bool TakeFile(CCtlSession& session, const std::string& file) {
+bool TakeFile(CtlSession& session, const std::string& file) {
     CEdidPage& page = session.Edid();
     const std::string path = std::filesystem::absolute(file).string();
     session.Dialogs().AnswerWith(path);
@@ -121,7 +121,7 @@ std::string CheckDownload(const CtlArgs& args) {
     return problem.empty() ? CheckInputOption(args) : problem;
 }
 
-bool RunDownload(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunDownload(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     if (!ShowEdidPage(session)) return false;
     if (!TakeFile(session, Param(args, 0))) return false;
     ChooseInput(session, kDownloadInputList, args, report);
@@ -151,7 +151,7 @@ std::string OptionalMode(const std::optional<VideoMode>& mode) { return mode ? M
 
 // FILE as a freshly opened EDID page checks it: the device's rules over an empty image. The
 // failure keeps the page's notice and says which rule the file broke.
-std::optional<FileCheck> CheckedFile(CCtlSession& session, const std::string& path) {
+std::optional<FileCheck> CheckedFile(CtlSession& session, const std::string& path) {
     const FileRead read = ReadEdidFile(path);
     if (read.outcome == ReadOutcome::Unreadable) {
         session.Fail("Cannot read the EDID file!");
@@ -190,7 +190,7 @@ void ReportSummary(const EdidInfo& info, CtlReport& report) {
     report.Field("cec_address", info.cecAddress);
 }
 
-bool RunInfo(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunInfo(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     const std::string path = std::filesystem::absolute(Param(args, 0)).string();
     const std::optional<FileCheck> check = CheckedFile(session, path);
     if (!check) return false;
@@ -218,7 +218,7 @@ std::string CheckFitParams(const CtlArgs& args) {
     return Param(args, 1).empty() ? "OUT is empty: name the file to write" : "";
 }
 
-bool RunFit(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunFit(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     const FileRead read = ReadEdidFile(Param(args, 0));
     if (read.outcome != ReadOutcome::Read) {
         session.Fail(read.outcome == ReadOutcome::WrongLength

@@ -23,7 +23,7 @@ int ProgressPercent(const Control& bar) {
     return span > 0 ? (bar.position - bar.rangeMin) * 100 / span : 0;
 }
 
-bool RunUpgrade(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunUpgrade(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     CFirmwarePage& page = session.Firmware();
     session.ShowTab(kTabFirmware);
     session.Settle([&] { return !page.ItemText(kStatusLine).empty(); }, kIdentityMs);

@@ -46,7 +46,7 @@ std::string IdentityJson(const std::string& line) {
     return json + "}";
 }
 
-bool RunStatus(CCtlSession& session, const CtlArgs&, CtlReport& report) {
+bool RunStatus(CtlSession& session, const CtlArgs&, CtlReport& report) {
     CGeneralPage& page = session.General();
     session.ShowTab(kTabGeneral);
     session.SetStep("the General page's Status");
@@ -81,7 +81,7 @@ std::string CheckBeep(const CtlArgs& args) {
     return value == "on" || value == "off" ? "" : "beep takes on or off, not " + value;
 }
 
-bool RunBeep(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunBeep(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     CGeneralPage& page = session.General();
     const bool wanted = Param(args, 0) == "on";
     session.ShowTab(kTabGeneral);
@@ -97,7 +97,7 @@ bool RunBeep(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     return true;
 }
 
-bool RunFactoryReset(CCtlSession& session, const CtlArgs&, CtlReport& report) {
+bool RunFactoryReset(CtlSession& session, const CtlArgs&, CtlReport& report) {
     CGeneralPage& page = session.General();
     session.ShowTab(kTabGeneral);
     session.SetStep("the factory reset's steps");

@@ -17,7 +17,7 @@ std::string NoCheck(const CtlArgs&) { return {}; }
 
 // The tab chosen, and the read-back it starts run to its end. A session's later switches
 // find the page shown and go straight to their click; `readAgain` shows it anew.
-bool ShowMatrixPage(CCtlSession& session, bool readAgain) {
+bool ShowMatrixPage(CtlSession& session, bool readAgain) {
     CMatrixPage& page = session.Matrix();
     if (readAgain || session.State().activePage != kPageMatrix) {
         session.SetStep("the Matrix page's read-back of the routing");
@@ -34,7 +34,7 @@ std::string CheckRoute(const CtlArgs& args) {
     return {};
 }
 
-bool RunRoute(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunRoute(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     const int input = *InputNumber(Param(args, 0));
     const int output = *OutputNumber(Param(args, 1));
     if (!ShowMatrixPage(session, false)) return false;
@@ -52,7 +52,7 @@ bool RunRoute(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
     return true;
 }
 
-bool RunRouting(CCtlSession& session, const CtlArgs&, CtlReport& report) {
+bool RunRouting(CtlSession& session, const CtlArgs&, CtlReport& report) {
     if (!ShowMatrixPage(session, true)) return false;
     CMatrixPage& page = session.Matrix();
     std::string json = "{";

@@ -51,7 +51,7 @@ std::string CheckNetConfig(const CtlArgs& args) {
     return {};
 }
 
-bool RunNetConfig(CCtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunNetConfig(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     CGeneralPage& page = session.General();
     page.Click(general::kTcpModeRadio);
     page.Click(general::kSearch);

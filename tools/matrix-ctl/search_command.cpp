@@ -15,7 +15,7 @@ constexpr int kAnswersMs = 2000;
 
 std::string NoCheck(const CtlArgs&) { return {}; }
 
-bool RunSearch(CCtlSession& session, const CtlArgs&, CtlReport& report) {
+bool RunSearch(CtlSession& session, const CtlArgs&, CtlReport& report) {
     CGeneralPage& page = session.General();
     page.Click(kTcpModeRadio);  // Search sits in the TCP group
     page.Click(kSearch);

@@ -208,7 +208,7 @@ private:
     }
 
     SwitcherSession& owner_;
-    ctl::CCtlSession session_;
+    ctl::CtlSession session_;
     QJsonObject state_;
     std::function<void(Answer)> done_;
     bool answered_ = false;

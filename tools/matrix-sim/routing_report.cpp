@@ -21,8 +21,8 @@ std::string RoutingText(const sim::DeviceState& state) {
 
 std::string SwitchReport(const CommandFrame& frame, const sim::DeviceState& state) {
     if (KeyOf(frame) != command::kSwitch) return {};
-    const int input = frame[kFrameP1];
-    const int output = frame[kFrameP3];
+    const int input = BodyOf(frame).p1;
+    const int output = BodyOf(frame).p3;
     if (!IsPort(input) || !IsPort(output))
         return "switch refused: input " + std::to_string(input) + ", output " + std::to_string(output);
     return "switch input " + std::to_string(input) + " to output " + OutputLetter(output) + ": routing " +

@@ -36,7 +36,7 @@ std::string TransferStore::KeepEdid(std::span<const std::uint8_t> raw, const Com
     if (edidDir_.empty()) return "";
     std::string path = edidDir_ + "/edid-" + std::to_string(++edidCount_) + ".bin";
     if (std::string failure = WriteData(path, "wb", raw); !failure.empty()) return failure;
-    if (answer[kFrameP1] == sim::kEdidNotSupported && !edidRefusalTold_) {
+    if (BodyOf(answer).p1 == sim::kEdidNotSupported && !edidRefusalTold_) {
         edidRefusalTold_ = true;
         return "EDID packet refused: no download request was answered ready before it; kept " + path;
     }
@@ -51,7 +51,7 @@ std::string TransferStore::KeepFirmware(const CommandFrame& command, std::span<c
     bool& started = partsStarted_[part];
     if (std::string failure = WriteData(path, started ? "ab" : "wb", raw); !failure.empty()) return failure;
     started = true;
-    if (answer[kFrameP1] == sim::kFirmwareRefused && !firmwareRefusalTold_) {
+    if (BodyOf(answer).p1 == sim::kFirmwareRefused && !firmwareRefusalTold_) {
         firmwareRefusalTold_ = true;
         return "firmware block refused: its part was not started or its sum is wrong; kept " + path;
     }

@@ -1,4 +1,4 @@
-#include "ctl_process.h"
+#include "support/ctl_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+
+#include "support/child_exec.h"
 
 namespace mc::test {
 
@@ -31,12 +33,7 @@ CtlExit RunCtl(const std::vector<std::string>& args, const std::string& portMap,
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
-        if (!portMap.empty()) ::setenv("MATRIX_PORT_MAP", portMap.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(MATRIX_CTL_PATH)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(MATRIX_CTL_PATH, argv.data());
-        ::_exit(127);
+        ExecProgram(MATRIX_CTL_PATH, args, portMap);
     }
     ::close(in[0]);
     // A session's commands fit the pipe: written whole before the child is waited for.

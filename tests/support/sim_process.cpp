@@ -1,4 +1,4 @@
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,7 +13,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
+
+#include "support/child_exec.h"
 
 namespace mc::test {
 namespace {
@@ -25,21 +29,19 @@ int MsLeft(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Forks and executes matrix-sim with stdout and stderr on pipes.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& portMap, int& outFd, int& errFd) {
+// Forks and executes matrix-sim with stdout and stderr on pipes, or both in `outputFile`.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& portMap, int& outFd, int& errFd,
+            const std::string& outputFile = {}) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return -1;
+    const int file = outputFile.empty() ? -1 : ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        if (!portMap.empty()) ::setenv("MATRIX_PORT_MAP", portMap.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(MATRIX_SIM_PATH)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(MATRIX_SIM_PATH, argv.data());
-        ::_exit(127);
+        ::dup2(file >= 0 ? file : out[1], STDOUT_FILENO);
+        ::dup2(file >= 0 ? file : err[1], STDERR_FILENO);
+        ExecProgram(MATRIX_SIM_PATH, args, portMap);
     }
+    if (file >= 0) ::close(file);
     ::close(out[1]);
     ::close(err[1]);
     outFd = out[0];
@@ -103,24 +105,40 @@ SimExit RunSimToEnd(const std::vector<std::string>& args, const std::string& por
 
 SimProcess::~SimProcess() { Terminate(); }
 
-bool SimProcess::Start(const std::vector<std::string>& args, const std::string& portMap) {
+bool SimProcess::StartToFile(const std::vector<std::string>& args, const std::string& portMap,
+                             const std::string& outputFile) {
     // A second start is a new simulator: nothing of the first one's output may answer for it.
     Terminate();
     out_.clear();
+    outputFile_ = outputFile;
     tcpPort_ = 0;
     comDevice_.clear();
     int errFd = -1;
-    pid_ = Spawn(args, portMap, outFd_, errFd);
+    pid_ = Spawn(args, portMap, outFd_, errFd, outputFile);
     if (pid_ < 0) return false;
     // Errors and the log share stderr; the tests that read it use RunSimToEnd or --log FILE.
     ::close(errFd);
     const auto deadline = Clock::now() + std::chrono::seconds(3);
-    ReadUntil(outFd_, out_, deadline, [&] { return out_.find("matrix-sim: ready\n") != std::string::npos; });
+    const auto ready = [&] { return out_.find("matrix-sim: ready\n") != std::string::npos; };
+    if (outputFile.empty()) {
+        ReadUntil(outFd_, out_, deadline, ready);
+    } else {
+        while (!(out_ = Output(), ready()) && MsLeft(deadline) > 0) {
+            pollfd none{-1, 0, 0};
+            ::poll(&none, 0, 10);
+        }
+    }
     std::smatch match;
     if (std::regex_search(out_, match, std::regex("TCP on [0-9.]+:([0-9]+)")))
         tcpPort_ = static_cast<std::uint16_t>(std::stoi(match[1]));
     if (std::regex_search(out_, match, std::regex("COM[0-9]+ is (\\S+)"))) comDevice_ = match[1];
     return out_.find("matrix-sim: ready\n") != std::string::npos;
+}
+
+std::string SimProcess::Output() const {
+    if (outputFile_.empty()) return out_;
+    std::ifstream in(outputFile_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 int SimProcess::Terminate() {

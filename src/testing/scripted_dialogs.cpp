@@ -1,7 +1,7 @@
-#include "platform/scripted_dialogs.h"
+#include "testing/scripted_dialogs.h"
 
 #include "platform/file_filter.h"
-#include "platform/trace.h"
+#include "testing/trace.h"
 #include "platform/window.h"
 
 namespace mc {
@@ -61,7 +61,7 @@ bool ScriptedDialogs::AskYesNo(std::string_view question) {
 }
 
 void ScriptedDialogs::Record(TraceKind kind, std::string text, std::string detail) const {
-    if (Trace* trace = loop_.GetTrace())
+    if (TraceSink* trace = loop_.GetTrace())
         trace->RecordDetailed(kind, std::move(text), std::move(detail));
 }
 

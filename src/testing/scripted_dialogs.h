@@ -9,7 +9,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/system_dialogs.h"
-#include "platform/trace.h"
+#include "testing/trace.h"
 
 namespace mc {
 

@@ -1,4 +1,4 @@
-#include "platform/virtual_event_loop.h"
+#include "testing/virtual_event_loop.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,29 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/trace_sink.h"
+
 namespace mc {
 
 class EventLoop;
-
-enum class TraceKind {
-    ToDevice,      // bytes the program sent
-    FromDevice,    // bytes the device sent
-    NoticeOpened,  // text
-    NoticeClosed,
-    WaitOpened,    // text
-    WaitText,      // text
-    WaitClosed,
-    ConfigOpened,
-    ConfigText,    // text
-    ConfigClosed,
-    PageBusy,      // value = wParam
-    FileChooserOpened,  // text = title, detail = filter
-    FileChosen,         // text = path
-    FileChooserCancelled,
-    MessageBoxOpened,   // text
-    MessageBoxClosed,
-    Note,          // free text from a test or a fake
-};
 
 struct TraceEvent {
     std::int64_t timeMs = 0;
@@ -41,13 +23,13 @@ struct TraceEvent {
     std::string detail;  // a second text, where the kind names one
 };
 
-class Trace {
+class Trace final : public TraceSink {
 public:
     explicit Trace(const EventLoop& loop) : loop_(loop) {}
 
     void Record(TraceKind kind, std::string text = {}, std::span<const std::uint8_t> bytes = {},
-                std::int64_t value = 0);
-    void RecordDetailed(TraceKind kind, std::string text, std::string detail);
+                std::int64_t value = 0) override;
+    void RecordDetailed(TraceKind kind, std::string text, std::string detail) override;
     const std::vector<TraceEvent>& Events() const { return events_; }
     std::vector<TraceEvent> Of(TraceKind kind) const;
     void Clear() { events_.clear(); }

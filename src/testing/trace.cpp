@@ -1,4 +1,4 @@
-#include "platform/trace.h"
+#include "testing/trace.h"
 
 #include <cstdio>
 
@@ -30,7 +30,7 @@ const char* TraceKindName(TraceKind kind) {
 }
 
 void Trace::Record(TraceKind kind, std::string text, std::span<const std::uint8_t> bytes, std::int64_t value) {
-    events_.push_back(TraceEvent{loop_.NowMs(), kind, std::move(text), {bytes.begin(), bytes.end()}, value});
+    events_.push_back(TraceEvent{loop_.NowMs(), kind, std::move(text), {bytes.begin(), bytes.end()}, value, {}});
 }
 
 void Trace::RecordDetailed(TraceKind kind, std::string text, std::string detail) {

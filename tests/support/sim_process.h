@@ -44,18 +44,23 @@ public:
     // Starts it with `args` and MATRIX_PORT_MAP=`portMap` (ending the one started before, if
     // any), and waits (bounded) until it says it is ready. False, with its output in Output(),
     // when it does not get there.
-    bool Start(const std::vector<std::string>& args, const std::string& portMap);
+    bool Start(const std::vector<std::string>& args, const std::string& portMap) { return StartToFile(args, portMap, {}); }
+    // As Start, its output going to `outputFile` rather than a pipe: a run of thousands of
+    // switches reports each, which would fill a pipe nobody reads and stall the simulator.
+    bool StartToFile(const std::vector<std::string>& args, const std::string& portMap, const std::string& outputFile);
     // SIGTERM and wait (bounded); the exit code, -1 if it did not end.
     int Terminate();
 
     std::uint16_t TcpPort() const { return tcpPort_; }
     const std::string& ComDevice() const { return comDevice_; }
-    const std::string& Output() const { return out_; }
+    // What it printed until it was ready; with StartToFile, all it has printed so far.
+    std::string Output() const;
 
 private:
     pid_t pid_ = -1;
     int outFd_ = -1;
     std::string out_;
+    std::string outputFile_;
     std::uint16_t tcpPort_ = 0;
     std::string comDevice_;
 };

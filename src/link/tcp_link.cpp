@@ -1,4 +1,4 @@
-#include "link/connect_device.h"
+#include "link/tcp_link.h"
 
 #include "link/app_state.h"
 #include "link/link_notes.h"
