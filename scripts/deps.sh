@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build, the tests, the demo and the .deb package need
 # (help2man makes the manual pages, lintian checks the package; chromium, node and npm run
 # the web page's browser test; libmosquitto is matrix-server's MQTT client, mosquitto and its
-# clients the broker of its tests),
+# clients the broker of its tests, openssl the certificates of its TLS test; man-db reads the
+# manual pages the package test checks),
 # and only when one is missing, so a second run costs nothing. `deps.sh fuzz` adds what the
 # libFuzzer programs need.
 set -euo pipefail
@@ -14,7 +15,7 @@ packages=(
   xvfb xauth iproute2 vde2 fonts-wqy-microhei libxcb1-dev strace
   librsvg2-bin dpkg-dev desktop-file-utils help2man lintian
   edid-decode chromium
-  libmosquitto-dev mosquitto mosquitto-clients
+  libmosquitto-dev mosquitto mosquitto-clients openssl man-db
 )
 # Node and npm from Debian, unless a node of another origin (which carries its own npm) is there.
 command -v node >/dev/null || packages+=(nodejs)

@@ -140,6 +140,7 @@ TEST_F(PortListingTest, WithNotificationsTheListingRestsAndFollowsPortsComingAnd
     page->Click(kSerialConnect);
     ASSERT_EQ(state.comOpen, 0);
     loop.RunFor(600);
+    EXPECT_EQ(page->Item(kPortList).items, (Ports{"COM5", "COM7", "COM9"}));
     ports.Unplug(9);
     loop.RunFor(700);
     EXPECT_EQ(page->Item(kPortList).items, (Ports{"COM5", "COM7"}));

@@ -16,7 +16,6 @@
 namespace mc::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 QUrl StreamUrl(const ServerProcess& server) {
     return QUrl(QString::fromStdString("ws://" + server.Host() + ":" +
@@ -75,12 +74,11 @@ TEST_F(TwoSwitchers, ASwitcherKilledAndStartedAgainIsSeenReadBackAndServedAgain)
     EXPECT_EQ(refused.status, 503) << refused.body;
 
     ASSERT_TRUE(StartHall({"--routing", "4321"})) << hall.Output();
-    const Clock::time_point restarted = Clock::now();
+    // The backoff has not grown past a second or two: the link is back within 5 s.
     const QJsonObject up = stream.WaitFor(StateOf("hall", [](const QJsonObject& s) {
         return LinkUp(s) && s.value("routing").toObject().value("A").toInt() == 4;
-    }));
+    }), 5000);
     ASSERT_FALSE(up.isEmpty());
-    EXPECT_LT(Clock::now() - restarted, std::chrono::seconds(5));
     EXPECT_FALSE(up.value("state").toObject().contains("unreachable_since"));
     EXPECT_EQ(server.Post("/api/v1/switchers/hall/route", R"({"output": "A", "input": 2})").status,
               200);
@@ -132,15 +130,14 @@ TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueG
                      .isEmpty());
     auto next = std::async(std::launch::async, [&] {
         return server.Post("/api/v1/switchers/hall/beep", R"({"on": false})");
-        // It waits behind the recall, and the state says so.
-        EXPECT_EQ(
-            server
-                .StateWhen("hall",
-                           [](const QJsonObject& s) { return s.value("queued").toInt() == 1; })
-                .value("queued")
-                .toInt(),
-            1);
     });
+    // It waits behind the recall, and the state says so.
+    EXPECT_EQ(server
+                  .StateWhen("hall",
+                             [](const QJsonObject& s) { return s.value("queued").toInt() == 1; })
+                  .value("queued")
+                  .toInt(),
+              1);
 
     const HttpResult failed = recall.get();
     EXPECT_EQ(failed.status, 504) << failed.body;

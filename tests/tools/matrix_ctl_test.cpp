@@ -289,9 +289,12 @@ TEST_F(MatrixCtlTest, AFailedConnectSaysWhereAndWhy) {
         EXPECT_EQ(routing.code, 1);
         EXPECT_EQ(routing.err, "Connect to Matrix failed! (" + address + ": connection refused)\n");
     }
+    // COM2 leads nowhere here, so no real UART of this machine is ever opened.
+    const std::string entry = dir.Path() + "/COM2";
+    std::filesystem::create_symlink(dir.Path() + "/no-such-device", entry);
     const CtlExit serial = RunCtl({"--port", "COM2", "routing"}, dir.Path());
     EXPECT_EQ(serial.code, 1);
-    EXPECT_EQ(serial.err, "Open COM failed! (COM2 (/dev/ttyS1): no such port on this machine)\n");
+    EXPECT_EQ(serial.err, "Open COM failed! (COM2 (" + entry + "): no such port on this machine)\n");
 }
 
 TEST(MatrixCtl, BadUsageEndsWithStatusTwoBeforeAnyLinkIsOpened) {
