@@ -348,8 +348,9 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
     const std::string named = "COM" + std::to_string(portNumber) + " (" + DeviceName(device) + ")";
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        NoteLink(true, named + ": " + ErrorText(errno));
-        if (errno == EACCES || errno == EPERM) DiagnoseRefusedOpen(device, errno, portNumber);
+        const int error = errno;  // the note's listeners may change errno
+        NoteLink(true, named + ": " + ErrorText(error));
+        if (error == EACCES || error == EPERM) DiagnoseRefusedOpen(device, error, portNumber);
         return false;
     }
     // Only a terminal is a serial port, and only one user at a time may have it.
