@@ -87,9 +87,12 @@ int RaiseRts(int fd) {
 }  // namespace
 
 struct CSerialChannel::Port {
-    std::mutex lock;
+    std::mutex lock;  // the descriptor and readerAlive
     std::condition_variable readerEnded;
     int portHandle = -1;
+    // Held only to push or pop: the owner queues a write without waiting for the reader
+    // to send those ahead of it.
+    std::mutex writesLock;
     SerialWriteQueue writes;
     const int shutdownEvent = eventfd(0, EFD_CLOEXEC);  // blocking: a reader without a port sleeps on it
     const int writeEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -123,8 +126,16 @@ struct CSerialChannel::Port {
     // The signal goes with the bytes under the lock, so a signal never finds the queue
     // without the write it announced.
     void QueueWrite(std::span<const std::uint8_t> bytes, int portNumber) {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(writesLock);
         if (writes.Push(bytes, portNumber)) Signal(writeEvent);
+    }
+    bool NextWrite(std::vector<std::uint8_t>& bytes) {
+        std::lock_guard guard(writesLock);
+        return writes.Pop(bytes);
+    }
+    void DropWrites() {
+        std::lock_guard guard(writesLock);
+        writes.Clear();
     }
     void ReaderEnds() {
         {
@@ -260,15 +271,15 @@ private:
     // and not yet read are dropped, never what earlier writes left still leaving the port.
     // A write that fails or runs out of time is dropped with those waiting behind it.
     // The writes hold `lock`, so the owner cannot close the port under them; a stop still
-    // ends them at once through the shutdown signal.
+    // ends them at once through the shutdown signal. New writes queue meanwhile.
     void Write(int fd) {
         std::lock_guard guard(port->lock);
         Drain(port->writeEvent);
-        while (port->writes.Pop(outgoing)) {
+        while (port->NextWrite(outgoing)) {
             if (port->shutdown || fd < 0 || fd != port->portHandle) return;
             tcflush(fd, TCIFLUSH);
             if (!WriteWhole(fd)) {
-                port->writes.Clear();
+                port->DropWrites();
                 return;
             }
         }
