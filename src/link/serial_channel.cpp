@@ -425,7 +425,10 @@ bool CSerialChannel::StartReader() {
         readerThread.join();
     }
     Reader reader{port, loop, relay->Handle(), ports.FailureTarget(), portNumber, eventMask, {}};
-    AskForShortWakeups();  // the owner's thread: every reply waits on its wake-up as well
+    // The owner's thread: every reply waits on its wake-up as well. Once per thread is
+    // enough, and the reader starts at every page change.
+    static thread_local const bool ownerAsked = (AskForShortWakeups(), true);
+    (void)ownerAsked;
     port->readerAlive = 1;
     try {
         readerThread = std::thread([reader = std::move(reader)]() mutable { reader.Run(); });
