@@ -356,7 +356,8 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
     std::lock_guard guard(port->lock);
     const std::string device = PortDevicePath(portNumber);
     if (device.empty()) return false;
-    const std::string named = "COM" + std::to_string(portNumber) + " (" + DeviceName(device) + ")";
+    const std::string deviceName = DeviceName(device);
+    const std::string named = "COM" + std::to_string(portNumber) + " (" + deviceName + ")";
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;  // the note's listeners may change errno
@@ -375,7 +376,7 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
         close(fd);
         return false;
     }
-    NoteLink(false, "COM" + std::to_string(portNumber) + " opened " + DeviceName(device));
+    NoteLink(false, "COM" + std::to_string(portNumber) + " opened " + deviceName);
     ApplyPortSettings(fd, baud, parity, dataBits, stopBits);
     tcflush(fd, TCIOFLUSH);
     port->portHandle = fd;
