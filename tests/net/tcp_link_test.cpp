@@ -133,6 +133,9 @@ TEST_F(TcpLinkTest, TextThatIsNoAddressFailsWithoutConnecting) {
 // An IPv6 address needs a socket of its own; when the system refuses one, the connect
 // fails with the system's reason, not a made-up one.
 TEST_F(TcpLinkTest, AnIpv6ConnectWithoutASocketFailsWithTheSystemsReason) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own memory checks need descriptors the test takes away";
+#endif
     std::unique_ptr<TcpSocket> socket = network.CreateTcp();
     ASSERT_TRUE(socket->AsyncSelect(page, WM_SOCKET_GENERAL, FD_CONNECT));
     rlimit limits{};
