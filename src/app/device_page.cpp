@@ -27,6 +27,7 @@ DevicePage::DevicePage(AppContext& ctx, MessageId socketMessage, Logs logs, int 
       assembler_(*this, logs.received, ctx.state,
                  [this](const CommandFrame& frame, std::int32_t rxSum) { OnReply({frame, Path::Serial, rxSum}); }),
       socketMessage_(socketMessage),
+      afterConnect_(ctx.loop),
       receivedLog_(logs.received),
       sentLogId_(logs.sent),
       noticeCloseTimer_(noticeCloseTimer) {}
@@ -44,7 +45,7 @@ void DevicePage::Connect(const std::optional<std::string>& matrixIpText) {
     ConnectDevice(state_, ctx_.network, *this, socketMessage_, matrixIpText);
     connectUnderWay_ = state_.tcpSocket != nullptr;
     connectStartMs_ = Loop().NowMs();
-    afterConnect_ = nullptr;  // it was for the connect this one replaces
+    afterConnect_.Drop();  // it was for the connect this one replaces
 }
 
 bool DevicePage::TcpConnectUnderWay() const {
@@ -54,7 +55,8 @@ bool DevicePage::TcpConnectUnderWay() const {
 
 bool DevicePage::WaitForConnect(std::function<void()> check) {
     if (!TcpConnectUnderWay()) return false;
-    afterConnect_ = std::move(check);
+    const std::int64_t waitedMs = Loop().NowMs() - connectStartMs_;
+    afterConnect_.Start(std::move(check), static_cast<int>(kConnectPatienceMs - waitedMs));
     return true;
 }
 
@@ -71,7 +73,7 @@ void DevicePage::OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
         } else if (connectEnded && connectUnderWay_) {
             connectUnderWay_ = false;
             OnTcpConnectEnded();
-            if (afterConnect_) std::exchange(afterConnect_, nullptr)();
+            afterConnect_.Finish();
         }
     }
 }

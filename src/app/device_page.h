@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/connect_wait.h"
 #include "app/exchange.h"
 #include "app/page.h"
 #include "link/command_frame.h"
@@ -82,7 +83,8 @@ protected:
     // 100 and 150 ms; a check that finds the connect still under way waits for it.
     bool TcpConnectUnderWay() const;
     static constexpr int kConnectPatienceMs = 3000;
-    // While the connect is under way, keeps `check` to run once it has ended and says so.
+    // While the connect is under way, keeps `check` to run once it has ended, or once
+    // kConnectPatienceMs have passed since it began (tcpConnected still 0), and says so.
     bool WaitForConnect(std::function<void()> check);
 
     // Runs the row of `rows` that matches the reply's group and command, if any.
@@ -142,7 +144,7 @@ private:
     MessageId socketMessage_;
     bool connectUnderWay_ = false;
     std::int64_t connectStartMs_ = 0;
-    std::function<void()> afterConnect_;  // a link check waiting for the connect
+    ConnectWait afterConnect_;  // a link check waiting for the connect
     int receivedLog_;
     int sentLogId_;
     int noticeCloseTimer_;

@@ -87,9 +87,12 @@ int RaiseRts(int fd) {
 }  // namespace
 
 struct CSerialChannel::Port {
-    std::mutex lock;
+    std::mutex lock;  // the descriptor and readerAlive
     std::condition_variable readerEnded;
     int portHandle = -1;
+    // Held only to push or pop: the owner queues a write without waiting for the reader
+    // to send those ahead of it.
+    std::mutex writesLock;
     SerialWriteQueue writes;
     const int shutdownEvent = eventfd(0, EFD_CLOEXEC);  // blocking: a reader without a port sleeps on it
     const int writeEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -123,8 +126,16 @@ struct CSerialChannel::Port {
     // The signal goes with the bytes under the lock, so a signal never finds the queue
     // without the write it announced.
     void QueueWrite(std::span<const std::uint8_t> bytes, int portNumber) {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(writesLock);
         if (writes.Push(bytes, portNumber)) Signal(writeEvent);
+    }
+    bool NextWrite(std::vector<std::uint8_t>& bytes) {
+        std::lock_guard guard(writesLock);
+        return writes.Pop(bytes);
+    }
+    void DropWrites() {
+        std::lock_guard guard(writesLock);
+        writes.Clear();
     }
     void ReaderEnds() {
         {
@@ -260,15 +271,15 @@ private:
     // and not yet read are dropped, never what earlier writes left still leaving the port.
     // A write that fails or runs out of time is dropped with those waiting behind it.
     // The writes hold `lock`, so the owner cannot close the port under them; a stop still
-    // ends them at once through the shutdown signal.
+    // ends them at once through the shutdown signal. New writes queue meanwhile.
     void Write(int fd) {
         std::lock_guard guard(port->lock);
         Drain(port->writeEvent);
-        while (port->writes.Pop(outgoing)) {
+        while (port->NextWrite(outgoing)) {
             if (port->shutdown || fd < 0 || fd != port->portHandle) return;
             tcflush(fd, TCIFLUSH);
             if (!WriteWhole(fd)) {
-                port->writes.Clear();
+                port->DropWrites();
                 return;
             }
         }
@@ -345,11 +356,13 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
     std::lock_guard guard(port->lock);
     const std::string device = PortDevicePath(portNumber);
     if (device.empty()) return false;
-    const std::string named = "COM" + std::to_string(portNumber) + " (" + DeviceName(device) + ")";
+    const std::string deviceName = DeviceName(device);
+    const std::string named = "COM" + std::to_string(portNumber) + " (" + deviceName + ")";
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        NoteLink(true, named + ": " + ErrorText(errno));
-        if (errno == EACCES || errno == EPERM) DiagnoseRefusedOpen(device, errno, portNumber);
+        const int error = errno;  // the note's listeners may change errno
+        NoteLink(true, named + ": " + ErrorText(error));
+        if (error == EACCES || error == EPERM) DiagnoseRefusedOpen(device, error, portNumber);
         return false;
     }
     // Only a terminal is a serial port, and only one user at a time may have it.
@@ -363,7 +376,7 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
         close(fd);
         return false;
     }
-    NoteLink(false, "COM" + std::to_string(portNumber) + " opened " + DeviceName(device));
+    NoteLink(false, "COM" + std::to_string(portNumber) + " opened " + deviceName);
     ApplyPortSettings(fd, baud, parity, dataBits, stopBits);
     tcflush(fd, TCIOFLUSH);
     port->portHandle = fd;
@@ -413,7 +426,10 @@ bool CSerialChannel::StartReader() {
         readerThread.join();
     }
     Reader reader{port, loop, relay->Handle(), ports.FailureTarget(), portNumber, eventMask, {}};
-    AskForShortWakeups();  // the owner's thread: every reply waits on its wake-up as well
+    // The owner's thread: every reply waits on its wake-up as well. Once per thread is
+    // enough, and the reader starts at every page change.
+    static thread_local const bool ownerAsked = (AskForShortWakeups(), true);
+    (void)ownerAsked;
     port->readerAlive = 1;
     try {
         readerThread = std::thread([reader = std::move(reader)]() mutable { reader.Run(); });

@@ -43,7 +43,7 @@ private:
     void ApplyPortSettings(int fd, int baud, char parity, int dataBits, int stopBits);
 
     const SerialPorts& ports;
-    std::shared_ptr<Port> port;  // portHandle, readerAlive, the writes waiting, lock, events
+    std::shared_ptr<Port> port;  // portHandle, readerAlive, the writes waiting, their locks, events
     std::shared_ptr<Relay> relay;
     std::thread readerThread;
     termios portState{};

@@ -78,12 +78,13 @@ public:
 
     // A fresh descriptor of another address family in place of this one, before any
     // connect: sockets are made IPv4 until an IPv6 address is asked for.
-    bool Reopen(int family) {
+    // 0, or the errno of the failed socket().
+    int Reopen(int family) {
         const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
+        if (fd < 0) return errno;
         Close();
         fd_ = fd;
-        return true;
+        return 0;
     }
 
     void Close() {
@@ -124,7 +125,11 @@ public:
         socklen_t size = sizeof to4;
         if (ParseIpv4(address, v4)) {
             to4 = MakeAddress(v4, port);
-        } else if (::inet_pton(AF_INET6, address.c_str(), &to6.sin6_addr) == 1 && socket_.Reopen(AF_INET6)) {
+        } else if (::inet_pton(AF_INET6, address.c_str(), &to6.sin6_addr) == 1) {
+            if (const int error = socket_.Reopen(AF_INET6); error != 0) {
+                socket_.Post(FD_CONNECT, error);
+                return;
+            }
             to6.sin6_family = AF_INET6;
             to6.sin6_port = htons(port);
             to = reinterpret_cast<const sockaddr*>(&to6);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -398,6 +399,24 @@ TEST_F(SerialChannelTest, AWriteLargerThanTheLineHoldsGoesOutWhole) {
     WriteFromChannel(bytes);
     ASSERT_TRUE(WaitFor([&] { return fromPort.size() >= bytes.size(); })) << fromPort.size();
     EXPECT_TRUE(fromPort == bytes);
+}
+
+// The owner queues a write while the reader is still sending an earlier one to a peer that
+// reads nothing yet: queueing does not wait for the wire, and both go out whole, in order.
+TEST_F(SerialChannelTest, QueueingAWriteDoesNotWaitForTheWriteBeingSent) {
+    constexpr int kSize = 256 * 1024;  // well past what a pty buffers
+    ASSERT_TRUE(Open(*channel, kPort, 19200, kMask, kSize + 16));
+    ASSERT_TRUE(channel->StartReader());
+    const std::string first(kSize, 'f');
+    WriteFromChannel(first);
+    // Bytes at the peer (the loop does not run, so nobody reads them): the reader is inside
+    // the first write and stays there until the peer reads.
+    pollfd peerReadable{peer.Master(), POLLIN, 0};
+    ASSERT_EQ(poll(&peerReadable, 1, 10'000), 1);
+
+    WriteFromChannel("second");
+    ASSERT_TRUE(WaitFor([&] { return fromPort.size() >= first.size() + 6; })) << fromPort.size();
+    EXPECT_TRUE(fromPort == first + "second");
 }
 
 TEST_F(SerialChannelTest, HangUpIsReportedOnceAndTheReaderWaitsForShutdown) {
