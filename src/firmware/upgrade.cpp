@@ -45,7 +45,6 @@ void CFirmwarePage::StartUpgrade() {
     prepareStage = 0;
     progressPos = 0;
     upgradeRunning = 1;
-    if (PlanUpgrade(*image_).mainBehindOffset != 0) return FailUpgrade();
     StartPart(image_->At(0), image_->At(1), 0);
 }
 

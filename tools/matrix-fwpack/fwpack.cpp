@@ -32,7 +32,8 @@ constexpr std::string_view kUsage =
     "      0xFF in bytes 61696..65535 of a 64 KiB, which the upgrade never sends.\n"
     "info  prints a firmware file's length, its key, and the parts the upgrade will find\n"
     "      in it, with their offsets, sizes and the blocks sent, what would stop the\n"
-    "      upgrade, and a warning for part 1 data the upgrade skips.\n"
+    "      upgrade, a warning for part 1 data the upgrade skips, and a note for a main\n"
+    "      marker behind another section.\n"
     "\n"
     "exit status: 0 done, 1 a file is missing or unreadable or the result is unusable,\n"
     "             2 the command line is wrong\n";
@@ -66,10 +67,6 @@ std::string GapText(std::uint64_t offset) {
 
 // Why the upgrade cannot carry `image` to its end, or nothing.
 std::string UpgradeProblem(const FirmwareImage& image, const UpgradePlan& plan) {
-    if (plan.mainBehindOffset != 0)
-        return "the main section's marker at " + std::to_string(plan.mainBehindOffset) +
-               " lies behind the section at 0: the sections are out of order (main, slave 1, IR 2, panel 3), "
-               "and the upgrade refuses the file with \"Upgrade failed!\"";
     if (plan.badMarker) {
         const std::uint8_t a = image.At(plan.badMarkerOffset), b = image.At(plan.badMarkerOffset + 1);
         const SectionMarker* again = FindSectionMarker(a, b);
@@ -170,6 +167,10 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         if (p.part == 1 && FirstSkippedDataByte(data) < data.size())
             out << "warning: part 1 data " << GapText(FirstSkippedDataByte(data)) << ": they never reach the device\n";
     }
+    if (const std::uint64_t main = MainMarkerBehind(*image); main != 0)
+        out << "note: the main section's marker A5 5A at " << main
+            << " lies behind the section at 0: if a main section begins there, the sections are out of order "
+               "(main, slave 1, IR 2, panel 3) and the upgrade sends it as the data of the part before it\n";
     if (std::string problem = UpgradeProblem(*image, plan); !problem.empty()) {
         out << problem << "\n";
         return kExitFailed;
