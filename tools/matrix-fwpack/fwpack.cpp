@@ -57,12 +57,18 @@ std::string Hex(std::uint8_t b) {
     return text;
 }
 
+// "blocks 241..255": the blocks of each 64 KiB that the device's bank boundary skips.
+std::string SkippedBlocksText() {
+    return "blocks " + std::to_string(kBlockBeforeBoundary + 1) + ".." + std::to_string(kBlocksPerBank - 1);
+}
+
 std::string GapText(std::uint64_t offset) {
     const std::uint64_t bank = offset / (kBlocksPerBank * kBlockDataSize) * kBlocksPerBank * kBlockDataSize;
     return "byte " + std::to_string(offset) + " is not the padding 0xFF, but bytes " +
            std::to_string(bank + (kBlockBeforeBoundary + 1) * kBlockDataSize) + ".." +
            std::to_string(bank + kBlocksPerBank * kBlockDataSize - 1) +
-           " of every 64 KiB lie in the blocks 241..255 the upgrade skips at the device's bank boundary";
+           " of every 64 KiB lie in the " + SkippedBlocksText() +
+           " the upgrade skips at the device's bank boundary";
 }
 
 // Why the upgrade cannot carry `image` to its end, or nothing.
@@ -81,9 +87,10 @@ std::string UpgradeProblem(const FirmwareImage& image, const UpgradePlan& plan) 
                    " data bytes, one block: a part's first block goes with the data command, so it never gets "
                    "the last-block command, and the upgrade ends in \"Time out!\"";
         if (p.EndsInBoundaryGap())
-            return "part 1's last block (" + std::to_string(LastBlock(p.dataLength)) +
-                   ") is one of the blocks 241..255 of its 64 KiB the upgrade skips at the device's bank "
-                   "boundary: it is never sent, and the upgrade ends in \"Time out!\"";
+            return "part 1's last block (" + std::to_string(LastBlock(p.dataLength)) + ") is one of the " +
+                   SkippedBlocksText() +
+                   " of its 64 KiB the upgrade skips at the device's bank boundary: it is never sent, and the "
+                   "upgrade ends in \"Time out!\"";
     }
     return {};
 }
