@@ -8,6 +8,7 @@
 #include "edid/edid_ids.h"
 #include "edid/edid_info.h"
 #include "edid/edid_page.h"
+#include "edid/listed_text.h"
 #include "link/hex_log.h"
 #include "platform/system_dialogs.h"
 
@@ -21,16 +22,10 @@ constexpr const char* kWrongFile = "Please select the correct EDID file!";
 // A file the chooser named but that cannot be read: the loaded EDID stays.
 constexpr const char* kUnreadableFile = "Cannot read the EDID file!";
 
-std::string Joined(const std::vector<std::string>& lines, const char* between) {
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : between) + line;
-    return text;
-}
-
 std::string FitQuestion(const std::string& path, std::size_t length, const FittedEdid& fit) {
     const bool withCta = fit.bytes.size() > kBlockSize;
     return path + " holds an EDID of " + std::to_string(length) + " bytes; the device takes 256.\n\nTake its base block" +
-           (withCta ? " and first CTA-861 block" : " alone") + ", leaving out " + Joined(fit.leftOut, ", ") + "?";
+           (withCta ? " and first CTA-861 block" : " alone") + ", leaving out " + Joined(fit.leftOut) + "?";
 }
 
 }  // namespace
@@ -62,7 +57,7 @@ void CEdidPage::TakeFile(const std::string& path) {
         const bool taken = ctx_.systemDialogs && ctx_.systemDialogs->AskYesNo(FitQuestion(path, content.size(), fit));
         if (!taken) return RefuseFile(path, WrongLengthReason(content.size()) + "; not fitted", false);
         AppendLogText(*this, kSentLog, "Fitted " + path + " into " + std::to_string(fit.bytes.size()) +
-                                           " bytes, leaving out " + Joined(fit.leftOut, ", ") + "\r\n");
+                                           " bytes, leaving out " + Joined(fit.leftOut) + "\r\n");
         content = fit.bytes;
     }
     const FileCheck check = CheckEdidFile(content, edidImage);

@@ -6,6 +6,7 @@
 
 #include "edid/cta_block.h"
 #include "edid/edid_blocks.h"
+#include "edid/listed_text.h"
 #include "edid/video_timing.h"
 
 namespace mc::edid {
@@ -98,17 +99,6 @@ std::string RefreshText(double hz) {
     return s;
 }
 
-template <typename T, typename F>
-std::string Joined(const std::vector<T>& items, F text) {
-    std::string out;
-    for (const T& item : items) out += (out.empty() ? "" : ", ") + text(item);
-    return out;
-}
-
-std::string Listed(const std::vector<std::string>& items, const char* none = "none") {
-    return items.empty() ? none : Joined(items, [](const std::string& s) { return s; });
-}
-
 // "3840x2160 @ 60, 50, 30 Hz": the refresh rates of each resolution together.
 std::string ModesText(const std::vector<VideoMode>& modes) {
     if (modes.empty()) return "none";
@@ -174,7 +164,7 @@ std::vector<std::string> SummaryLines(const EdidInfo& info) {
         "YCbCr 4:2:0: " + ModesText(info.ycbcr420Modes),
         "HDR static metadata: " + Listed(info.hdrTransfers),
         "Audio: " + (info.audio.empty() ? std::string("none")
-                                        : Joined(info.audio, [](const AudioFormat& a) {
+                                        : JoinedAs(info.audio, [](const AudioFormat& a) {
                                               return a.name + " " + std::to_string(a.channels) + " ch";
                                           })),
         "CEC physical address: " + (info.cecAddress.empty() ? std::string("none") : info.cecAddress),

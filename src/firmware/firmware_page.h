@@ -100,6 +100,7 @@ private:
     void Succeeded();
     void Refused(int part);
     void EnterStandby();
+    void StopDeviceTimers();
 
     // reply_decoder.cpp
     void OnReply(const Reply& reply) override;

@@ -21,9 +21,6 @@ std::uint64_t FirstSkippedDataByte(std::span<const std::uint8_t> part1Data) {
     return part1Data.size();
 }
 
-namespace {
-
-// The main marker anywhere behind the first section of an image that begins with another.
 std::uint64_t MainMarkerBehind(const FirmwareImage& image) {
     const SectionMarker& main = MarkerOfPart(1);
     if (image.At(0) == main.first && image.At(1) == main.second) return 0;
@@ -32,12 +29,9 @@ std::uint64_t MainMarkerBehind(const FirmwareImage& image) {
     return 0;
 }
 
-}  // namespace
-
 // The same arithmetic as the page: partEnd[k] is the offset just past part k's data.
 UpgradePlan PlanUpgrade(const FirmwareImage& image) {
     UpgradePlan plan;
-    plan.mainBehindOffset = MainMarkerBehind(image);
     std::array<std::uint64_t, 5> partEnd{};
     std::uint64_t marker = 0;
     for (;;) {

@@ -60,14 +60,16 @@ struct UpgradePlan {
     // part that already ran; the upgrade fails there with "Upgrade failed!".
     bool badMarker = false;
     std::uint64_t badMarkerOffset = 0;
-    // The main section behind another: its offset, or 0. The scan never ends a part at the
-    // main marker, so the part before it would carry the main image as its own; the upgrade
-    // refuses such an image before it sends anything.
-    std::uint64_t mainBehindOffset = 0;
 };
 
 // The parts in the order the upgrade runs them, up to the first it does not carry further
 // (part 3 is transferred but never completed, part 4 only started).
 UpgradePlan PlanUpgrade(const FirmwareImage& image);
+
+// The first main marker behind offset 0 of an image that begins with another section, or 0.
+// The scan never starts a section there, so the upgrade carries it as the data of the part
+// before it. The bytes A5 5A are as likely inside any controller's data as at a misplaced
+// main section, so only matrix-fwpack's "info" mentions them; the upgrade refuses nothing.
+std::uint64_t MainMarkerBehind(const FirmwareImage& image);
 
 }  // namespace mc::firmware

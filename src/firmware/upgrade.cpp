@@ -45,7 +45,6 @@ void CFirmwarePage::StartUpgrade() {
     prepareStage = 0;
     progressPos = 0;
     upgradeRunning = 1;
-    if (PlanUpgrade(*image_).mainBehindOffset != 0) return FailUpgrade();
     StartPart(image_->At(0), image_->At(1), 0);
 }
 
@@ -243,8 +242,7 @@ void CFirmwarePage::Succeeded() {
 
 // A refusal ends the upgrade: the start is not sent again behind the operator's back.
 void CFirmwarePage::Refused(int part) {
-    for (int id = 1; id <= kLastDeviceTimer; ++id)
-        if (id != kNoticeCloseTimer) KillTimer(id);
+    StopDeviceTimers();
     upgradeRunning = 0;
     if (part == 1) {
         ArmNoticeClose(kNoticeMs);
@@ -261,12 +259,19 @@ void CFirmwarePage::Refused(int part) {
 // The device answers nothing else in standby. The upgrade ends without telling the main
 // window; the button comes back, so the operator can start again once the device is awake.
 void CFirmwarePage::EnterStandby() {
-    for (int id = 1; id <= kLastDeviceTimer; ++id) KillTimer(id);
+    StopDeviceTimers();
+    KillTimer(kNoticeCloseTimer);
     if (state_.noticeShown) boxes_.CloseNotice();
     ArmNoticeClose(kStandbyNoticeMs);
     boxes_.ShowNotice(kStandby);
     upgradeRunning = 0;
     EnableItem(kUpgradeButton, true);
+}
+
+// Every step's timer stops; the timer that closes a notice on screen is left to it.
+void CFirmwarePage::StopDeviceTimers() {
+    for (int id = 1; id <= kLastDeviceTimer; ++id)
+        if (id != kNoticeCloseTimer) KillTimer(id);
 }
 
 }  // namespace mc

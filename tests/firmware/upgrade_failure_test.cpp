@@ -117,22 +117,6 @@ TEST_F(FirmwarePageTest, ARefusalEndsTheUpgrade) {
     }
 }
 
-// Sections out of order: a slave section before the main one would carry the main image as
-// the slave's own, and the main controller would never be written.
-TEST_F(FirmwarePageTest, SectionsOutOfOrderFailTheUpgradeBeforeAnythingIsSent) {
-    ShowOnSerial();
-    Bytes plain = PlainLayout({{{}, Counting(300), {}, {}}});
-    const Bytes main = PlainLayout({{Counting(600), {}, {}, {}}});
-    plain.insert(plain.end(), main.begin(), main.end());
-    OpenPlain(plain);
-    Upgrade();
-    loop.RunFor(40000);
-    EXPECT_EQ(Notices(), std::vector<std::string>{"Upgrade failed!"});
-    EXPECT_TRUE(trace.Of(TraceKind::ToDevice).empty()) << trace.Dump();
-    EXPECT_EQ(page->upgradeRunning, 0);
-    EXPECT_TRUE(page->Item(kUpgradeButton).enabled);
-}
-
 // Eight queries 3 s apart; a device of type 2 answers them but never reads as rebooted.
 TEST_F(FirmwarePageTest, ADeviceThatDoesNotComeBackEndsTheWaitAfterEightQueries) {
     for (const bool silent : {true, false}) {

@@ -287,6 +287,42 @@ TEST_F(FirmwarePageTest, EveryFrameWhileTheBlockNumberIs240CarriesTheBoundaryMar
     EXPECT_EQ(page->blockNumber, 240);
 }
 
+// The bytes A5 5A behind the slave marker begin no section in the upgrade's scan, whether
+// they lie inside the slave's data or begin a main section put behind it by hand: the slave
+// part carries them to the end of the image, and the upgrade completes.
+class MainMarkerBehindSlave : public FirmwarePageTest {
+protected:
+    void ExpectUpgradedAsSlave(const Bytes& slave) {
+        ShowOnSerial();
+        OpenPlain(PlainLayout({{{}, slave, {}, {}}}));
+        Upgrade();
+        loop.RunFor(60000);
+        EXPECT_EQ(Messages(),
+                  "Upgrading Part_2.1.0.0...\r\n"
+                  "Part_2.1.0.0 upgrading complete\r\n"
+                  "System rebooting,Please wait...\r\n"
+                  "System reboot ok\r\n"
+                  "Firmware upgrade Successfully\r\n")
+            << trace.Dump();
+        const Bytes& received = device.Firmware().Received(2);
+        ASSERT_GE(received.size(), slave.size());
+        EXPECT_TRUE(std::equal(slave.begin(), slave.end(), received.begin()));
+    }
+};
+
+TEST_F(MainMarkerBehindSlave, InsideTheSlaveData) {
+    Bytes slave = Counting(300, 1);
+    slave[100] = 0xA5, slave[101] = 0x5A;
+    ExpectUpgradedAsSlave(slave);
+}
+
+TEST_F(MainMarkerBehindSlave, BeginningAMainSectionOutOfOrder) {
+    Bytes slave = Counting(300, 1);
+    const Bytes main = PlainLayout({{Counting(600), {}, {}, {}}});
+    slave.insert(slave.end(), main.begin(), main.end());
+    ExpectUpgradedAsSlave(slave);
+}
+
 // An image without part 1: part 2 runs to the part-3 marker; after its reboot part 3 is
 // started and its block sent, uncounted, and with no reply to end it the block time-outs do.
 TEST_F(FirmwarePageTest, APart2ImageWithAPart3Section) {

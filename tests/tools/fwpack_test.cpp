@@ -179,8 +179,6 @@ TEST_F(FwpackTest, AFileTheUpgradeCannotFinishIsNotWritten) {
 TEST_F(FwpackTest, PackRefusesWhatTheUpgradeWouldSendWrong) {
     Bytes dataInGap = Padded(70000);
     dataInGap[61696 + 7] = 0x00;
-    Bytes slaveWithMain(300, 0x22);
-    slaveWithMain[100] = 0xA5, slaveWithMain[101] = 0x5A;
     const struct {
         const char* name;
         std::array<Bytes, 4> images;
@@ -189,9 +187,10 @@ TEST_F(FwpackTest, PackRefusesWhatTheUpgradeWouldSendWrong) {
         {"main of 255 bytes", {{Padded(255), {}, {}, {}}}, "part 1 holds 255 data bytes, one block", "part 1 holds 255"},
         {"slave of one byte", {{{}, Bytes{0x01}, {}, {}}}, "part 2 holds 1 data bytes, one block", "part 2 holds 1"},
         {"main with data where the upgrade skips", {{dataInGap, {}, {}, {}}},
-         "main image byte 61703 is not the padding 0xFF, but bytes 61696..65535", "warning: part 1 data byte 61703"},
-        {"a main marker behind the slave", {{{}, slaveWithMain, {}, {}}}, "the main section's marker at 102",
-         "sections are out of order"},
+         "main image byte 61703 is not the padding 0xFF, but bytes 61696..65535 of every 64 KiB lie in the blocks 241..255",
+         "warning: part 1 data byte 61703"},
+        {"main ending in a skipped block", {{Padded(61696), {}, {}, {}}},
+         "part 1's last block (241) is one of the blocks 241..255 of its 64 KiB", "part 1's last block (241)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,15 +207,19 @@ TEST_F(FwpackTest, PackRefusesWhatTheUpgradeWouldSendWrong) {
         EXPECT_NE(info.out.find(c.infoMessage), std::string::npos) << info.out;
     }
     // Slave then main, in the wrong order by hand: the slave part would carry the main image.
+    // A slave image holding A5 5A reads the same, so "info" only notes it and "pack" writes it.
     Bytes plain = firmware::PlainLayout({{{}, Bytes(300, 0x22), {}, {}}});
     const Bytes main = firmware::PlainLayout({{Padded(300), {}, {}, {}}});
     plain.insert(plain.end(), main.begin(), main.end());
     firmware::UnscrambleImage(plain, plain.size());
     const ToolRun swapped = Fwpack({"info", Write("swapped.fw", plain)});
-    EXPECT_EQ(swapped.code, 1);
-    EXPECT_NE(swapped.out.find("main section's marker at 302 lies behind the section at 0: the sections are out of order"),
+    EXPECT_EQ(swapped.code, 0) << swapped.out;
+    EXPECT_NE(swapped.out.find("note: the main section's marker A5 5A at 302 lies behind the section at 0"),
               std::string::npos)
         << swapped.out;
+    Bytes slaveWithMain(300, 0x22);
+    slaveWithMain[100] = 0xA5, slaveWithMain[101] = 0x5A;
+    EXPECT_EQ(Fwpack({"pack", "-o", PathOf("slave.fw"), "--slave", Write("slave.bin", slaveWithMain)}).code, 0);
     EXPECT_NE(Fwpack({"info", Write("short.fw", {0x01, 0x02})}).err.find("too short to hold a part"), std::string::npos);
 }
 

@@ -32,7 +32,8 @@ constexpr std::string_view kUsage =
     "      0xFF in bytes 61696..65535 of a 64 KiB, which the upgrade never sends.\n"
     "info  prints a firmware file's length, its key, and the parts the upgrade will find\n"
     "      in it, with their offsets, sizes and the blocks sent, what would stop the\n"
-    "      upgrade, and a warning for part 1 data the upgrade skips.\n"
+    "      upgrade, a warning for part 1 data the upgrade skips, and a note for a main\n"
+    "      marker behind another section.\n"
     "\n"
     "exit status: 0 done, 1 a file is missing or unreadable or the result is unusable,\n"
     "             2 the command line is wrong\n";
@@ -56,20 +57,22 @@ std::string Hex(std::uint8_t b) {
     return text;
 }
 
+// "blocks 241..255": the blocks of each 64 KiB that the device's bank boundary skips.
+std::string SkippedBlocksText() {
+    return "blocks " + std::to_string(kBlockBeforeBoundary + 1) + ".." + std::to_string(kBlocksPerBank - 1);
+}
+
 std::string GapText(std::uint64_t offset) {
     const std::uint64_t bank = offset / (kBlocksPerBank * kBlockDataSize) * kBlocksPerBank * kBlockDataSize;
     return "byte " + std::to_string(offset) + " is not the padding 0xFF, but bytes " +
            std::to_string(bank + (kBlockBeforeBoundary + 1) * kBlockDataSize) + ".." +
            std::to_string(bank + kBlocksPerBank * kBlockDataSize - 1) +
-           " of every 64 KiB lie in the blocks 241..255 the upgrade skips at the device's bank boundary";
+           " of every 64 KiB lie in the " + SkippedBlocksText() +
+           " the upgrade skips at the device's bank boundary";
 }
 
 // Why the upgrade cannot carry `image` to its end, or nothing.
 std::string UpgradeProblem(const FirmwareImage& image, const UpgradePlan& plan) {
-    if (plan.mainBehindOffset != 0)
-        return "the main section's marker at " + std::to_string(plan.mainBehindOffset) +
-               " lies behind the section at 0: the sections are out of order (main, slave 1, IR 2, panel 3), "
-               "and the upgrade refuses the file with \"Upgrade failed!\"";
     if (plan.badMarker) {
         const std::uint8_t a = image.At(plan.badMarkerOffset), b = image.At(plan.badMarkerOffset + 1);
         const SectionMarker* again = FindSectionMarker(a, b);
@@ -84,9 +87,10 @@ std::string UpgradeProblem(const FirmwareImage& image, const UpgradePlan& plan) 
                    " data bytes, one block: a part's first block goes with the data command, so it never gets "
                    "the last-block command, and the upgrade ends in \"Time out!\"";
         if (p.EndsInBoundaryGap())
-            return "part 1's last block (" + std::to_string(LastBlock(p.dataLength)) +
-                   ") is one of the blocks 241..255 of its 64 KiB the upgrade skips at the device's bank "
-                   "boundary: it is never sent, and the upgrade ends in \"Time out!\"";
+            return "part 1's last block (" + std::to_string(LastBlock(p.dataLength)) + ") is one of the " +
+                   SkippedBlocksText() +
+                   " of its 64 KiB the upgrade skips at the device's bank boundary: it is never sent, and the "
+                   "upgrade ends in \"Time out!\"";
     }
     return {};
 }
@@ -170,6 +174,10 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         if (p.part == 1 && FirstSkippedDataByte(data) < data.size())
             out << "warning: part 1 data " << GapText(FirstSkippedDataByte(data)) << ": they never reach the device\n";
     }
+    if (const std::uint64_t main = MainMarkerBehind(*image); main != 0)
+        out << "note: the main section's marker A5 5A at " << main
+            << " lies behind the section at 0: if a main section begins there, the sections are out of order "
+               "(main, slave 1, IR 2, panel 3) and the upgrade sends it as the data of the part before it\n";
     if (std::string problem = UpgradeProblem(*image, plan); !problem.empty()) {
         out << problem << "\n";
         return kExitFailed;
