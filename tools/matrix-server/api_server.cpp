@@ -67,10 +67,15 @@ QString CheckNames(const QJsonObject& body) {
 }
 
 // A browser names the page a request comes from; another site's page must not drive the
-// switchers through a browser on this machine. Other clients send no origin.
-bool SameOrigin(const QByteArray& origin, const QByteArray& host) {
-    return origin.isEmpty() ||
-           QUrl(QString::fromUtf8(origin)).authority() == QString::fromUtf8(host);
+// switchers through a browser on this machine. Other clients send no origin. Where no token
+// is asked, the host must also be this machine by its own name: a site whose name was
+// rebound to 127.0.0.1 is its own origin, but still names itself in Host.
+bool FromOwnPage(const QByteArray& origin, const QByteArray& host, bool tokenRequired) {
+    const QString hostText = QString::fromUtf8(host);
+    if (!origin.isEmpty() && QUrl(QString::fromUtf8(origin)).authority() != hostText) return false;
+    if (tokenRequired) return true;
+    const QString name = QUrl("http://" + hostText).host();
+    return name == "localhost" || QHostAddress(name).isLoopback();
 }
 
 }  // namespace
@@ -167,7 +172,7 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     // Taken without a reply: the library hands the connection to the live stream.
     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
     auto reply = std::make_shared<Reply>(makeResponder(request, socket), socket);
-    if (!SameOrigin(request.value("origin"), request.value("host"))) {
+    if (!FromOwnPage(request.value("origin"), request.value("host"), access_.Required())) {
         reply->Error(403, "requests from pages of other sites are refused");
         return true;
     }
@@ -294,9 +299,9 @@ void ApiServer::NewStreamClient() {
         std::unique_ptr<QWebSocket> client = nextPendingWebSocketConnection();
         const QUrl url = client->requestUrl();
         const QByteArray authorization = client->request().rawHeader("Authorization");
-        const bool sameOrigin =
-            SameOrigin(client->origin().toUtf8(), client->request().rawHeader("Host"));
-        if (url.path() != kStreamPath || !sameOrigin ||
+        const bool ownPage = FromOwnPage(client->origin().toUtf8(),
+                                         client->request().rawHeader("Host"), access_.Required());
+        if (url.path() != kStreamPath || !ownPage ||
             !access_.Allows(authorization, QUrlQuery(url))) {
             client->close(QWebSocketProtocol::CloseCodePolicyViolated,
                           url.path() != kStreamPath ? "the live stream is at /api/v1/stream"
