@@ -110,6 +110,10 @@ class ApiServer::BoundedTcpServer final : public QTcpServer {
 public:
     using QTcpServer::QTcpServer;
     static void RequestTaken(QTcpSocket* socket) { socket->setProperty(kCount, 0); }
+    // The live stream's messages are no request: the count ends with the upgrade.
+    static void Upgraded(QTcpSocket* socket) {
+        delete socket->findChild<QObject*>(kCounter, Qt::FindDirectChildrenOnly);
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override {
@@ -119,7 +123,9 @@ protected:
             return;
         }
         // Connected before the library's own reader, so it sees the bytes first.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        auto* counter = new QObject(socket);
+        counter->setObjectName(kCounter);
+        connect(socket, &QTcpSocket::readyRead, counter, [socket] {
             const qint64 count = socket->property(kCount).toLongLong() + socket->bytesAvailable();
             socket->setProperty(kCount, count);
             if (count > kMaxRequestBytes) socket->abort();
@@ -129,6 +135,7 @@ protected:
 
 private:
     static constexpr const char* kCount = "mcRequestBytes";
+    static constexpr const char* kCounter = "mcRequestCounter";
 };
 
 ApiServer::ApiServer(SwitcherBoard& board, Publisher& publisher, Access access)
@@ -170,7 +177,10 @@ quint16 ApiServer::Listen(const QHostAddress& address, quint16 port, QString& er
 bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     BoundedTcpServer::RequestTaken(socket);
     // Taken without a reply: the library hands the connection to the live stream.
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        BoundedTcpServer::Upgraded(socket);
+        return true;
+    }
     auto reply = std::make_shared<Reply>(makeResponder(request, socket), socket);
     if (!FromOwnPage(request.value("origin"), request.value("host"), access_.Required())) {
         reply->Error(403, "requests from pages of other sites are refused");
