@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include "ports.h"
 #include "switcher_jobs.h"
 
 namespace mc::server {
@@ -49,9 +50,7 @@ QString CheckNames(const QJsonObject& body) {
         const QJsonObject names = side.value().toObject();
         for (auto it = names.begin(); it != names.end(); ++it) {
             const QString& key = it.key();
-            const bool port = key.size() == 1 && (inputs ? key[0] >= '1' && key[0] <= '4'
-                                                         : key[0] >= 'A' && key[0] <= 'D');
-            if (!port)
+            if (!(inputs ? InputPort(key) : OutputPort(key)))
                 return "\"" + side.key() + "\": " + key +
                        (inputs ? " is no input 1 ... 4" : " is no output A ... D");
             const QString name = it.value().toString();
