@@ -201,7 +201,7 @@ void ApiServer::Route(const QHttpServerRequest& request, const std::shared_ptr<R
     for (const StaticEntry& entry : kStaticFiles)
         if (path == entry.path) {
             if (request.method() != Method::Get) return reply->Error(405, "only GET here");
-            return StaticFile(entry.resource, reply);
+            return StaticFile(entry.resource, entry.type, reply);
         }
     const QString prefix = "/api/v1/switchers";
     if (path != prefix && !path.startsWith(prefix + "/"))
@@ -296,11 +296,11 @@ void ApiServer::Queue(const QString& name, Job job, const std::shared_ptr<Reply>
                               .arg(name));
 }
 
-void ApiServer::StaticFile(const QString& resource, const std::shared_ptr<Reply>& reply) {
+void ApiServer::StaticFile(const QString& resource, const QByteArray& type,
+                           const std::shared_ptr<Reply>& reply) {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly)) return reply->Error(404, "no such page");
-    for (const StaticEntry& entry : kStaticFiles)
-        if (resource == entry.resource) reply->Send(file.readAll(), entry.type, 200);
+    reply->Send(file.readAll(), type, 200);
 }
 
 void ApiServer::NewStreamClient() {
