@@ -132,7 +132,9 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
         const char* body;
         int status;
         const char* error;  // the start of the error text
+        std::vector<std::string> headers = {};
     };
+    const std::string rebound = "evil.example:" + std::to_string(server.Port());
     const Case cases[] = {
         {"POST", Path("hall", "/route"), R"({"output": "E", "input": 1})", 400, "\"output\" is"},
         {"POST", Path("hall", "/route"), R"({"output": "A", "input": 5})", 400, "\"input\" is"},
@@ -159,14 +161,30 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
          "no switcher named nowhere"},
         {"GET", "/api/v2/switchers", "", 404, "no such page"},
         {"DELETE", Path("hall", "/route"), "", 404, "no such request"},
+        // Another site's page, its name rebound to this machine: no token is asked here.
+        {"POST",
+         Path("hall", "/route"),
+         R"({"output": "A", "input": 1})",
+         403,
+         "requests from pages of other sites",
+         {"Host: " + rebound, "Origin: http://" + rebound}},
+        {"GET", Path("hall"), "", 403, "requests from pages of other sites", {"Host: " + rebound}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body);
-        const HttpResult result = Http(server.Host(), server.Port(), c.method, c.path, c.body);
+        const HttpResult result =
+            Http(server.Host(), server.Port(), c.method, c.path, c.body, c.headers);
         EXPECT_EQ(result.status, c.status) << result.body;
         EXPECT_EQ(result.json.value("error").toString().toStdString().rfind(c.error, 0), 0u)
             << result.body;
     }
+    // This machine by any of its own names.
+    for (const std::string host : {"localhost", "127.0.0.1", "127.5.6.7", "[::1]"})
+        EXPECT_EQ(Http(server.Host(), server.Port(), "GET", Path("hall"), "",
+                       {"Host: " + host + ":" + std::to_string(server.Port())})
+                      .status,
+                  200)
+            << host;
     // A request past the bound is cut off; the server goes on.
     EXPECT_EQ(server.Post(Path("hall", "/route"), std::string(100'000, ' ')).status, 0);
     EXPECT_EQ(server.Get(Path("hall")).status, 200);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QJsonDocument>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -54,8 +55,11 @@ HttpResult Http(const std::string& host, std::uint16_t port, const std::string& 
         ::close(fd);
         return result;
     }
-    std::string request =
-        method + " " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n";
+    // The test's own Host, when it gives one, stands for the server's address.
+    const bool ownHost = std::any_of(headers.begin(), headers.end(),
+                                     [](const std::string& h) { return h.rfind("Host:", 0) == 0; });
+    std::string request = method + " " + path + " HTTP/1.1\r\n" +
+                          (ownHost ? "" : "Host: " + host + "\r\n") + "Connection: close\r\n";
     for (const std::string& header : headers) request += header + "\r\n";
     request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     for (std::size_t sent = 0; sent < request.size();) {

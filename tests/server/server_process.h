@@ -17,7 +17,8 @@ struct HttpResult {
     QJsonObject json;  // the body as a JSON object, when it is one
 };
 
-// One request to `host`:`port`, bounded by `timeoutMs`.
+// One request to `host`:`port`, bounded by `timeoutMs`; "Host: `host`" unless `headers` hold
+// a Host of their own.
 HttpResult Http(const std::string& host, std::uint16_t port, const std::string& method,
                 const std::string& path, const std::string& body = "",
                 const std::vector<std::string>& headers = {}, int timeoutMs = 20'000);

@@ -16,7 +16,6 @@
 namespace mc::test {
 namespace {
 
-
 QUrl StreamUrl(const ServerProcess& server) {
     return QUrl(QString::fromStdString("ws://" + server.Host() + ":" +
                                        std::to_string(server.Port()) + "/api/v1/stream"));
@@ -35,6 +34,9 @@ TEST_F(TwoSwitchers, TheStreamTellsEveryChangeAndAPresetsProgress) {
     const QJsonObject hello =
         stream.WaitFor([](const QJsonObject& e) { return e.value("type") == "hello"; });
     ASSERT_EQ(hello.value("switchers").toArray().size(), 2);
+    // What a stream client says is not counted as a request: more than a request's 64 KiB in
+    // all does not cut it off.
+    for (int i = 0; i < 100; ++i) stream.Send(QString(1024, 'x'));
 
     ASSERT_EQ(server.Post("/api/v1/switchers/stage/route", R"({"output": "C", "input": 1})").status,
               200);
@@ -75,9 +77,12 @@ TEST_F(TwoSwitchers, ASwitcherKilledAndStartedAgainIsSeenReadBackAndServedAgain)
 
     ASSERT_TRUE(StartHall({"--routing", "4321"})) << hall.Output();
     // The backoff has not grown past a second or two: the link is back within 5 s.
-    const QJsonObject up = stream.WaitFor(StateOf("hall", [](const QJsonObject& s) {
-        return LinkUp(s) && s.value("routing").toObject().value("A").toInt() == 4;
-    }), 5000);
+    const QJsonObject up = stream.WaitFor(
+        StateOf("hall",
+                [](const QJsonObject& s) {
+                    return LinkUp(s) && s.value("routing").toObject().value("A").toInt() == 4;
+                }),
+        5000);
     ASSERT_FALSE(up.isEmpty());
     EXPECT_FALSE(up.value("state").toObject().contains("unreachable_since"));
     EXPECT_EQ(server.Post("/api/v1/switchers/hall/route", R"({"output": "A", "input": 2})").status,
@@ -132,12 +137,12 @@ TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueG
         return server.Post("/api/v1/switchers/hall/beep", R"({"on": false})");
     });
     // It waits behind the recall, and the state says so.
-    EXPECT_EQ(server
-                  .StateWhen("hall",
-                             [](const QJsonObject& s) { return s.value("queued").toInt() == 1; })
-                  .value("queued")
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        server
+            .StateWhen("hall", [](const QJsonObject& s) { return s.value("queued").toInt() == 1; })
+            .value("queued")
+            .toInt(),
+        1);
 
     const HttpResult failed = recall.get();
     EXPECT_EQ(failed.status, 504) << failed.body;

@@ -46,6 +46,12 @@ public:
         return found_;
     }
 
+    // Sends `text` to the server, written out to the socket at once.
+    void Send(const QString& text) {
+        socket_.sendTextMessage(text);
+        socket_.flush();
+    }
+
     std::vector<QJsonObject> events;
 
 private:

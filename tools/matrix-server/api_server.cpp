@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include "ports.h"
 #include "switcher_jobs.h"
 
 namespace mc::server {
@@ -49,9 +50,7 @@ QString CheckNames(const QJsonObject& body) {
         const QJsonObject names = side.value().toObject();
         for (auto it = names.begin(); it != names.end(); ++it) {
             const QString& key = it.key();
-            const bool port = key.size() == 1 && (inputs ? key[0] >= '1' && key[0] <= '4'
-                                                         : key[0] >= 'A' && key[0] <= 'D');
-            if (!port)
+            if (!(inputs ? InputPort(key) : OutputPort(key)))
                 return "\"" + side.key() + "\": " + key +
                        (inputs ? " is no input 1 ... 4" : " is no output A ... D");
             const QString name = it.value().toString();
@@ -67,10 +66,15 @@ QString CheckNames(const QJsonObject& body) {
 }
 
 // A browser names the page a request comes from; another site's page must not drive the
-// switchers through a browser on this machine. Other clients send no origin.
-bool SameOrigin(const QByteArray& origin, const QByteArray& host) {
-    return origin.isEmpty() ||
-           QUrl(QString::fromUtf8(origin)).authority() == QString::fromUtf8(host);
+// switchers through a browser on this machine. Other clients send no origin. Where no token
+// is asked, the host must also be this machine by its own name: a site whose name was
+// rebound to 127.0.0.1 is its own origin, but still names itself in Host.
+bool FromOwnPage(const QByteArray& origin, const QByteArray& host, bool tokenRequired) {
+    const QString hostText = QString::fromUtf8(host);
+    if (!origin.isEmpty() && QUrl(QString::fromUtf8(origin)).authority() != hostText) return false;
+    if (tokenRequired) return true;
+    const QString name = QUrl("http://" + hostText).host();
+    return name == "localhost" || QHostAddress(name).isLoopback();
 }
 
 }  // namespace
@@ -105,6 +109,10 @@ class ApiServer::BoundedTcpServer final : public QTcpServer {
 public:
     using QTcpServer::QTcpServer;
     static void RequestTaken(QTcpSocket* socket) { socket->setProperty(kCount, 0); }
+    // The live stream's messages are no request: the count ends with the upgrade.
+    static void Upgraded(QTcpSocket* socket) {
+        delete socket->findChild<QObject*>(kCounter, Qt::FindDirectChildrenOnly);
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override {
@@ -114,7 +122,9 @@ protected:
             return;
         }
         // Connected before the library's own reader, so it sees the bytes first.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        auto* counter = new QObject(socket);
+        counter->setObjectName(kCounter);
+        connect(socket, &QTcpSocket::readyRead, counter, [socket] {
             const qint64 count = socket->property(kCount).toLongLong() + socket->bytesAvailable();
             socket->setProperty(kCount, count);
             if (count > kMaxRequestBytes) socket->abort();
@@ -124,6 +134,7 @@ protected:
 
 private:
     static constexpr const char* kCount = "mcRequestBytes";
+    static constexpr const char* kCounter = "mcRequestCounter";
 };
 
 ApiServer::ApiServer(SwitcherBoard& board, Publisher& publisher, Access access)
@@ -165,9 +176,12 @@ quint16 ApiServer::Listen(const QHostAddress& address, quint16 port, QString& er
 bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     BoundedTcpServer::RequestTaken(socket);
     // Taken without a reply: the library hands the connection to the live stream.
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        BoundedTcpServer::Upgraded(socket);
+        return true;
+    }
     auto reply = std::make_shared<Reply>(makeResponder(request, socket), socket);
-    if (!SameOrigin(request.value("origin"), request.value("host"))) {
+    if (!FromOwnPage(request.value("origin"), request.value("host"), access_.Required())) {
         reply->Error(403, "requests from pages of other sites are refused");
         return true;
     }
@@ -187,7 +201,7 @@ void ApiServer::Route(const QHttpServerRequest& request, const std::shared_ptr<R
     for (const StaticEntry& entry : kStaticFiles)
         if (path == entry.path) {
             if (request.method() != Method::Get) return reply->Error(405, "only GET here");
-            return StaticFile(entry.resource, reply);
+            return StaticFile(entry.resource, entry.type, reply);
         }
     const QString prefix = "/api/v1/switchers";
     if (path != prefix && !path.startsWith(prefix + "/"))
@@ -282,11 +296,11 @@ void ApiServer::Queue(const QString& name, Job job, const std::shared_ptr<Reply>
                               .arg(name));
 }
 
-void ApiServer::StaticFile(const QString& resource, const std::shared_ptr<Reply>& reply) {
+void ApiServer::StaticFile(const QString& resource, const QByteArray& type,
+                           const std::shared_ptr<Reply>& reply) {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly)) return reply->Error(404, "no such page");
-    for (const StaticEntry& entry : kStaticFiles)
-        if (resource == entry.resource) reply->Send(file.readAll(), entry.type, 200);
+    reply->Send(file.readAll(), type, 200);
 }
 
 void ApiServer::NewStreamClient() {
@@ -294,9 +308,9 @@ void ApiServer::NewStreamClient() {
         std::unique_ptr<QWebSocket> client = nextPendingWebSocketConnection();
         const QUrl url = client->requestUrl();
         const QByteArray authorization = client->request().rawHeader("Authorization");
-        const bool sameOrigin =
-            SameOrigin(client->origin().toUtf8(), client->request().rawHeader("Host"));
-        if (url.path() != kStreamPath || !sameOrigin ||
+        const bool ownPage = FromOwnPage(client->origin().toUtf8(),
+                                         client->request().rawHeader("Host"), access_.Required());
+        if (url.path() != kStreamPath || !ownPage ||
             !access_.Allows(authorization, QUrlQuery(url))) {
             client->close(QWebSocketProtocol::CloseCodePolicyViolated,
                           url.path() != kStreamPath ? "the live stream is at /api/v1/stream"

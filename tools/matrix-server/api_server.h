@@ -37,7 +37,8 @@ private:
     void RouteSwitcher(const QHttpServerRequest& request, const QStringList& path,
                        const std::shared_ptr<Reply>& reply);
     void Queue(const QString& name, Job job, const std::shared_ptr<Reply>& reply);
-    void StaticFile(const QString& path, const std::shared_ptr<Reply>& reply);
+    void StaticFile(const QString& resource, const QByteArray& type,
+                    const std::shared_ptr<Reply>& reply);
     void NewStreamClient();
 
     SwitcherBoard& board_;

@@ -5,16 +5,16 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "matrix/matrix_ids.h"
 #include "platform/program_version.h"
+#include "ports.h"
 
 namespace mc::server {
 
 namespace {
 
-constexpr int kPorts = 4;
+using matrix::kShownPorts;
 constexpr qsizetype kMaxPayloadBytes = 128;
-
-QString OutputLetter(int output) { return QString(QChar('A' + output - 1)); }
 
 QByteArray Json(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
@@ -59,9 +59,7 @@ QString DiscoveryTopic(const MqttTopics& topics, const QString& component, const
 }
 
 std::optional<int> InputOf(const QString& text, const QJsonObject& state) {
-    bool number = false;
-    const int input = text.toInt(&number);
-    if (number && input >= 1 && input <= kPorts && text == QString::number(input)) return input;
+    if (const std::optional<int> input = InputPort(text)) return input;
     const QStringList labels = InputLabels(state);
     for (int i = 0; i < labels.size(); ++i)
         if (labels[i].compare(text, Qt::CaseInsensitive) == 0) return i + 1;
@@ -75,13 +73,13 @@ QString Quoted(const QStringList& texts) { return texts.isEmpty() ? QStringLiter
 QStringList InputLabels(const QJsonObject& state) {
     const QJsonObject names = state.value("names").toObject().value("inputs").toObject();
     QStringList given;
-    for (int input = 1; input <= kPorts; ++input) given << names.value(QString::number(input)).toString().trimmed();
+    for (int input = 1; input <= kShownPorts; ++input) given << names.value(QString::number(input)).toString().trimmed();
     QStringList labels;
-    for (int input = 1; input <= kPorts; ++input) {
+    for (int input = 1; input <= kShownPorts; ++input) {
         const QString& name = given[input - 1];
         const auto same = [&name](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; };
         bool usable = !name.isEmpty() && std::count_if(given.begin(), given.end(), same) == 1;
-        for (int other = 1; other <= kPorts && usable; ++other)
+        for (int other = 1; other <= kShownPorts && usable; ++other)
             usable = other == input || (name != QString::number(other) && name.compare(Fallback(other), Qt::CaseInsensitive) != 0);
         labels << (usable ? name : Fallback(input));
     }
@@ -97,7 +95,7 @@ MqttMessages StateMessages(const MqttTopics& topics, const QString& switcher, co
     const QJsonObject routing = state.value("routing").toObject();
     for (auto it = routing.begin(); it != routing.end(); ++it) {
         const int input = it.value().toInt();
-        if (input < 1 || input > kPorts) continue;
+        if (input < 1 || input > kShownPorts) continue;
         messages[topics.Of(switcher, "output/" + it.key())] = Json({{"input", input}, {"name", labels[input - 1]}});
     }
     if (state.contains("device")) messages[topics.Of(switcher, "device")] = Json(state.value("device").toObject());
@@ -114,7 +112,7 @@ MqttMessages DiscoveryMessages(const MqttTopics& topics, const QString& switcher
     const QJsonObject outputNames = state.value("names").toObject().value("outputs").toObject();
     QJsonArray options;
     for (const QString& label : InputLabels(state)) options.append(label);
-    for (int output = 1; output <= kPorts; ++output) {
+    for (int output = 1; output <= kShownPorts; ++output) {
         const QString letter = OutputLetter(output);
         const QString named = outputNames.value(letter).toString().trimmed();
         QJsonObject select = Entity(topics, switcher, state, "output_" + letter.toLower(),
@@ -171,7 +169,7 @@ std::optional<MqttCommand> ParseCommand(const MqttTopics& topics, const QString&
     if (parts.size() == 4 && parts[1] == "output" && parts[3] == "set") {
         command.kind = MqttCommand::Kind::Route;
         command.output = parts[2];
-        if (command.output.size() != 1 || command.output[0] < 'A' || command.output[0] >= QChar('A' + kPorts)) {
+        if (!OutputPort(command.output)) {
             error = QStringLiteral("there is no output \"%1\"; the outputs are A ... D").arg(command.output);
             return std::nullopt;
         }

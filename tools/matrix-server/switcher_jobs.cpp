@@ -3,22 +3,22 @@
 #include <QJsonArray>
 #include <string>
 
+#include "matrix/matrix_ids.h"
+#include "ports.h"
+
 namespace mc::server {
 
 namespace {
 
-constexpr int kPorts = 4;
-
 std::optional<std::string> Output(const QJsonValue& value) {
-    const QString text = value.toString();
-    if (text.size() == 1 && text[0] >= 'A' && text[0] < QChar('A' + kPorts))
-        return text.toStdString();
-    return std::nullopt;
+    if (!OutputPort(value.toString())) return std::nullopt;
+    return value.toString().toStdString();
 }
 
 std::optional<int> Input(const QJsonValue& value) {
     const double number = value.toDouble(0);
-    if (value.isDouble() && number >= 1 && number <= kPorts && number == static_cast<int>(number))
+    if (value.isDouble() && number >= 1 && number <= matrix::kShownPorts &&
+        number == static_cast<int>(number))
         return static_cast<int>(number);
     return std::nullopt;
 }

@@ -84,9 +84,12 @@ public:
         ReadRouting();
     }
 
+    // The idle slice, or sooner the retry of a link that is down or the periodic read-back.
     std::int64_t NextWakeMs() {
         std::int64_t next = Loop().NowMs() + kIdleSliceMs;
-        return std::min(next, std::max(nextConnectMs_, Loop().NowMs()));
+        if (!session_.LinkHeld()) return std::min(next, nextConnectMs_);
+        if (owner_.readbackMs_ > 0) next = std::min(next, nextReadMs_);
+        return next;
     }
 
     void RunJob(Entry& entry) {

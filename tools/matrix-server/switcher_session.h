@@ -7,7 +7,6 @@
 
 #include <QJsonObject>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
