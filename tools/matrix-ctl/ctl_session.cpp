@@ -58,9 +58,8 @@ CtlSession::CtlSession(std::FILE* frameLog, std::FILE* notes)
     SetLinkNoteListener([this, frameLog](const LinkNote& note) {
         if (note.failure) linkFailure_ = note.text;
         if (frameLog) program_.log.Note(note.text);
-        else if (!note.failure && note.text != lastOpened_ && notes_)
+        else if (!note.failure && notes_)
             std::fprintf(notes_, "matrix-ctl: %s\n", note.text.c_str());
-        if (!note.failure) lastOpened_ = note.text;
     });
     if (frameLog)
         program_.log.SetListener([frameLog](const ProtocolFrame& frame) {

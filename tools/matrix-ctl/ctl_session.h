@@ -125,7 +125,6 @@ private:
     std::string failure_;
     std::string linkFailure_;  // the reason the link layer gave for the last failed open or connect
     std::string step_;
-    std::string lastOpened_;   // the last "COM1 opened /dev/..." told, so a session tells it once
     bool linked_ = false;
     std::int64_t connectedAtMs_ = 0;  // when the last connect began
     bool timedOut_ = false;
