@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -26,9 +25,12 @@
 
 #include "../tests/serial/pty_peer.h"
 #include "figures.h"
+#include "support/file_text.h"
 
 namespace mc::bench {
 namespace {
+
+using test::FileText;
 
 constexpr int kStartRuns = 15;  // of each program, alternated
 constexpr int kStartLimitMs = 10000;
@@ -38,13 +40,6 @@ double Monotonic() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Each thread's time on a CPU from its schedstat, in seconds (ns resolution).

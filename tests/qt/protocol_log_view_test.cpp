@@ -8,9 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 #include "app/main_dlg.h"
 #include "app/protocol_log.h"
@@ -19,6 +17,7 @@
 #include "qt/main_window_view.h"
 #include "qt/protocol_log_view.h"
 #include "qt/window_view.h"
+#include "support/file_text.h"
 
 namespace mc::test {
 namespace {
@@ -49,8 +48,7 @@ TEST_F(ProtocolLogViewTest, ASwitchShowsItsTwoFramesInOrder) {
 
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "protocol-log-view-test.txt";
     ASSERT_TRUE(logView->SaveAs(QString::fromStdString(file.string())));
-    std::ifstream in(file);
-    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string saved = FileText(file);
     std::filesystem::remove(file);
     EXPECT_EQ(saved, logView->Lines().toPlainText().toStdString() + "\n");
 
