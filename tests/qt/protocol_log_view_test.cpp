@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "app/fake_page.h"
 #include "app/main_dlg.h"
 #include "app/protocol_log.h"
 #include "app/shell_fixture.h"
@@ -57,23 +58,10 @@ TEST_F(ProtocolLogViewTest, ASwitchShowsItsTwoFramesInOrder) {
     EXPECT_TRUE(log.Frames().empty());
 }
 
-// A page that sends nothing; the menu is what counts.
-class QuietPage : public Page {
-public:
-    QuietPage(EventLoop& loop, int resourceId) : Page(loop), template_{resourceId, "", 580, 261, {}} {}
-    const DialogTemplate& PageTemplate() const override { return template_; }
-    void StopSerial() override {}
-    void ConnectTcp() override {}
-    void ResumeLink() override {}
-
-private:
-    DialogTemplate template_;
-};
-
 TEST(ProtocolLogMenu, TheProgramIconsMenuOpensTheLogBesideAbout) {
     ShellFixture f;
-    QuietPage general{f.loop, 145}, edid{f.loop, 149}, matrix{f.loop, 144}, firmware{f.loop, 143};
-    CMainDlg dlg{f.ctx, general, edid, matrix, firmware};
+    FakePages pages{f.loop};
+    CMainDlg dlg{f.ctx, pages.general, pages.edid, pages.matrix, pages.firmware};
     dlg.Open();
     CProtocolLog log{f.loop, f.state};
     MainWindowView view(dlg, f.boxes, f.state);
