@@ -28,11 +28,13 @@ bool ReadOnce(int fd, std::string& into) {
 
 }  // namespace
 
-void ReadUntil(int fd, std::string& into, Clock::time_point deadline, const std::function<bool()>& done) {
+bool ReadUntil(int fd, std::string& into, Clock::time_point deadline, const std::function<bool()>& done) {
     while (!done()) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, MsLeft(deadline)) != 1 || !ReadOnce(fd, into)) return;
+        if (::poll(&p, 1, MsLeft(deadline)) != 1) return false;
+        if (!ReadOnce(fd, into)) return true;
     }
+    return true;
 }
 
 void ReadBothToEnd(int outFd, std::string& out, int errFd, std::string& err, Clock::time_point deadline) {

@@ -19,8 +19,9 @@ using Clock = std::chrono::steady_clock;
 // What is left until `deadline` in milliseconds, never less than 0: a poll timeout.
 int MsLeft(Clock::time_point deadline);
 
-// Appends what `fd` brings until `done` holds, it ends or the deadline passes.
-void ReadUntil(int fd, std::string& into, Clock::time_point deadline,
+// Appends what `fd` brings until `done` holds, it ends or the deadline passes; false when it
+// was the deadline.
+bool ReadUntil(int fd, std::string& into, Clock::time_point deadline,
                const std::function<bool()>& done = [] { return false; });
 
 // Appends what each of two pipes brings until both end or the deadline passes; read side by
