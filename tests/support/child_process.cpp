@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+extern char** environ;
+
 namespace mc::test {
 
 int MsLeft(Clock::time_point deadline) {
@@ -67,16 +69,27 @@ void Pipe::CloseWriteEnd() {
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args, ChildStreams streams,
                          const Environment& env) {
     Stop();
+    // Everything the child needs is made before the fork: in a test with threads, another
+    // thread may hold the allocator's lock at that moment, and the child has only this one.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const auto overridden = [&](const auto& variable) { return entry.rfind(variable.first + "=", 0) == 0; };
+        if (std::none_of(env.begin(), env.end(), overridden)) environment.push_back(entry);
+    }
+    for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (std::string& e : environment) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
     const int ours[] = {streams.in, streams.out, streams.err};
+
     pid_ = ::fork();
     if (pid_ == 0) {
         for (int stream = 0; stream < 3; ++stream)
             if (ours[stream] >= 0) ::dup2(ours[stream], stream);
-        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(program.c_str(), argv.data());
+        ::execvpe(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     // One descriptor may stand for two streams (stdout and stderr in one file): closed once.
