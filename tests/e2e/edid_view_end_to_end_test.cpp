@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "e2e/file_chooser.h"
 #include "e2e/program_under_test.h"
 #include "edid/edid_ids.h"
+#include "support/file_text.h"
 
 namespace mc::test {
 namespace {
@@ -29,11 +29,6 @@ Bytes TwoBlockEdid() {
         e[block + 127] = static_cast<std::uint8_t>(-sum);
     }
     return e;
-}
-
-Bytes FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Connected, the EDID tab shown and its first status refresh done.

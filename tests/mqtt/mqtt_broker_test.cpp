@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "../server/server_fixture.h"
 #include "mqtt_broker.h"
@@ -23,24 +20,6 @@ namespace {
 
 constexpr int kPanelCom = 6;
 constexpr int kSessionQueue = 16;  // commands a session holds
-
-// The server's process, found among this test's children; -1 when there is none.
-pid_t ServerPid() {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream file(entry.path() / "stat");
-        std::string stat;
-        if (!std::getline(file, stat)) continue;
-        const std::size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid() && stat.substr(open + 1, close - open - 1) == "matrix-server")
-            return std::stoi(entry.path().filename().string());
-    }
-    return -1;
-}
 
 QJsonObject Json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 
@@ -102,7 +81,7 @@ protected:
         }
     }
 
-    std::string SimLog() const { return ReadText(dir.Path() + "/sim.log"); }
+    std::string SimLog() const { return FileText(dir.Path() + "/sim.log"); }
 
     TempDir dir;
     ScopedPortMap portMap;
@@ -181,7 +160,7 @@ TEST_F(MqttServer, AServerLostUnawaresShowsOfflineByItsLastWill) {
     ASSERT_TRUE(StartServer()) << server.Output();
     ASSERT_TRUE(Up()) << server.Output();
     ASSERT_EQ(watcher.Last("matrix-server/status"), "online");
-    const pid_t pid = ServerPid();
+    const pid_t pid = server.Pid();
     ASSERT_GT(pid, 0);
     ::kill(pid, SIGKILL);
     EXPECT_TRUE(watcher.WaitFor("matrix-server/status", "offline", 5000));

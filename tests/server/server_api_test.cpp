@@ -37,7 +37,7 @@ TEST_F(TwoSwitchers, RoutesEachSwitcherAndShowsWhatItReadBack) {
         EXPECT_EQ(routed.json, (QJsonObject{{"output", "C"}, {"input", 1}}));
         EXPECT_EQ(server.Get(Path(name)).json.value("routing").toObject().value("C").toInt(), 1);
         EXPECT_NE(
-            ReadText(dir.Path() + "/" + (name == std::string("hall") ? "hall" : "stage") + ".log")
+            FileText(dir.Path() + "/" + (name == std::string("hall") ? "hall" : "stage") + ".log")
                 .find("switch input 1 to output C"),
             std::string::npos);
     }
@@ -206,7 +206,7 @@ TEST_F(TwoSwitchers, ACorruptPresetFileIsRefusedWithItsLineAndColumnAndLeftUntou
               std::string::npos)
         << named.body;
     EXPECT_EQ(server.Put(Path("hall", "/presets/x"), R"({"routing": {"A": 1}})").status, 409);
-    EXPECT_EQ(ReadText(PresetFile()), corrupt);
+    EXPECT_EQ(FileText(PresetFile()), corrupt);
     // The switchers are still served.
     EXPECT_EQ(server.Post(Path("hall", "/route"), R"({"output": "B", "input": 4})").status, 200);
 }

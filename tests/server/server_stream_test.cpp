@@ -103,7 +103,7 @@ TEST_F(TwoSwitchers, AChangeMadeAtTheSwitcherItselfShowsThroughThePeriodicReadBa
 
 // The frames the server sends a switcher it has just connected and read back.
 std::size_t FramesReceived(const std::string& log) {
-    const std::string text = ReadText(log);
+    const std::string text = FileText(log);
     std::size_t count = 0;
     for (std::size_t at = text.find("rx frame"); at != std::string::npos;
          at = text.find("rx frame", at + 1))
@@ -172,7 +172,7 @@ std::string TokenOffLoopbackInThePrivateLan() {
     if (!server.Start(dir.Path(), config, portMap.Folder(), "10.77.0.1:0"))
         return "!" + server.Output();
     const std::string file = dir.Path() + "/config/matrix-server/token";
-    const std::string contents = ReadText(file);
+    const std::string contents = FileText(file);
     const std::string token = contents.substr(0, contents.find('\n'));
     auto status = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
         return std::to_string(Http(server.Host(), server.Port(), "GET", path, "", headers).status) +

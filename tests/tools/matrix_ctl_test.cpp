@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "../net/loopback_peer.h"
 #include "../net/private_lan.h"
 #include "support/ctl_process.h"
+#include "support/file_text.h"
 #include "support/sim_process.h"
 
 namespace mc::test {
@@ -23,11 +23,6 @@ std::string Hex2(int value) {
     char text[4];
     std::snprintf(text, sizeof text, "%02X", value & 0xFF);
     return text;
-}
-
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
