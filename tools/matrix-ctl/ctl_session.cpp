@@ -79,6 +79,8 @@ CtlSession::~CtlSession() {
 }
 
 void CtlSession::BeginCommand(int timeoutMs) {
+    // What came while no command ran (a peer that went away meanwhile) is no outcome of this one.
+    loop_.RunReady();
     ForgetOpenNotice();
     configEndings_.clear();
     failure_.clear();
@@ -171,7 +173,7 @@ bool CtlSession::LinkHeld() {
 }
 
 bool CtlSession::EnsureLink(const LinkChoice& link) {
-    if (!linked_) linked_ = Connect(link);
+    if (!LinkHeld()) linked_ = Connect(link);
     return linked_;
 }
 
