@@ -79,8 +79,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-// A script's hundred switches through one session: one result a line, one connect for
-// them all (the General page's, then the Matrix page's as it takes the link over).
+// A script's hundred switches through one session and a read-back: one result a line, one
+// connect for them all (the General page's, then the Matrix page's as it takes the link over).
 TEST_F(MatrixCtlTest, AShellRoutesAHundredTimesOverOneConnection) {
     StartSim();
     std::string input, expected;
@@ -89,6 +89,8 @@ TEST_F(MatrixCtlTest, AShellRoutesAHundredTimesOverOneConnection) {
         input += "route " + in + " " + out + "\n";
         expected += "input " + in + " to output " + out + "\n";
     }
+    input += "routing\n";
+    expected += "output A: input 4; output B: input 4; output C: input 4; output D: input 4\n";
     const CtlExit shell = RunCtl({"--tcp", ip + ":8000", "shell"}, dir.Path(), 15000, input);
     EXPECT_EQ(shell.code, 0) << shell.err;
     EXPECT_EQ(shell.out, expected);

@@ -217,10 +217,6 @@ bool CtlSession::Connect(const LinkChoice& link) {
 
 void CtlSession::ShowTab(TabIndex tab) {
     if (program_.state.activePage == tab + 1) return;
-    ReopenTab(tab);
-}
-
-void CtlSession::ReopenTab(TabIndex tab) {
     program_.main.MouseDown(CMainDlg::kTabLabelIds[tab]);
     Settle([&] { return !program_.main.ResumePending(); }, kResumeMs);
 }

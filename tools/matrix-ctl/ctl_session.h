@@ -64,8 +64,6 @@ public:
     // The tab chosen as the operator chooses it; returns once the page has taken up the link
     // (150 ms later), or at once when it is the tab shown.
     void ShowTab(TabIndex tab);
-    // As ShowTab, the tab shown chosen anew: the page takes up the link and reads again.
-    void ReopenTab(TabIndex tab);
     // What the command waits for, told with a failure that has no reason of its own:
     // "Time out! (switch of input 2 to output C)".
     void SetStep(std::string step) { step_ = std::move(step); }
