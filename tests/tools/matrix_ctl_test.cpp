@@ -151,7 +151,8 @@ private:
 };
 
 // The switcher gone between two commands of a session, then back: the next command that needs
-// it connects again first, and says why while it cannot.
+// it connects again first, and says why while it cannot. (Over TCP, whose close is there to
+// be read once matrix-sim has ended; a serial port's is told by its reader thread, later.)
 TEST_F(MatrixCtlTest, ASessionConnectsAgainAfterTheSwitcherWasLost) {
     StartSim({"--routing", "4321"});
     CtlShell shell({"--tcp", ip + ":8000", "shell"}, dir.Path());
