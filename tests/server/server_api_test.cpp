@@ -2,7 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <filesystem>
+#include <regex>
 
 #include "server_fixture.h"
 
@@ -188,6 +190,57 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
     // A request past the bound is cut off; the server goes on.
     EXPECT_EQ(server.Post(Path("hall", "/route"), std::string(100'000, ' ')).status, 0);
     EXPECT_EQ(server.Get(Path("hall")).status, 200);
+}
+
+// `requests` written on one connection at once, none waiting for an answer: the bodies of
+// the answers in the order they came (fewer when the rest did not come within 20 s).
+std::vector<std::string> Pipelined(const ServerProcess& server,
+                                   const std::vector<std::string>& requests) {
+    QTcpSocket socket;
+    socket.connectToHost(QString::fromStdString(server.Host()), server.Port());
+    if (!socket.waitForConnected(5000)) return {};
+    std::string all;
+    for (const std::string& request : requests) all += request;
+    socket.write(all.data(), static_cast<qint64>(all.size()));
+    std::vector<std::string> bodies;
+    std::string answers;
+    const std::regex length("[Cc]ontent-[Ll]ength: *([0-9]+)");
+    while (bodies.size() < requests.size()) {
+        const std::size_t end = answers.find("\r\n\r\n");
+        std::smatch found;
+        const std::string head = answers.substr(0, end);
+        if (end != std::string::npos && std::regex_search(head, found, length) &&
+            answers.size() >= end + 4 + std::stoul(found[1])) {
+            bodies.push_back(answers.substr(end + 4, std::stoul(found[1])));
+            answers.erase(0, end + 4 + std::stoul(found[1]));
+            continue;
+        }
+        if (!socket.waitForReadyRead(20'000)) break;
+        answers += socket.readAll().toStdString();
+    }
+    return bodies;
+}
+
+std::string Request(const ServerProcess& server, const std::string& method,
+                    const std::string& path, const std::string& body = "") {
+    return method + " " + path + " HTTP/1.1\r\nHost: " + server.Host() +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Answers on one connection keep the order of its requests, however late the switchers
+// answer theirs (HTTP/1.1 pipelining).
+TEST_F(TwoSwitchers, PipelinedRequestsAreAnsweredInTheirOrder) {
+    for (const char* name : kSwitchers) ASSERT_TRUE(Idle(server.StateWhen(name, Idle))) << name;
+    const std::vector<std::string> bodies = Pipelined(
+        server, {Request(server, "POST", Path("stage", "/route"), R"({"output": "B", "input": 4})"),
+                 Request(server, "POST", Path("hall", "/route"), R"({"output": "D", "input": 1})"),
+                 Request(server, "GET", Path("hall", "/names")),
+                 Request(server, "GET", "/api/v2/switchers")});
+    ASSERT_EQ(bodies.size(), 4u);
+    EXPECT_EQ(bodies[0], R"({"input":4,"output":"B"})");
+    EXPECT_EQ(bodies[1], R"({"input":1,"output":"D"})");
+    EXPECT_EQ(bodies[2], R"({"inputs":{},"outputs":{}})");
+    EXPECT_EQ(bodies[3], R"({"error":"no such page: /api/v2/switchers"})");
 }
 
 TEST_F(TwoSwitchers, ACorruptPresetFileIsRefusedWithItsLineAndColumnAndLeftUntouched) {

@@ -1,8 +1,14 @@
 // matrix-ctl as a program against matrix-sim as a separate process: over the pseudo-terminal
 // linked as COM1 in a private port map and over TCP on a loopback address of the test's own.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +18,7 @@
 #include "../edid/edid_fixture.h"
 #include "../net/loopback_peer.h"
 #include "../net/private_lan.h"
+#include "support/child_exec.h"
 #include "support/ctl_process.h"
 #include "support/file_text.h"
 #include "support/sim_process.h"
@@ -67,8 +74,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-// A script's hundred switches through one session: one result a line, one connect for
-// them all (the General page's, then the Matrix page's as it takes the link over).
+// A script's hundred switches through one session and a read-back: one result a line, one
+// connect for them all (the General page's, then the Matrix page's as it takes the link over).
 TEST_F(MatrixCtlTest, AShellRoutesAHundredTimesOverOneConnection) {
     StartSim();
     std::string input, expected;
@@ -77,12 +84,82 @@ TEST_F(MatrixCtlTest, AShellRoutesAHundredTimesOverOneConnection) {
         input += "route " + in + " " + out + "\n";
         expected += "input " + in + " to output " + out + "\n";
     }
+    input += "routing\n";
+    expected += "output A: input 4; output B: input 4; output C: input 4; output D: input 4\n";
     const CtlExit shell = RunCtl({"--tcp", ip + ":8000", "shell"}, dir.Path(), 15000, input);
     EXPECT_EQ(shell.code, 0) << shell.err;
     EXPECT_EQ(shell.out, expected);
     const std::string log = SimLog();
     EXPECT_EQ(Count(log, "switch input"), 100u);
     EXPECT_EQ(Count(log, "connection from"), 2u) << log;
+}
+
+// matrix-ctl's shell fed one line at a time: each result is read before the next line goes in,
+// so the test can change the switcher between two commands.
+class CtlShell {
+public:
+    CtlShell(const std::vector<std::string>& args, const std::string& portMap) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ExecProgram(MATRIX_CTL_PATH, args, portMap);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        in_ = in[1];
+        out_ = out[0];
+    }
+    ~CtlShell() {
+        ::close(in_);  // the end of its input ends the session
+        int status = 0;
+        for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::poll(nullptr, 0, 50);
+        if (::waitpid(pid_, &status, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        ::close(out_);
+    }
+
+    // The result line of `command` ("" when none came within 20 s).
+    std::string Run(const std::string& command) {
+        const std::string line = command + "\n";
+        if (::write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string result;
+        for (char c = 0; c != '\n';) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{out_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0 || ::read(out_, &c, 1) != 1)
+                return "";
+            result += c;
+        }
+        return result;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+};
+
+// The switcher gone between two commands of a session, then back: the next command that needs
+// it connects again first, and says why while it cannot. (Over TCP, whose close is there to
+// be read once matrix-sim has ended; a serial port's is told by its reader thread, later.)
+TEST_F(MatrixCtlTest, ASessionConnectsAgainAfterTheSwitcherWasLost) {
+    StartSim({"--routing", "4321"});
+    CtlShell shell({"--tcp", ip + ":8000", "shell"}, dir.Path());
+    EXPECT_EQ(shell.Run("route 1 A"), "input 1 to output A\n");
+    sim.Terminate();
+    EXPECT_EQ(shell.Run("route 2 B"), "error: Connect to Matrix failed! (" + ip + ":8000: connection refused)\n");
+    StartSim({"--routing", "4321"});
+    EXPECT_EQ(shell.Run("route 2 B"), "input 2 to output B\n");
+    sim.Terminate();
+    StartSim({"--routing", "4321"});
+    EXPECT_EQ(shell.Run("route 3 C"), "input 3 to output C\n");
+    EXPECT_EQ(shell.Run("routing"), "output A: input 4; output B: input 3; output C: input 3; output D: input 1\n");
 }
 
 // A session goes on past a bad line and a failed command; each gets its result line, and
