@@ -100,12 +100,12 @@ std::size_t Count(const std::string& text, const std::string& part) {
 std::string LogWhen(const std::string& log, const std::string& part, std::size_t count,
                     int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::string text = ReadText(log);
+    std::string text = FileText(log);
     while (Count(text, part) < count && std::chrono::steady_clock::now() < deadline) {
         QEventLoop wait;
         QTimer::singleShot(20, &wait, &QEventLoop::quit);
         wait.exec();
-        text = ReadText(log);
+        text = FileText(log);
     }
     return text;
 }
@@ -126,7 +126,7 @@ TEST_F(TwoSwitchers, AChangeMadeAtTheSwitcherItselfShowsThroughThePeriodicReadBa
     // who stays on the Matrix page: two read-backs more and not one connection more.
     const std::string hallLog = dir.Path() + "/hall.log";
     const std::string lastQuery = "tx frame: A5 5B 02 01 04";
-    const std::string before = ReadText(hallLog);
+    const std::string before = FileText(hallLog);
     const std::string after = LogWhen(hallLog, lastQuery, Count(before, lastQuery) + 2, 5000);
     EXPECT_EQ(Count(after, lastQuery), Count(before, lastQuery) + 2);
     EXPECT_EQ(Count(after, "connection from"), Count(before, "connection from")) << after;

@@ -1,10 +1,6 @@
 // matrix-ctl as a program against matrix-sim as a separate process: over the pseudo-terminal
 // linked as COM1 in a private port map and over TCP on a loopback address of the test's own.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +14,7 @@
 #include "../edid/edid_fixture.h"
 #include "../net/loopback_peer.h"
 #include "../net/private_lan.h"
-#include "support/child_exec.h"
+#include "support/child_process.h"
 #include "support/ctl_process.h"
 #include "support/file_text.h"
 #include "support/sim_process.h"
@@ -99,50 +95,28 @@ TEST_F(MatrixCtlTest, AShellRoutesAHundredTimesOverOneConnection) {
 class CtlShell {
 public:
     CtlShell(const std::vector<std::string>& args, const std::string& portMap) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ExecProgram(MATRIX_CTL_PATH, args, portMap);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        in_ = in[1];
-        out_ = out[0];
+        if (in_.Open() && out_.Open())
+            ctl_.Start(MATRIX_CTL_PATH, args, {.in = in_.TakeReadEnd(), .out = out_.TakeWriteEnd()},
+                       PortMapEnvironment(portMap));
     }
     ~CtlShell() {
-        ::close(in_);  // the end of its input ends the session
-        int status = 0;
-        for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::poll(nullptr, 0, 50);
-        if (::waitpid(pid_, &status, WNOHANG) == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-        }
-        ::close(out_);
+        in_.CloseWriteEnd();  // the end of its input ends the session
+        ctl_.Wait(5000);
     }
 
     // The result line of `command` ("" when none came within 20 s).
     std::string Run(const std::string& command) {
         const std::string line = command + "\n";
-        if (::write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        if (::write(in_.WriteEnd(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "";
         std::string result;
-        for (char c = 0; c != '\n';) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd ready{out_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0 || ::read(out_, &c, 1) != 1)
-                return "";
-            result += c;
-        }
-        return result;
+        const bool ended = ReadUntil(out_.ReadEnd(), result, Clock::now() + std::chrono::seconds(20),
+                                     [&] { return !result.empty() && result.back() == '\n'; });
+        return ended ? result : "";
     }
 
 private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
+    Pipe in_, out_;
+    ChildProcess ctl_;
 };
 
 // The switcher gone between two commands of a session, then back: the next command that needs
