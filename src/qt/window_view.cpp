@@ -22,10 +22,7 @@ namespace mc {
 
 WindowView::WindowView(Window& window, QWidget* parent, WidgetFactory factory)
     : QWidget(parent), window_(window), keys_(new KeyFilter(window, this)) {
-    QFont viewFont = font();
-    viewFont.setPixelSize(kViewFontPixels);
-    viewFont.setStretch(kViewFontStretch);
-    setFont(viewFont);
+    setFont(ViewFont(font()));
     const DialogTemplate& t = window.Template();
     setFixedSize(UnitsToPixels(t.width, t.height));
     setWindowTitle(ToQString(t.caption));
