@@ -93,10 +93,12 @@ TEST_F(GeneralPageAccessibility, EveryControlHasItsRoleAndName) {
         {kResetGroup, Role::Grouping, "Reset to the factory settings"},
         {kFactoryReset, Role::Button, "Factory Reset"},
         {kDeviceField, Role::StaticText, "Not Known"},
-        // Hidden, still in the tree: the byte logs take the names of their groups.
+        // Hidden at the start, their widgets built once shown: the byte logs take the names of
+        // their groups.
         {kReceivedLog, Role::EditableText, "接收命令"},
         {kSentLog, Role::EditableText, "发送命令"},
     };
+    for (int log : {kReceivedLog, kSentLog}) page->ShowItem(log, true);
     for (const Expected& expected : controls) {
         SCOPED_TRACE(expected.name);
         QAccessibleInterface* node = Node(expected.id);

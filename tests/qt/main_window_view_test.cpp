@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,6 +65,26 @@ TEST_F(MainWindowViewTest, TitleBarAndTabLabelsInTheirColours) {
 
     EXPECT_TRUE(view->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(view->ControlWidget(CMainDlg::kTabLabelIds[2])->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// "FW Upgrade" is wider than its tab at the window's font: it is drawn narrower, whole and
+// centred in the tab, and the tab keeps the window's font (one of its own would cost the
+// start a font engine).
+TEST_F(MainWindowViewTest, TabCaptionWiderThanItsTabIsDrawnNarrowerInTheWindowsFont) {
+    auto* tab = qobject_cast<QLabel*>(view->ControlWidget(CMainDlg::kTabLabelIds[kTabFirmware]));
+    ASSERT_NE(tab, nullptr);
+    ASSERT_GT(tab->fontMetrics().horizontalAdvance(tab->text()), tab->width()) << "nothing to narrow";
+    EXPECT_EQ(tab->font().stretch(), kViewFontStretch);
+
+    // The columns of the caption's white ink: a cut caption runs over both edges.
+    const QImage image = test::Grab(*tab);
+    int left = image.width(), right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) > 200) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, left) << "no caption drawn";
+    EXPECT_TRUE(left > 0 || right < image.width() - 1) << "ink from " << left << " to " << right;
+    EXPECT_LE(std::abs(left + right - (image.width() - 1)), 3) << "ink from " << left << " to " << right;
 }
 
 TEST_F(MainWindowViewTest, TitleButtonsAreSkinnedWithTooltips) {
