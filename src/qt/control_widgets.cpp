@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,7 +109,11 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
         case ControlKind::DropList: {
             auto* combo = new QComboBox(parent);
             if (Has(c, CtlEditable)) {
-                combo->setEditable(true);
+                // Given its line edit, the list becomes editable without setEditable's building
+                // of the drop-down, which waits for its first opening.
+                auto* typed = new QLineEdit(combo);
+                typed->setPalette(combo->palette());
+                combo->setLineEdit(typed);
                 combo->setInsertPolicy(QComboBox::NoInsert);
             }
             return combo;
@@ -124,10 +129,26 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
     return new QWidget(parent);
 }
 
+// Whether a caption fits with room to spare, from its characters' advances alone: the
+// shaping that measures it exactly costs the start more than the rest of the control, and
+// kerning moves a caption of this font by less than the margin.
+bool PlainlyFits(QWidget& widget, const QString& text) {
+    constexpr qreal kKerningMargin = 3;
+    if (qobject_cast<QCheckBox*>(&widget) || qobject_cast<QRadioButton*>(&widget)) return false;
+    const QFontMetricsF metrics(widget.font());
+    qreal width = qobject_cast<QAbstractButton*>(&widget) ? 4 : 0;  // a button's frame
+    for (const QChar character : text) {
+        if (character.isSurrogate()) return false;
+        width += metrics.horizontalAdvance(character);
+    }
+    return width + kKerningMargin <= widget.width();
+}
+
 // The layouts were made for a narrower dialog font: a caption that would be cut is drawn
 // condensed until it fits.
 void FitCaption(QWidget& widget, const QString& text) {
-    if (text.isEmpty() || dynamic_cast<SkinButtonWidget*>(&widget) || dynamic_cast<CondensesOwnCaption*>(&widget))
+    if (text.isEmpty() || dynamic_cast<SkinButtonWidget*>(&widget) || dynamic_cast<CondensesOwnCaption*>(&widget) ||
+        PlainlyFits(widget, text))
         return;
     QFont font = widget.font();
     for (int stretch = font.stretch() > 0 ? font.stretch() : 100; CaptionWidth(widget, text) > widget.width();) {
