@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 
 #include "qt/accessibility.h"
@@ -129,19 +131,33 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
     return new QWidget(parent);
 }
 
+// What a control adds to its caption's width: a push button's frame, a check box's or radio
+// button's indicator and spacing (as the style sizes them, without measuring the text).
+int CaptionFrame(QWidget& widget, const QString& text) {
+    const bool radio = qobject_cast<QRadioButton*>(&widget) != nullptr;
+    if (radio || qobject_cast<QCheckBox*>(&widget)) {
+        QStyleOptionButton option;
+        option.initFrom(&widget);
+        option.text = text;
+        return widget.style()
+            ->sizeFromContents(radio ? QStyle::CT_RadioButton : QStyle::CT_CheckBox, &option, QSize(0, 0), &widget)
+            .width();
+    }
+    return qobject_cast<QAbstractButton*>(&widget) ? 4 : 0;
+}
+
 // Whether a caption fits with room to spare, from its characters' advances alone: the
 // shaping that measures it exactly costs the start more than the rest of the control, and
 // kerning moves a caption of this font by less than the margin.
 bool PlainlyFits(QWidget& widget, const QString& text) {
     constexpr qreal kKerningMargin = 3;
-    if (qobject_cast<QCheckBox*>(&widget) || qobject_cast<QRadioButton*>(&widget)) return false;
     const QFontMetricsF metrics(widget.font());
-    qreal width = qobject_cast<QAbstractButton*>(&widget) ? 4 : 0;  // a button's frame
+    qreal width = CaptionFrame(widget, text) + kKerningMargin;
     for (const QChar character : text) {
         if (character.isSurrogate()) return false;
         width += metrics.horizontalAdvance(character);
     }
-    return width + kKerningMargin <= widget.width();
+    return width <= widget.width();
 }
 
 // The layouts were made for a narrower dialog font: a caption that would be cut is drawn
@@ -254,8 +270,7 @@ QWidget* CreateControlWidget(const Control& control, QWidget* parent) {
 
 int CaptionWidth(QWidget& widget, const QString& text) {
     if (qobject_cast<QCheckBox*>(&widget) || qobject_cast<QRadioButton*>(&widget)) return widget.sizeHint().width();
-    const int textWidth = widget.fontMetrics().horizontalAdvance(text);
-    return qobject_cast<QAbstractButton*>(&widget) ? textWidth + 4 : textWidth;  // a button's frame
+    return widget.fontMetrics().horizontalAdvance(text) + CaptionFrame(widget, text);
 }
 
 void ApplyControlState(QWidget& widget, const Control& c, ControlChange change) {
