@@ -1,6 +1,7 @@
 #include "platform/port_map.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -59,10 +60,12 @@ std::string DefaultPortDevice(int portNumber) {
 
 std::string PortDevicePath(int portNumber) {
     if (!ValidPort(portNumber)) return "";
-    if (std::string folder = PortMapDirectory(); !folder.empty()) {
-        fs::path entry = fs::path(folder) / EntryName(portNumber);
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(entry, ec))) return entry.string();  // a dangling link too
+    // The listing asks this of every port: a plain lstat, without a path object's parsing.
+    if (std::string entry = PortMapDirectory(); !entry.empty()) {
+        if (entry.back() != '/') entry += '/';
+        entry += EntryName(portNumber);
+        struct stat link{};
+        if (lstat(entry.c_str(), &link) == 0) return entry;  // a dangling link too
     }
     return DefaultPortDevice(portNumber);
 }

@@ -2,19 +2,17 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <string_view>
-#include <system_error>
 
 namespace mc {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kPortUnknown = 0;  // the kernel's type for a ttyS with no UART
 
-bool IsCharacterDevice(const fs::path& path) {
+bool IsCharacterDevice(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
@@ -30,7 +28,7 @@ bool IsPlatformSerialName(const std::string& name) {
 // kernel layout) hiding the port would leave the operator no way to choose it, while the
 // open at Connect still tells whether it works.
 bool HasUart(const std::string& deviceName, const std::string& sysRoot) {
-    std::ifstream typeFile(fs::path(sysRoot) / "class" / "tty" / deviceName / "type");
+    std::ifstream typeFile(sysRoot + "/class/tty/" + deviceName + "/type");
     int type = kPortUnknown;
     if (!(typeFile >> type)) return true;
     return type != kPortUnknown;
@@ -42,10 +40,10 @@ bool HasUart(const std::string& deviceName, const std::string& sysRoot) {
 // device is resolved link by link.
 bool DevicePresent(const std::string& devicePath, const std::string& sysRoot) {
     if (!IsCharacterDevice(devicePath)) return false;
-    std::error_code ec;
-    const fs::path device = fs::canonical(devicePath, ec);
-    if (ec) return false;
-    const std::string name = device.filename().string();
+    char resolved[PATH_MAX];
+    if (!realpath(devicePath.c_str(), resolved)) return false;
+    const std::string_view device = resolved;
+    const std::string name(device.substr(device.rfind('/') + 1));
     return !IsPlatformSerialName(name) || HasUart(name, sysRoot);
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 
 #include "qt/accessibility.h"
@@ -108,7 +111,11 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
         case ControlKind::DropList: {
             auto* combo = new QComboBox(parent);
             if (Has(c, CtlEditable)) {
-                combo->setEditable(true);
+                // Given its line edit, the list becomes editable without setEditable's building
+                // of the drop-down, which waits for its first opening.
+                auto* typed = new QLineEdit(combo);
+                typed->setPalette(combo->palette());
+                combo->setLineEdit(typed);
                 combo->setInsertPolicy(QComboBox::NoInsert);
             }
             return combo;
@@ -124,10 +131,40 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
     return new QWidget(parent);
 }
 
+// What a control adds to its caption's width: a push button's frame, a check box's or radio
+// button's indicator and spacing (as the style sizes them, without measuring the text).
+int CaptionFrame(QWidget& widget, const QString& text) {
+    const bool radio = qobject_cast<QRadioButton*>(&widget) != nullptr;
+    if (radio || qobject_cast<QCheckBox*>(&widget)) {
+        QStyleOptionButton option;
+        option.initFrom(&widget);
+        option.text = text;
+        return widget.style()
+            ->sizeFromContents(radio ? QStyle::CT_RadioButton : QStyle::CT_CheckBox, &option, QSize(0, 0), &widget)
+            .width();
+    }
+    return qobject_cast<QAbstractButton*>(&widget) ? 4 : 0;
+}
+
+// Whether a caption fits with room to spare, from its characters' advances alone: the
+// shaping that measures it exactly costs the start more than the rest of the control, and
+// kerning moves a caption of this font by less than the margin.
+bool PlainlyFits(QWidget& widget, const QString& text) {
+    constexpr qreal kKerningMargin = 3;
+    const QFontMetricsF metrics(widget.font());
+    qreal width = CaptionFrame(widget, text) + kKerningMargin;
+    for (const QChar character : text) {
+        if (character.isSurrogate()) return false;
+        width += metrics.horizontalAdvance(character);
+    }
+    return width <= widget.width();
+}
+
 // The layouts were made for a narrower dialog font: a caption that would be cut is drawn
 // condensed until it fits.
 void FitCaption(QWidget& widget, const QString& text) {
-    if (text.isEmpty() || dynamic_cast<SkinButtonWidget*>(&widget) || dynamic_cast<CondensesOwnCaption*>(&widget))
+    if (text.isEmpty() || dynamic_cast<SkinButtonWidget*>(&widget) || dynamic_cast<CondensesOwnCaption*>(&widget) ||
+        PlainlyFits(widget, text))
         return;
     QFont font = widget.font();
     for (int stretch = font.stretch() > 0 ? font.stretch() : 100; CaptionWidth(widget, text) > widget.width();) {
@@ -233,8 +270,7 @@ QWidget* CreateControlWidget(const Control& control, QWidget* parent) {
 
 int CaptionWidth(QWidget& widget, const QString& text) {
     if (qobject_cast<QCheckBox*>(&widget) || qobject_cast<QRadioButton*>(&widget)) return widget.sizeHint().width();
-    const int textWidth = widget.fontMetrics().horizontalAdvance(text);
-    return qobject_cast<QAbstractButton*>(&widget) ? textWidth + 4 : textWidth;  // a button's frame
+    return widget.fontMetrics().horizontalAdvance(text) + CaptionFrame(widget, text);
 }
 
 void ApplyControlState(QWidget& widget, const Control& c, ControlChange change) {

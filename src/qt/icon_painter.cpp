@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <algorithm>
 #include <iterator>
 
@@ -178,16 +179,23 @@ const IconDrawing* Find(int icon) {
 
 bool HasIconDrawing(int icon) { return Find(icon) != nullptr; }
 
+// Drawn once a size: the same icon stands on the page twice, and skinned buttons draw theirs
+// at every paint.
 QPixmap IconPixmap(int icon, QSize size) {
     const IconDrawing* drawing = Find(icon);
     if (!drawing || size.isEmpty()) return {};
-    QPixmap pixmap(size);
+    const QString key = QStringLiteral("mc-icon-%1-%2x%3").arg(icon).arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = QPixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const int side = std::min(size.width(), size.height());
     const QRectF square((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side);
     drawing->draw(painter, square);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

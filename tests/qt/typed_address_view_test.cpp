@@ -1,5 +1,7 @@
 // The "Matrix  IP" list on screen takes a typed address as well as a found one.
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -28,6 +30,26 @@ TEST_F(GeneralPageTest, MatrixIpListTakesTypedTextAndShowsFoundDevices) {
     EXPECT_EQ(list->count(), 1);
     EXPECT_EQ(list->currentText().toStdString(), kDeviceAddress);
     EXPECT_EQ(state.deviceMac, "001C91054401");
+}
+
+// The list is given its line edit rather than made editable, so that its drop-down waits for
+// its first opening: opened, it is the drop-down of a list made editable the usual way.
+TEST_F(GeneralPageTest, MatrixIpListDropsDownAsAnEditableList) {
+    OpenPage();
+    WindowView view(*page);
+    auto* list = qobject_cast<QComboBox*>(view.ControlWidget(kIpList));
+    ASSERT_NE(list, nullptr);
+    QComboBox usual;
+    usual.setEditable(true);
+
+    ASSERT_NE(list->completer(), nullptr);  // found addresses still complete what is typed
+    EXPECT_EQ(list->completer()->completionMode(), usual.completer()->completionMode());
+    EXPECT_EQ(list->completer()->caseSensitivity(), usual.completer()->caseSensitivity());
+    EXPECT_STREQ(list->view()->itemDelegate()->metaObject()->className(),
+                 usual.view()->itemDelegate()->metaObject()->className());
+    EXPECT_EQ(list->view()->verticalScrollBarPolicy(), usual.view()->verticalScrollBarPolicy());
+    EXPECT_EQ(list->focusPolicy(), usual.focusPolicy());
+    EXPECT_EQ(list->lineEdit()->hasFrame(), usual.lineEdit()->hasFrame());
 }
 
 }  // namespace

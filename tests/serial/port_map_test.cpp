@@ -12,6 +12,24 @@
 namespace mc {
 namespace {
 
+// Restores one environment variable when it goes.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 TEST(PortMap, NumbersWithoutAnEntryUseTheFixedTable) {
     test::ScopedPortMap map;
     const struct {
@@ -33,6 +51,10 @@ TEST(PortMap, AnEntryWinsEvenWhenItLeadsNowhere) {
     EXPECT_EQ(PortDevicePath(5), map.Folder() + "/COM5");
     EXPECT_EQ(PortDevicePath(6), map.Folder() + "/COM6");
     EXPECT_EQ(PortDevicePath(7), "/dev/ttyUSB2");
+    {
+        const ScopedEnv slashed("MATRIX_PORT_MAP", (map.Folder() + "/").c_str());
+        EXPECT_EQ(PortDevicePath(5), map.Folder() + "/COM5");  // one slash between folder and entry
+    }
 
     ASSERT_TRUE(LinkPort(5, "/dev/zero", &error)) << error;  // replaces the entry
     EXPECT_EQ(std::filesystem::read_symlink(map.Folder() + "/COM5"), "/dev/zero");
@@ -40,23 +62,6 @@ TEST(PortMap, AnEntryWinsEvenWhenItLeadsNowhere) {
     EXPECT_FALSE(error.empty());
 }
 
-// Restores one environment variable when it goes.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        if (value != nullptr) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(PortMap, FolderComesFromOverrideThenConfigHomeThenHome) {
     const struct {
