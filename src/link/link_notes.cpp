@@ -10,7 +10,7 @@ namespace {
 // One listener per user-interface thread: a server runs one program on each.
 struct Hearer {
     LinkNoteListener listener;
-    std::string lastFact;  // the fact told last, while nothing else was told since
+    std::string lastFact;  // the fact told last
 };
 
 Hearer& ThisThreads() {
@@ -24,8 +24,10 @@ void SetLinkNoteListener(LinkNoteListener listener) { ThisThreads() = Hearer{std
 
 void NoteLink(bool failure, std::string text) {
     Hearer& hearer = ThisThreads();
-    if (!failure && text == hearer.lastFact) return;
-    hearer.lastFact = failure ? std::string() : text;
+    if (!failure) {
+        if (text == hearer.lastFact) return;
+        hearer.lastFact = text;
+    }
     if (hearer.listener) hearer.listener(LinkNote{failure, std::move(text)});
 }
 

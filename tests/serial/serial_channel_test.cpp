@@ -125,20 +125,24 @@ TEST_F(SerialChannelTest, NumbersWithoutADeviceDoNotOpenAndHoldNothing) {
     EXPECT_TRUE(Open(*ports.CreateChannel()));
 }
 
-// Every page reopens its port: the device a number stands for is told once, and again
-// only after a failure came between.
-TEST_F(SerialChannelTest, TheOpenedDeviceIsToldOnceUntilAFailure) {
+// Every page reopens its port, and one page may try while the page before still holds it:
+// the device a number stands for is told once, failures or not, and again only once another
+// device was told.
+TEST_F(SerialChannelTest, TheOpenedDeviceIsToldOnceWhileItHolds) {
     ASSERT_TRUE(LinkPort(7, map.Folder() + "/gone"));
+    test::PtyPeer other{4};
     std::vector<std::string> notes;
     SetLinkNoteListener([&notes](const LinkNote& note) { notes.push_back(note.text); });
     const std::string opened = "COM3 opened " + peer.PortPath();
     ASSERT_TRUE(Open(*channel));
     ASSERT_TRUE(Open(*channel));
-    EXPECT_EQ(notes, std::vector<std::string>{opened});
     EXPECT_FALSE(Open(*channel, 7));
     ASSERT_TRUE(Open(*channel));
-    ASSERT_EQ(notes.size(), 3u);
-    EXPECT_EQ(notes.back(), opened);
+    EXPECT_EQ(notes.size(), 2u);
+    ASSERT_TRUE(Open(*channel, 4));
+    ASSERT_TRUE(Open(*channel));
+    EXPECT_EQ(notes, (std::vector<std::string>{opened, "COM7 (" + map.Folder() + "/COM7): no such file or directory",
+                                               "COM4 opened " + other.PortPath(), opened}));
     SetLinkNoteListener(nullptr);
 }
 
