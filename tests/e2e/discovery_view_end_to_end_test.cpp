@@ -11,7 +11,7 @@
 #include "app/box_dlg.h"
 #include "e2e/program_under_test.h"
 
-namespace mc::test {
+namespace mc::test::discovery_view_end_to_end {
 namespace {
 
 using namespace mc::general;
@@ -99,4 +99,4 @@ TEST(DiscoveryViewEndToEnd, SearchListsTheDeviceAndTheDialogMovesItToAStaticAddr
 }
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::discovery_view_end_to_end

@@ -11,7 +11,7 @@
 #include "e2e/program_under_test.h"
 #include "edid/edid_ids.h"
 
-namespace mc::test {
+namespace mc::test::edid_view_end_to_end {
 namespace {
 
 using namespace mc::edid;
@@ -113,4 +113,4 @@ TEST_P(EdidViewEndToEnd, CopyRefusesAnOutputWithoutDisplayAndTakesTheEdidOfOneWi
 INSTANTIATE_TEST_SUITE_P(Links, EdidViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName);
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::edid_view_end_to_end

@@ -15,7 +15,7 @@
 #include "matrix/output_table.h"
 #include "support/real_links.h"
 
-namespace mc::test {
+namespace mc::test::end_to_end {
 namespace {
 
 using namespace mc::matrix;
@@ -100,4 +100,4 @@ TEST(MatrixPageEndToEnd, ReadsBackAndSwitchesOverTheSerialLineHandedOver) {
 }
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::end_to_end

@@ -94,8 +94,8 @@ TEST_F(GeneralPageAccessibility, EveryControlHasItsRoleAndName) {
         {kFactoryReset, Role::Button, "Factory Reset"},
         {kDeviceField, Role::StaticText, "Not Known"},
         // Hidden, still in the tree: the byte logs take the names of their groups.
-        {kReceivedLog, Role::EditableText, "接收命令"},
-        {kSentLog, Role::EditableText, "发送命令"},
+        {general::kReceivedLog, Role::EditableText, "接收命令"},
+        {general::kSentLog, Role::EditableText, "发送命令"},
     };
     for (const Expected& expected : controls) {
         SCOPED_TRACE(expected.name);

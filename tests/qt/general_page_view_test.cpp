@@ -41,8 +41,8 @@ TEST_F(GeneralPageViewTest, ShowsItsCaptions) {
         EXPECT_EQ(CaptionOf(view.ControlWidget(id)).toStdString(), caption);
     }
     EXPECT_TRUE(view.ControlWidget(kIrCheck)->isHidden()) << "IR control stays hidden";
-    EXPECT_TRUE(view.ControlWidget(kReceivedLog)->isHidden());
-    EXPECT_TRUE(view.ControlWidget(kSentLog)->isHidden());
+    EXPECT_TRUE(view.ControlWidget(general::kReceivedLog)->isHidden());
+    EXPECT_TRUE(view.ControlWidget(general::kSentLog)->isHidden());
 }
 
 TEST_F(GeneralPageViewTest, StatusLinesAreGreenWhenConnectedAndRedOtherwise) {

@@ -23,7 +23,7 @@ TEST_F(MatrixPageViewTest, ShowsFourGroupsOfFourInputs) {
     WindowView view(*page);
     for (const OutputRow& out : kOutputs) {
         SCOPED_TRACE(out.caption);
-        const bool shownOutput = out.number <= kShownPorts;
+        const bool shownOutput = out.number <= matrix::kShownPorts;
         auto* group = qobject_cast<QGroupBox*>(view.ControlWidget(out.groupBox));
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->title().toStdString(), out.caption);
@@ -34,7 +34,7 @@ TEST_F(MatrixPageViewTest, ShowsFourGroupsOfFourInputs) {
             auto* button = qobject_cast<QAbstractButton*>(view.ControlWidget(out.inputs[n - 1]));
             ASSERT_NE(button, nullptr);
             EXPECT_EQ(button->text().toStdString(), std::to_string(n));
-            EXPECT_EQ(!button->isHidden(), shownOutput && n <= kShownPorts);
+            EXPECT_EQ(!button->isHidden(), shownOutput && n <= matrix::kShownPorts);
         }
         if (!shownOutput) continue;
         // The pair sits below inputs 1-4, where inputs 6 and 7 would be.
@@ -43,8 +43,8 @@ TEST_F(MatrixPageViewTest, ShowsFourGroupsOfFourInputs) {
         EXPECT_EQ(view.ControlWidget(out.previous)->geometry(), view.ControlWidget(out.inputs[5])->geometry());
         EXPECT_EQ(view.ControlWidget(out.next)->geometry(), view.ControlWidget(out.inputs[6])->geometry());
     }
-    EXPECT_FALSE(Shown(view, kReceivedLog));
-    EXPECT_FALSE(Shown(view, kSentLog));
+    EXPECT_FALSE(Shown(view, matrix::kReceivedLog));
+    EXPECT_FALSE(Shown(view, matrix::kSentLog));
     EXPECT_EQ(view.ControlWidget(Out('A').previous)->toolTip().toStdString(), "Previous input");
     EXPECT_EQ(view.ControlWidget(Out('A').next)->toolTip().toStdString(), "Next input");
 }
