@@ -9,14 +9,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -26,9 +24,16 @@
 
 #include "../tests/serial/pty_peer.h"
 #include "figures.h"
+#include "support/child_process.h"
+#include "support/file_text.h"
 
 namespace mc::bench {
 namespace {
+
+using test::ChildProcess;
+using test::FileText;
+using test::Pipe;
+using test::ReadUntil;
 
 constexpr int kStartRuns = 15;  // of each program, alternated
 constexpr int kStartLimitMs = 10000;
@@ -38,13 +43,6 @@ double Monotonic() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Each thread's time on a CPU from its schedstat, in seconds (ns resolution).
@@ -92,51 +90,26 @@ double RssMegabytes(pid_t pid) {
     return 0;
 }
 
-void StopChild(pid_t pid, int signal) {
-    ::kill(pid, signal);
-    int status = 0;
-    for (int i = 0; i < 300 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-}
-
 // An Xvfb display of the benchmark's own, on a number the server picks.
 class Display {
 public:
     Display() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::fcntl(fds[1], F_SETFD, 0);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        readEnd_ = fds[0];
-        // The number and then its newline; the server stops if it cannot write them.
-        std::string number;
-        char c = 0;
-        pollfd p{readEnd_, POLLIN, 0};
-        while (::poll(&p, 1, kStartLimitMs) == 1 && ::read(readEnd_, &c, 1) == 1 && c != '\n') number += c;
-        if (c == '\n' && !number.empty()) name_ = ":" + number;
+        // The number and then its newline, on its stdout; the server stops if it cannot write
+        // them. The pipe stays open while it runs, so that nothing it writes later breaks it.
+        if (!number_.Open() ||
+            !xvfb_.Start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+                         {.out = number_.TakeWriteEnd()}))
+            return;
+        std::string said;
+        ReadUntil(number_.ReadEnd(), said, test::Clock::now() + std::chrono::milliseconds(kStartLimitMs),
+                  [&] { return said.find('\n') != std::string::npos; });
+        if (said.size() > 1 && said.back() == '\n') name_ = ":" + said.substr(0, said.size() - 1);
     }
-    ~Display() {
-        if (pid_ > 0) StopChild(pid_, SIGTERM);
-        if (readEnd_ >= 0) ::close(readEnd_);
-    }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
     const std::string& Name() const { return name_; }
 
 private:
-    pid_t pid_ = -1;
-    int readEnd_ = -1;
+    Pipe number_;
+    ChildProcess xvfb_;
     std::string name_;
 };
 
@@ -179,70 +152,43 @@ private:
 };
 
 struct Program {
-    pid_t pid = -1;
-    int errFd = -1;
+    ChildProcess child;
+    Pipe errors;
     std::string err;  // read so far
 
     // The monotonic time of the first paint, as the program reports it; 0 when it does not.
     double FirstPaint(double until) {
-        for (;;) {
+        const auto painted = [&] {
             const std::size_t at = err.find("first paint at ");
-            if (at != std::string::npos && err.find('\n', at) != std::string::npos) return std::stod(err.substr(at + 15));
-            const int left = static_cast<int>((until - Monotonic()) * 1000);
-            pollfd p{errFd, POLLIN, 0};
-            if (left <= 0 || ::poll(&p, 1, left) != 1) return 0;
-            char buffer[512];
-            const ssize_t n = ::read(errFd, buffer, sizeof buffer);
-            if (n <= 0) return 0;
-            err.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    void Stop() {
-        StopChild(pid, SIGTERM);
-        ::close(errFd);
+            return at != std::string::npos && err.find('\n', at) != std::string::npos;
+        };
+        const auto left = std::chrono::milliseconds(static_cast<long>((until - Monotonic()) * 1000));
+        ReadUntil(errors.ReadEnd(), err, test::Clock::now() + left, painted);
+        return painted() ? std::stod(err.substr(err.find("first paint at ") + 15)) : 0;
     }
 };
 
-Program Start(const char* path, const std::string& display) {
-    int err[2];
-    if (::pipe2(err, O_CLOEXEC) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(err[1], STDERR_FILENO);
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("MATRIX_REPORT_FIRST_PAINT", "1", 1);
-        char* argv[] = {const_cast<char*>(path), nullptr};
-        ::execv(path, argv);
-        ::_exit(127);
-    }
-    ::close(err[1]);
-    return {pid, err[0], {}};
+// Starts `path` on `display` into `program`; false when there is no child.
+bool Start(Program& program, const char* path, const std::string& display) {
+    return program.errors.Open() &&
+           program.child.Start(path, {}, {.err = program.errors.TakeWriteEnd()},
+                               {{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"MATRIX_REPORT_FIRST_PAINT", "1"}});
 }
 
 // strace counting the system calls of `pid` and its threads until stopped.
 class SyscallCount {
 public:
     explicit SyscallCount(pid_t pid) : output_("/tmp/mc-bench-strace-" + std::to_string(pid)) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDERR_FILENO);
-            const std::string target = std::to_string(pid);
-            ::execlp("strace", "strace", "-c", "-f", "-p", target.c_str(), "-o", output_.c_str(),
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        strace_.Start("strace", {"-c", "-f", "-p", std::to_string(pid), "-o", output_},
+                      {.err = ::open("/dev/null", O_WRONLY | O_CLOEXEC)});
     }
     // The calls counted; -1 without strace. The summary's total line ends "... total".
     long Stop() {
-        if (pid_ <= 0) return -1;
-        int status = 0;
-        ::kill(pid_, SIGINT);
-        ::waitpid(pid_, &status, 0);
+        if (!strace_.Running()) return -1;
+        const int code = strace_.Stop(SIGINT, kStartLimitMs);
         const std::string summary = FileText(output_);
         ::unlink(output_.c_str());
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return -1;  // no strace to run
+        if (code == 127) return -1;  // no strace to run
         std::istringstream lines(summary);
         for (std::string line; std::getline(lines, line);) {
             if (line.find(" total") == std::string::npos) continue;
@@ -255,7 +201,7 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
+    ChildProcess strace_;
     std::string output_;
 };
 
@@ -275,11 +221,12 @@ Subject MakeSubject(const char* path, const std::string& name) {
 
 bool TimeStart(Subject& subject, const std::string& display, MapWatch& maps) {
     const double exec = Monotonic();
-    Program program = Start(subject.path, display);
+    Program program;
+    const bool started = Start(program, subject.path, display);
     const double until = exec + kStartLimitMs / 1000.0;
-    const double mapped = program.pid > 0 ? maps.NextMap(until) : 0;
+    const double mapped = started ? maps.NextMap(until) : 0;
     const double painted = mapped > 0 ? program.FirstPaint(until) : 0;
-    if (program.pid > 0) program.Stop();
+    program.child.Stop();
     if (painted == 0) {
         std::printf("GUI: %s did not map and paint a window: %s\n", subject.path, program.err.c_str());
         return false;
@@ -291,22 +238,21 @@ bool TimeStart(Subject& subject, const std::string& display, MapWatch& maps) {
 
 // Both programs at rest over the same period.
 bool TimeRest(std::vector<Subject*> subjects, const std::string& display, int restSeconds) {
-    std::vector<Program> programs;
+    // Each stopped when it goes out of scope, at the latest.
+    std::vector<std::unique_ptr<Program>> programs;
     for (Subject* subject : subjects) {
-        programs.push_back(Start(subject->path, display));
-        if (programs.back().pid <= 0 || programs.back().FirstPaint(Monotonic() + kStartLimitMs / 1000.0) == 0) {
+        Program& program = *programs.emplace_back(std::make_unique<Program>());
+        if (!Start(program, subject->path, display) || program.FirstPaint(Monotonic() + kStartLimitMs / 1000.0) == 0) {
             std::printf("GUI: %s did not start\n", subject->path);
-            for (Program& program : programs)
-                if (program.pid > 0) program.Stop();
             return false;
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
     std::vector<std::unique_ptr<SyscallCount>> counts;
     std::vector<CpuTime> cpu;
-    for (const Program& program : programs) {
-        counts.push_back(std::make_unique<SyscallCount>(program.pid));
-        cpu.emplace_back(program.pid);
+    for (const auto& program : programs) {
+        counts.push_back(std::make_unique<SyscallCount>(program->child.Pid()));
+        cpu.emplace_back(program->child.Pid());
     }
     const double restStart = Monotonic();
     for (int second = 0; second < restSeconds; ++second) {
@@ -317,8 +263,8 @@ bool TimeRest(std::vector<Subject*> subjects, const std::string& display, int re
     for (std::size_t i = 0; i < programs.size(); ++i) {
         subjects[i]->cpu.runs.push_back(100.0 * cpu[i].Seconds() / rested);
         if (const long calls = counts[i]->Stop(); calls >= 0) subjects[i]->syscalls.runs.push_back(calls / rested);
-        subjects[i]->rss.runs.push_back(RssMegabytes(programs[i].pid));
-        programs[i].Stop();
+        subjects[i]->rss.runs.push_back(RssMegabytes(programs[i]->child.Pid()));
+        programs[i]->child.Stop();
     }
     return true;
 }

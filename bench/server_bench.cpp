@@ -14,9 +14,9 @@
 
 #include "../tests/net/loopback_peer.h"
 #include "../tests/serial/pty_peer.h"
-#include "../tests/server/server_process.h"
 #include "ctl_commands.h"
 #include "figures.h"
+#include "support/server_process.h"
 #include "support/sim_process.h"
 
 namespace mc::bench {

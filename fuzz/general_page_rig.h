@@ -36,7 +36,7 @@ public:
     void Unplug(int comPort) { ports_.Unplug(comPort); }
 
     std::unique_ptr<SerialChannel> CreateChannel() override {
-        auto channel = std::make_unique<Watched>(ports_.CreateChannel());
+        std::unique_ptr<SerialChannel> channel = ports_.CreateChannel();
         last_ = channel.get();
         return channel;
     }
@@ -45,26 +45,8 @@ public:
     bool ReaderRunning() const { return last_ && last_->ReaderAlive(); }
 
 private:
-    class Watched : public SerialChannel {
-    public:
-        explicit Watched(std::unique_ptr<SerialChannel> inner) : inner_(std::move(inner)) {}
-        bool OpenPort(Window& owner, int portNumber, int baud, char parity, int dataBits,
-                      int stopBits, int eventMask, int writeBufferSize) override {
-            return inner_->OpenPort(owner, portNumber, baud, parity, dataBits, stopBits, eventMask,
-                                    writeBufferSize);
-        }
-        bool StartReader() override { return inner_->StartReader(); }
-        void WriteBytes(std::span<const std::uint8_t> bytes) override { inner_->WriteBytes(bytes); }
-        void StopReader() override { inner_->StopReader(); }
-        bool IsOpen() const override { return inner_->IsOpen(); }
-        bool ReaderAlive() const override { return inner_->ReaderAlive(); }
-
-    private:
-        std::unique_ptr<SerialChannel> inner_;
-    };
-
     sim::SimSerialPorts ports_;
-    Watched* last_ = nullptr;
+    SerialChannel* last_ = nullptr;
 };
 
 // The target opens the page with the harness's ConnectSerial or ChooseTcp, then runs its

@@ -78,12 +78,10 @@ protected:
     virtual void OnTcpConnectEnded() {}
     // ConnectDevice with the page's socket message and an empty receive buffer.
     void Connect(const std::optional<std::string>& matrixIpText = std::nullopt);
-    // True while the page's last connect has neither completed nor failed, and began less
-    // than kConnectPatienceMs ago. On a slow link the handshake outlasts the link checks'
-    // 100 and 150 ms; a check that finds the connect still under way waits for it.
-    bool TcpConnectUnderWay() const;
     static constexpr int kConnectPatienceMs = 3000;
-    // While the connect is under way, keeps `check` to run once it has ended, or once
+    // On a slow link the handshake outlasts the link checks' 100 and 150 ms: while the
+    // page's last connect has neither completed nor failed, and began less than
+    // kConnectPatienceMs ago, keeps `check` to run once it has ended, or once
     // kConnectPatienceMs have passed since it began (tcpConnected still 0), and says so.
     bool WaitForConnect(std::function<void()> check);
 
@@ -141,6 +139,8 @@ protected:
     TcpFrameBuffer tcpRx_;
 
 private:
+    bool TcpConnectUnderWay() const;
+
     MessageId socketMessage_;
     bool connectUnderWay_ = false;
     std::int64_t connectStartMs_ = 0;

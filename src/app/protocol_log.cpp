@@ -7,19 +7,13 @@
 
 #include "app/main_dlg.h"
 #include "link/app_state.h"
+#include "link/hex_log.h"
 #include "platform/event_loop.h"
 #include "platform/window.h"
 
 namespace mc {
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // The bytes of a line of "%02X " texts; nothing for a line that is not one (the EDID page
 // writes a file's description into its sent log too).

@@ -186,7 +186,7 @@ void CGeneralPage::DropTcp() {
 
 void CGeneralPage::OnConnectCheck(int timerId) {
     KillTimer(timerId);
-    if (state_.tcpConnected == 0 && TcpConnectUnderWay()) return SetTimer(timerId, kConnectRecheckMs);
+    if (state_.tcpConnected == 0 && WaitForConnect([this, timerId] { OnConnectCheck(timerId); })) return;
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
         Send(BuildFrame(command::kBeepState));
@@ -233,7 +233,8 @@ void CGeneralPage::OpenConfig() {
 
 void CGeneralPage::ResumeLink() {
     if (state_.TcpMode()) {
-        if (state_.tcpConnected == 0 && !TcpConnectUnderWay()) ShowTimedNotice(kConnectFailed, kNoticeMs);
+        if (state_.tcpConnected == 0 && !WaitForConnect([this] { ResumeLink(); }))
+            ShowTimedNotice(kConnectFailed, kNoticeMs);
         return;
     }
     if (state_.comOpen == 0) {

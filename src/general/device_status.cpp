@@ -65,7 +65,7 @@ void CGeneralPage::OnSerialFirstQuery(int timerId) {
 
 void CGeneralPage::OnStatusConnectCheck(int timerId) {
     KillTimer(timerId);
-    if (state_.tcpConnected == 0 && TcpConnectUnderWay()) return SetTimer(timerId, kConnectRecheckMs);
+    if (state_.tcpConnected == 0 && WaitForConnect([this, timerId] { OnStatusConnectCheck(timerId); })) return;
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
         Send(BuildFrame(command::kIrState));

@@ -61,8 +61,6 @@ inline constexpr int kLastQueryTimer = 38;
 inline constexpr int kStatusConnectTimer = 45;   // TCP Status: connect check
 inline constexpr int kStatusFirstQueryTimer = 46;
 inline constexpr int kConnectCheckTimer = 47;    // TCP Connect button: connect check
-// A connect check that finds the connect still under way looks again this much later.
-inline constexpr int kConnectRecheckMs = 100;
 inline constexpr int kNoticeCloseTimer = 55;
 inline constexpr int kStatusAnimTimer = 60;
 inline constexpr int kPortListTimer = 66;

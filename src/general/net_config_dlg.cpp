@@ -21,10 +21,6 @@ constexpr WPARAM kNotifyConfirmed = 1;
 
 bool Contains(std::span<const int> ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
-int HexValue(char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10; }
-
 // The pieces of `text` between dots: up to `count`, the last one taking the rest.
 std::vector<std::string> SplitAtDots(const std::string& text, std::size_t count) {
     std::vector<std::string> parts;
@@ -129,11 +125,11 @@ std::optional<NetConfigSettings> CNetConfigDlg::ReadFields(std::string& refusal)
     }
     for (std::size_t i = 0; i < kMacEdits.size(); ++i) {
         const std::string& text = ItemText(kMacEdits[i]);
-        if (text.size() != 2 || !IsHexDigit(text[0]) || !IsHexDigit(text[1])) {
+        if (text.size() != 2 || HexDigit(text[0]) < 0 || HexDigit(text[1]) < 0) {
             refusal = "MAC field " + std::to_string(i + 1) + " needs 2 hex digits!";
             return std::nullopt;
         }
-        settings.newMac[i] = static_cast<std::uint8_t>(HexValue(text[0]) << 4 | HexValue(text[1]));
+        settings.newMac[i] = static_cast<std::uint8_t>(HexDigit(text[0]) << 4 | HexDigit(text[1]));
     }
     return settings;
 }

@@ -4,6 +4,13 @@
 
 namespace mc {
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 // Every byte a page receives or sends passes here, so no formatted printing.
 char* WriteHexByte(char* out, std::uint8_t b) {
     static constexpr char kDigits[] = "0123456789ABCDEF";

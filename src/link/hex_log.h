@@ -1,6 +1,6 @@
 #pragma once
 // The byte logs of a page: two multi-line edit controls showing bytes as "%02X " with a
-// line break after each 13 bytes. A log whose control is missing from the window's template
+// line break after each 13 bytes; and the hex digit that such text is read back by. A log whose control is missing from the window's template
 // is skipped, so a page without logs can still send and receive.
 
 #include <cstdint>
@@ -12,6 +12,8 @@ namespace mc {
 
 class Window;
 
+// The value of a hex digit of either case; -1 for any other character.
+int HexDigit(char c);
 // "%02X " of one byte.
 std::string HexByteText(std::uint8_t b);
 // The same three characters written at `out`, without a string; returns their end.

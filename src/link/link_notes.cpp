@@ -8,17 +8,25 @@ namespace mc {
 namespace {
 
 // One listener per user-interface thread: a server runs one program on each.
-LinkNoteListener& Listener() {
-    thread_local LinkNoteListener listener;
-    return listener;
+struct Hearer {
+    LinkNoteListener listener;
+    std::string lastFact;  // the fact told last, while nothing else was told since
+};
+
+Hearer& ThisThreads() {
+    thread_local Hearer hearer;
+    return hearer;
 }
 
 }  // namespace
 
-void SetLinkNoteListener(LinkNoteListener listener) { Listener() = std::move(listener); }
+void SetLinkNoteListener(LinkNoteListener listener) { ThisThreads() = Hearer{std::move(listener), {}}; }
 
 void NoteLink(bool failure, std::string text) {
-    if (Listener()) Listener()(LinkNote{failure, std::move(text)});
+    Hearer& hearer = ThisThreads();
+    if (!failure && text == hearer.lastFact) return;
+    hearer.lastFact = failure ? std::string() : text;
+    if (hearer.listener) hearer.listener(LinkNote{failure, std::move(text)});
 }
 
 std::string AddressText(const std::string& address, int port) {

@@ -19,6 +19,8 @@ using LinkNoteListener = std::function<void(const LinkNote&)>;
 
 // Who hears the notes of this thread from now on; none (the default): nobody.
 void SetLinkNoteListener(LinkNoteListener listener);
+// A fact is told once while it holds: every page reopens its port, and "COM1 opened
+// /dev/ttyUSB0" once is news, at each page change noise. After a failure it is told again.
 void NoteLink(bool failure, std::string text);
 
 // "127.0.0.1:8000", "[::1]:8000".

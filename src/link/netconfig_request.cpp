@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <numeric>
 
+#include "link/hex_log.h"
+
 namespace mc {
 
 using namespace netconfig;
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 template <std::size_t N>
 void Put(std::span<std::uint8_t, kNetConfigSize> request, std::size_t at, const std::array<std::uint8_t, N>& bytes) {

@@ -43,4 +43,9 @@ bool RealEventLoop::RunUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+void RealEventLoop::RunReady() {
+    while (RunOneReady()) {
+    }
+}
+
 }  // namespace mc

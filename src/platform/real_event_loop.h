@@ -22,6 +22,9 @@ public:
 
     // Runs until `done` holds or `timeoutMs` have passed; returns whether it holds.
     bool RunUntil(const std::function<bool()>& done, int timeoutMs);
+    // Runs the work that is ready now, waiting for none: what arrived while the caller was
+    // busy elsewhere (a session reading its next command) is taken in.
+    void RunReady();
 
 private:
     // Sleeps in poll() until the next due timer, but at most `limitMs` (-1: no limit).

@@ -124,13 +124,14 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
     return new QWidget(parent);
 }
 
-// The layouts were made for a narrower dialog font: a caption that would be cut at its
-// control's edge is drawn condensed until it fits, down to three quarters of the width.
+// The layouts were made for a narrower dialog font: a caption that would be cut is drawn
+// condensed until it fits.
 void FitCaption(QWidget& widget, const QString& text) {
-    if (text.isEmpty() || dynamic_cast<SkinButtonWidget*>(&widget)) return;
+    if (text.isEmpty() || dynamic_cast<SkinButtonWidget*>(&widget) || dynamic_cast<CondensesOwnCaption*>(&widget))
+        return;
     QFont font = widget.font();
     for (int stretch = font.stretch() > 0 ? font.stretch() : 100; CaptionWidth(widget, text) > widget.width();) {
-        if ((stretch -= 5) < 75) return;
+        if ((stretch -= kCondenseStep) < kNarrowestStretch) return;
         font.setStretch(stretch);
         widget.setFont(font);
     }

@@ -23,6 +23,18 @@ void ApplyColors(QWidget& widget, std::optional<Color> text, std::optional<Color
 // widget's own parts (check box, radio mark, frame).
 int CaptionWidth(QWidget& widget, const QString& text);
 
+// A caption that would be cut at its control's edge is drawn condensed, five percent of the
+// normal width at a time, down to three quarters of it.
+inline constexpr int kCondenseStep = 5;
+inline constexpr int kNarrowestStretch = 75;
+
+// A widget that draws its caption condensed itself where it would be cut: its font is left
+// alone, as every other font costs a font engine of its own.
+class CondensesOwnCaption {
+public:
+    virtual ~CondensesOwnCaption() = default;
+};
+
 // Text as Qt widgets show it: without carriage returns.
 QString ControlText(const std::string& text);
 

@@ -13,6 +13,7 @@
 #include "qt/program_window.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_system_dialogs.h"
+#include "qt/view_units.h"
 
 namespace {
 
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     application.setStyle(new mc::GroupFrameStyle);  // the application owns it
+    // The views' font for the whole program: a line edit lays out its text in the
+    // application's font before it takes its view's, and a second font would cost the start
+    // a font engine of its own. Menus and system dialogs share the views' look.
+    application.setFont(mc::ViewFont(application.font()));
 
     mc::QtEventLoop loop;
     mc::PosixNetwork network(loop);

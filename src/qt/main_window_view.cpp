@@ -31,7 +31,7 @@ namespace {
 
 // A tab label with the separator lines the main window draws at its right edge; a page tab
 // to screen readers, selected while its page is shown, and pressed as a click selects it.
-class TabLabel : public QLabel, public AccessibleFace {
+class TabLabel : public QLabel, public AccessibleFace, public CondensesOwnCaption {
 public:
     TabLabel(const Control& control, CMainDlg& dlg, QWidget* parent)
         : QLabel(ControlText(control.text), parent), dlg_(dlg), id_(control.id) {
@@ -53,7 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        QLabel::paintEvent(event);
+        PaintCaption(event);
         QPainter painter(this);
         for (const SeparatorLine& line : CMainDlg::TabSeparators()) {
             if (line.labelId != id_) continue;
@@ -64,6 +64,29 @@ protected:
     }
 
 private:
+    // A caption wider than its tab is drawn narrower, in the steps other controls narrow
+    // their font to fit, from the outlines of the window's own font: a narrowed font, or a
+    // painter that scales text, would load a font engine for one caption at every start.
+    void PaintCaption(QPaintEvent* event) {
+        const int stretch = font().stretch() > 0 ? font().stretch() : 100;
+        const int needed = fontMetrics().horizontalAdvance(text());
+        int shown = stretch;
+        while (needed * shown > width() * stretch && shown - kCondenseStep >= kNarrowestStretch) shown -= kCondenseStep;
+        if (shown == stretch) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const qreal scale = qreal(shown) / stretch;
+        const QFontMetricsF metrics(font());
+        QPainterPath caption;
+        caption.addText(0, 0, font(), text());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate((width() - needed * scale) / 2, (height() - metrics.height()) / 2 + metrics.ascent());
+        painter.scale(scale, 1);
+        painter.fillPath(caption, palette().color(foregroundRole()));
+    }
+
     CMainDlg& dlg_;
     int id_;
 };

@@ -8,6 +8,7 @@
 // proportions on any screen.
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -22,6 +23,13 @@ inline constexpr double kPixelsPerUnitX = 1.5;
 inline constexpr double kPixelsPerUnitY = 1.625;
 inline constexpr int kViewFontPixels = 12;
 inline constexpr int kViewFontStretch = 90;  // percent of the normal width
+
+// The views' font: `base`, the application's, at the fixed size and width.
+inline QFont ViewFont(QFont base) {
+    base.setPixelSize(kViewFontPixels);
+    base.setStretch(kViewFontStretch);
+    return base;
+}
 
 inline int UnitsToPixelsX(int units) { return static_cast<int>(std::lround(units * kPixelsPerUnitX)); }
 inline int UnitsToPixelsY(int units) { return static_cast<int>(std::lround(units * kPixelsPerUnitY)); }

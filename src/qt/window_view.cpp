@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <iterator>
 
 #include "qt/control_labels.h"
 #include "qt/control_widgets.h"
@@ -21,16 +23,13 @@
 namespace mc {
 
 WindowView::WindowView(Window& window, QWidget* parent, WidgetFactory factory)
-    : QWidget(parent), window_(window), keys_(new KeyFilter(window, this)) {
-    QFont viewFont = font();
-    viewFont.setPixelSize(kViewFontPixels);
-    viewFont.setStretch(kViewFontStretch);
-    setFont(viewFont);
+    : QWidget(parent), window_(window), keys_(new KeyFilter(window, this)), factory_(std::move(factory)) {
+    setFont(ViewFont(font()));
     const DialogTemplate& t = window.Template();
     setFixedSize(UnitsToPixels(t.width, t.height));
     setWindowTitle(ToQString(t.caption));
     keys_->Watch(*this);
-    BuildControls(factory);
+    BuildControls();
     window_.SetObserver(this);
     TakeOverInterface(*this);
 }
@@ -44,29 +43,55 @@ QWidget* WindowView::ControlWidget(int id) const {
     return it == widgets_.end() ? nullptr : it->second.data();
 }
 
-void WindowView::BuildControls(const WidgetFactory& factory) {
+void WindowView::BuildControls() {
+    // A control hidden at the start gets its widget when first shown: a window does not pay
+    // at its start for the many it never shows.
+    for (const ControlTemplate& t : window_.Template().controls) {
+        if (const int namingId = NamingControl(window_.Template(), t.id)) namedBy_[t.id] = namingId;
+        if (window_.Item(t.id).visible) BuildControl(t.id);
+    }
+    for (const auto& [id, namingId] : namedBy_) NameAfterNeighbour(id, namingId);
+}
+
+QWidget* WindowView::BuildControl(int id) {
+    const Control& control = window_.Item(id);
+    QWidget* widget = factory_ ? factory_(control, this) : nullptr;
+    if (!widget) widget = CreateSkinnedWidget(control);
+    if (!widget) widget = CreateControlWidget(control, this);
     // Template order is the stacking order; group boxes go beneath what they frame.
-    for (const ControlTemplate& t : window_.Template().controls) {
-        const Control& control = window_.Item(t.id);
-        QWidget* widget = factory ? factory(control, this) : nullptr;
-        if (!widget) widget = CreateSkinnedWidget(control);
-        if (!widget) widget = CreateControlWidget(control, this);
-        if (qobject_cast<QGroupBox*>(widget)) widget->lower();
-        ApplyAllControlState(*widget, control);
-        ConnectInput(*widget, control);
-        keys_->Watch(*widget);
-        widgets_[t.id] = widget;
-    }
-    for (const ControlTemplate& t : window_.Template().controls) {
-        if (const int namingId = NamingControl(window_.Template(), t.id)) {
-            namedBy_[t.id] = namingId;
-            NameAfterNeighbour(t.id, namingId);
+    if (qobject_cast<QGroupBox*>(widget)) widget->lower();
+    ApplyAllControlState(*widget, control);
+    ConnectInput(*widget, control);
+    keys_->Watch(*widget);
+    widgets_[id] = widget;
+    return widget;
+}
+
+// A widget built when its control is first shown takes the control's place among the
+// others: beneath the controls after it in the template, after those before it in the
+// focus chain.
+void WindowView::BuildShownControl(int id) {
+    QWidget* widget = BuildControl(id);
+    const std::vector<ControlTemplate>& controls = window_.Template().controls;
+    const auto at = std::find_if(controls.begin(), controls.end(), [id](const ControlTemplate& t) { return t.id == id; });
+    for (auto before = std::make_reverse_iterator(at); before != controls.rend(); ++before)
+        if (QWidget* previous = ControlWidget(before->id)) {
+            QWidget::setTabOrder(previous, widget);
+            break;
         }
-    }
+    if (!qobject_cast<QGroupBox*>(widget))
+        for (auto after = at + 1; after != controls.end(); ++after)
+            if (QWidget* next = ControlWidget(after->id); next && !qobject_cast<QGroupBox*>(next)) {
+                widget->stackUnder(next);
+                break;
+            }
+    for (const auto& [named, namingId] : namedBy_)
+        if (named == id || namingId == id) NameAfterNeighbour(named, namingId);
 }
 
 void WindowView::NameAfterNeighbour(int id, int namingId) {
     QWidget* widget = ControlWidget(id);
+    if (!widget) return;  // built when first shown
     const QString name = ControlText(window_.ItemText(namingId));
     widget->setAccessibleName(name);
     // Some platforms name a drop-down list after its shown entry; there the label is read
@@ -114,6 +139,8 @@ void WindowView::OnClicked(int id) {
 
 void WindowView::ControlChanged(Window& window, int controlId, ControlChange change) {
     if (QWidget* widget = ControlWidget(controlId)) ApplyControlState(*widget, window.Item(controlId), change);
+    else if (change == ControlChange::Visible && window.HasItem(controlId) && window.Item(controlId).visible)
+        BuildShownControl(controlId);
     if (change != ControlChange::Text) return;
     for (const auto& [id, namingId] : namedBy_)
         if (namingId == controlId) NameAfterNeighbour(id, namingId);

@@ -28,7 +28,8 @@ public:
     ~WindowView() override;
 
     Window& Model() const { return window_; }
-    // The widget of a control, or null.
+    // The widget of a control, or null (also while a control hidden from the start has never
+    // been shown).
     QWidget* ControlWidget(int id) const;
 
     void ControlChanged(Window& window, int controlId, ControlChange change) override;
@@ -57,7 +58,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildControls(const WidgetFactory& factory);
+    void BuildControls();
+    QWidget* BuildControl(int id);
+    void BuildShownControl(int id);
     // The face of a control that a skinned-control model has taken over, or null.
     QWidget* CreateSkinnedWidget(const Control& control);
     void ConnectInput(QWidget& widget, const Control& control);
@@ -66,6 +69,7 @@ private:
 
     Window& window_;
     KeyFilter* keys_;
+    WidgetFactory factory_;
     std::map<int, QPointer<QWidget>> widgets_;
     std::map<int, int> namedBy_;  // control id -> id of the static text or group box naming it
     TextTap textTap_;

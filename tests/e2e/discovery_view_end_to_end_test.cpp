@@ -4,12 +4,11 @@
 // there. The Qt program and the simulator run as a test program started anew inside the
 // namespace; the test outside only waits for it.
 
-#include <fstream>
-#include <iterator>
 
 #include "../net/private_lan.h"
 #include "app/box_dlg.h"
 #include "e2e/program_under_test.h"
+#include "support/file_text.h"
 
 namespace mc::test::discovery_view_end_to_end {
 namespace {
@@ -19,11 +18,6 @@ using D = CNetConfigDlg;
 
 constexpr const char* kSimMacBytes = "02 00 5E 10 20 30";
 constexpr const char* kConfirmed = "Matrix configuration completed successfully!";
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Where the simulator's log records a search answer naming address `ipBytes`, from `from` on.
 std::size_t SearchAnswer(const std::string& log, const std::string& ipBytes, std::size_t from = 0) {

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "e2e/file_chooser.h"
 #include "e2e/program_under_test.h"
 #include "edid/edid_ids.h"
+#include "support/file_text.h"
 
 namespace mc::test::edid_view_end_to_end {
 namespace {
@@ -31,16 +31,12 @@ Bytes TwoBlockEdid() {
     return e;
 }
 
-Bytes FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Connected, the EDID tab shown and its first status refresh done.
+// Connected, the EDID tab shown and its first status refresh done (the status lines are
+// hidden, so the page holds their text and the view builds no widget for them).
 bool OpenEdidTab(ProgramUnderTest& p) {
     if (!p.Connect()) return false;
     p.ShowTab(kTabEdid);
-    return QTest::qWaitFor([&] { return !TextOf(p.Widget(kTabEdid, kFirstStatusLine + 3)).isEmpty(); }, kWaitMs);
+    return QTest::qWaitFor([&] { return !p.edid.ItemText(kFirstStatusLine + 3).empty(); }, kWaitMs);
 }
 
 class EdidViewEndToEnd : public ::testing::TestWithParam<Link> {};
@@ -93,10 +89,10 @@ TEST_P(EdidViewEndToEnd, CopyRefusesAnOutputWithoutDisplayAndTakesTheEdidOfOneWi
     const auto widget = [&](int id) { return p.Widget(kTabEdid, id); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
-        QWidget* status = widget(kFirstStatusLine + c.input - 1);
-        const QString before = TextOf(status);
-        const QString after = c.statusAfter ? QString(c.statusAfter) : before;
-        ASSERT_NE(before, QString("Copy HDMI OUT B"));
+        const auto status = [&] { return p.edid.ItemText(kFirstStatusLine + c.input - 1); };
+        const std::string before = status();
+        const std::string after = c.statusAfter ? c.statusAfter : before;
+        ASSERT_NE(before, "Copy HDMI OUT B");
         ASSERT_TRUE(p.Choose(widget(kCopyOutputList), c.output));
         ASSERT_TRUE(p.Choose(widget(kCopyInputList), QString("IN%1").arg(c.input)));
 
@@ -105,7 +101,7 @@ TEST_P(EdidViewEndToEnd, CopyRefusesAnOutputWithoutDisplayAndTakesTheEdidOfOneWi
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return notice.seen && p.state.noticeShown == 0 && p.state.waitShown == 0 && !p.edid.Busy(); },
             kWaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return TextOf(status) == after; }, kWaitMs)) << TextOf(status).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return status() == after; }, kWaitMs)) << status();
         EXPECT_FALSE(p.view->WaitView() && p.view->WaitView()->isVisible());
     }
 }

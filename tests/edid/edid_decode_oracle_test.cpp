@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "edid/edid_file.h"
 #include "edid/edid_fit.h"
 #include "edid/edid_info.h"
+#include "../support/file_text.h"
 
 namespace mc::test {
 namespace {
@@ -32,11 +32,6 @@ namespace fs = std::filesystem;
 const fs::path kSamples = fs::path(REPOSITORY_DIR).parent_path() / "shared" / "edid-samples";
 
 bool HaveDecoder() { return std::system("command -v edid-decode > /dev/null 2>&1") == 0; }
-
-Bytes FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // edid-decode's text for `edid`, written to a file of the test's own.
 std::string Decoded(const Bytes& edid) {

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../net/loopback_peer.h"
@@ -13,17 +12,13 @@
 #include "edid/edid_ids.h"
 #include "edid/edid_page.h"
 #include "edid_fixture.h"
+#include "support/file_text.h"
 #include "support/real_links.h"
 
 namespace mc::test {
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-Bytes FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(EdidPageEndToEnd, DownloadOverTcpReachesMatrixSim) {
     const std::string ip = OwnLoopbackAddress();

@@ -6,20 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "firmware/part_layout.h"
+#include "support/file_text.h"
 
 namespace mc::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline Bytes FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Bytes that differ from block to block, so a block kept in the wrong place shows; the
 // padding 0xFF where the upgrade skips blocks, as matrix-fwpack asks of a main image.

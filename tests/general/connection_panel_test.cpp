@@ -2,6 +2,7 @@
 // the resume after a page change and the search hook.
 
 #include "app/icons.h"
+#include "app/page_show.h"
 #include "general_fixture.h"
 
 namespace mc::test {
@@ -173,8 +174,8 @@ TEST_F(GeneralPageTest, ResumeLinkComplainsWhenTheLinkIsGone) {
     }
 }
 
-// A slow link's handshake outlasts the 100 ms check: the check looks again until the connect
-// has completed, for at most three seconds, then fails as at once.
+// A slow link's handshake outlasts the 100 ms check: the check waits for the connect to end,
+// for at most three seconds, then fails as at once.
 TEST_F(GeneralPageTest, ConnectAndStatusWaitForASlowHandshake) {
     struct Case {
         const char* name;
@@ -184,8 +185,8 @@ TEST_F(GeneralPageTest, ConnectAndStatusWaitForASlowHandshake) {
         std::int64_t checkedAfterMs;  // the link's outcome shown
     };
     const Case cases[] = {
-        {"Connect, handshake of 400 ms", kTcpConnect, 400, {}, 500},
-        {"Status, handshake of 400 ms", kStatus, 400, {}, 500},
+        {"Connect, handshake of 400 ms", kTcpConnect, 400, {}, 401},
+        {"Status, handshake of 400 ms", kStatus, 400, {}, 401},
         {"Connect, no handshake", kTcpConnect, 60000, {"Connect to Matrix failed!"}, 3000},
         {"Status, no handshake", kStatus, 60000, {"Connect to Matrix failed!"}, 3000},
     };
@@ -211,6 +212,24 @@ TEST_F(GeneralPageTest, ConnectAndStatusWaitForASlowHandshake) {
         }
         EXPECT_FALSE(state.noticeShown || state.waitShown);
     }
+}
+
+// The page shown again connects anew; on a slow link that connect is still under way when the
+// page takes up its link, and a connect that then fails is still reported.
+TEST_F(GeneralPageTest, ALinkResumedDuringASlowConnectReportsItsFailure) {
+    ChooseTcp();
+    page->Click(kTcpConnect);
+    loop.RunFor(200);
+    ASSERT_EQ(state.tcpLinkUp, 1);
+    device.Faults().tcpConnectDelayMs = 60000;
+    trace.Clear();
+    ASSERT_TRUE(ShowPageSteps(*page, state));
+    loop.RunFor(kResumeDelayMs);
+    page->ResumeLink();
+    loop.RunFor(3000 - kResumeDelayMs - 1);  // the connect's three seconds of patience
+    EXPECT_TRUE(Notices().empty());
+    loop.RunFor(1);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"Connect to Matrix failed!"});
 }
 
 // A page change cuts a reply off when the page lets its port go. The port is opened anew

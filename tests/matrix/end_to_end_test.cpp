@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../net/loopback_peer.h"
 #include "support/sim_process.h"
 #include "general/general_ids.h"
 #include "matrix/output_table.h"
+#include "support/file_text.h"
 #include "support/real_links.h"
 
 namespace mc::test::end_to_end {
@@ -21,11 +20,6 @@ namespace {
 using namespace mc::matrix;
 
 constexpr int kWaitMs = 3000;
-
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(MatrixPageEndToEnd, ReadsBackAndSwitchesOverTcpAgainstMatrixSim) {
     // An address of this test process's own, so that parallel tests never share the ports.

@@ -4,15 +4,15 @@
 #include <mosquitto.h>
 #include <netinet/in.h>
 #include <pwd.h>
-#include <signal.h>
+#include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "support/file_text.h"
 
 namespace mc::test {
 
@@ -20,8 +20,6 @@ namespace {
 
 const char* const kBroker = "/usr/sbin/mosquitto";
 const char* const kPasswd = "/usr/bin/mosquitto_passwd";
-
-using Clock = std::chrono::steady_clock;
 
 std::uint16_t FreePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -73,14 +71,9 @@ bool BrokerProcess::Start(const std::string& folder) {
         std::ofstream(folder + "/broker.conf", std::ios::app)
             << "listener " << tlsPort_ << " 127.0.0.1\ncertfile " << folder << "/broker-cert.pem\nkeyfile " << folder
             << "/broker-key.pem\n";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        const std::string log = folder + "/broker.log";
-        std::freopen(log.c_str(), "a", stderr);
-        std::freopen("/dev/null", "w", stdout);
-        ::execl(kBroker, kBroker, "-c", (folder + "/broker.conf").c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const int log = ::open((folder + "/broker.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (!broker_.Start(kBroker, {"-c", folder + "/broker.conf"}, {.out = nowhere, .err = log})) return false;
     for (const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5); Clock::now() < deadline;) {
         if (Accepts(port_) && (tlsPort_ == 0 || Accepts(tlsPort_))) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -97,25 +90,9 @@ bool BrokerProcess::EnableTls(const std::string& folder) {
     return true;
 }
 
-void BrokerProcess::Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (::waitpid(pid_, &status, WNOHANG) == 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-}
+void BrokerProcess::Stop() { broker_.Stop(SIGTERM, 5000); }
 
-std::string BrokerProcess::Log() const {
-    std::ifstream in(folder_ + "/broker.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string BrokerProcess::Log() const { return FileText(folder_ + "/broker.log"); }
 
 MqttWatcher::MqttWatcher() {
     mosquitto_lib_init();

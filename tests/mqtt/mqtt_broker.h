@@ -2,12 +2,12 @@
 // A Mosquitto broker as a child process of a test, on 127.0.0.1 with a password file and
 // its store in the test's folder, and a small MQTT client that hears everything on it.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+
+#include "support/child_process.h"
 
 struct mosquitto;
 
@@ -39,7 +39,7 @@ public:
     std::string Log() const;
 
 private:
-    pid_t pid_ = -1;
+    ChildProcess broker_;
     std::string folder_;
     std::uint16_t port_ = 0;
     std::uint16_t tlsPort_ = 0;

@@ -2,19 +2,22 @@
 // TCP for the server, and on a pseudo-terminal standing for the front panel.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
+#include "../net/private_lan.h"
 #include "../server/server_fixture.h"
 #include "mqtt_broker.h"
 
@@ -23,24 +26,6 @@ namespace {
 
 constexpr int kPanelCom = 6;
 constexpr int kSessionQueue = 16;  // commands a session holds
-
-// The server's process, found among this test's children; -1 when there is none.
-pid_t ServerPid() {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream file(entry.path() / "stat");
-        std::string stat;
-        if (!std::getline(file, stat)) continue;
-        const std::size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid() && stat.substr(open + 1, close - open - 1) == "matrix-server")
-            return std::stoi(entry.path().filename().string());
-    }
-    return -1;
-}
 
 QJsonObject Json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 
@@ -102,7 +87,7 @@ protected:
         }
     }
 
-    std::string SimLog() const { return ReadText(dir.Path() + "/sim.log"); }
+    std::string SimLog() const { return FileText(dir.Path() + "/sim.log"); }
 
     TempDir dir;
     ScopedPortMap portMap;
@@ -181,7 +166,7 @@ TEST_F(MqttServer, AServerLostUnawaresShowsOfflineByItsLastWill) {
     ASSERT_TRUE(StartServer()) << server.Output();
     ASSERT_TRUE(Up()) << server.Output();
     ASSERT_EQ(watcher.Last("matrix-server/status"), "online");
-    const pid_t pid = ServerPid();
+    const pid_t pid = server.Pid();
     ASSERT_GT(pid, 0);
     ::kill(pid, SIGKILL);
     EXPECT_TRUE(watcher.WaitFor("matrix-server/status", "offline", 5000));
@@ -343,6 +328,128 @@ TEST_F(MqttServer, CredentialsOthersMayReadAreRefusedAtStart) {
     EXPECT_NE(output.find("mode 0644"), std::string::npos) << output;
     EXPECT_NE(output.find("chmod 600"), std::string::npos) << output;
     EXPECT_EQ(output.find(kMqttPassword), std::string::npos) << output;
+}
+
+// The name server of a namespace of the test's own, on its 127.0.0.1:53: it keeps the
+// queries it gets until told to answer, then names 127.0.0.1 for every name.
+class HeldNameServer {
+public:
+    HeldNameServer() {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(53);
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~HeldNameServer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Open() const { return fd_ >= 0; }
+
+    // Takes in the queries that come within `timeoutMs`, answering them once answering;
+    // whether one came.
+    bool Serve(int timeoutMs) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, timeoutMs) != 1) return false;
+        Query query;
+        socklen_t size = sizeof query.from;
+        const ssize_t n = ::recvfrom(fd_, query.bytes, sizeof query.bytes, 0,
+                                     reinterpret_cast<sockaddr*>(&query.from), &size);
+        if (n < 12) return false;
+        query.length = static_cast<std::size_t>(n);
+        held_.push_back(query);
+        if (answering_) AnswerHeld();
+        return true;
+    }
+    void StartAnswering() {
+        answering_ = true;
+        AnswerHeld();
+    }
+
+private:
+    struct Query {
+        unsigned char bytes[512];
+        std::size_t length = 0;
+        sockaddr_in from{};
+    };
+
+    // An address query gets 127.0.0.1, any other (IPv6) no record.
+    void AnswerHeld() {
+        for (const Query& query : held_) {
+            std::size_t end = 12;  // the question: its name's labels, a zero, type and class
+            while (end < query.length && query.bytes[end] != 0) end += query.bytes[end] + 1u;
+            end += 5;
+            if (end > query.length) continue;
+            std::vector<unsigned char> answer(query.bytes, query.bytes + end);
+            const bool address = answer[end - 4] == 0 && answer[end - 3] == 1;
+            answer[2] = 0x81;  // a response, recursion as asked
+            answer[3] = 0x80;  // recursion available, no error
+            answer[6] = 0, answer[7] = address ? 1 : 0;
+            for (std::size_t i = 8; i < 12; ++i) answer[i] = 0;
+            if (address)
+                answer.insert(answer.end(),
+                              {0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 127, 0, 0, 1});
+            ::sendto(fd_, answer.data(), answer.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&query.from), sizeof query.from);
+        }
+        held_.clear();
+    }
+
+    int fd_ = -1;
+    bool answering_ = false;
+    std::vector<Query> held_;
+};
+
+// Inside the namespace only, with its own /etc/resolv.conf naming the held name server: the
+// server's API while the broker's name is being resolved, its exit status when stopped then,
+// and whether the bridge connected once the name was given.
+std::string BrokerByNameWhileTheNameServerHoldsTheAnswer() {
+    TempDir dir;
+    const std::string resolver = dir.Path() + "/resolv.conf";
+    std::ofstream(resolver) << "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n";
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(resolver.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+        return "!cannot give the namespace a resolver of its own";
+    HeldNameServer names;
+    if (!names.Open()) return "!cannot listen on 127.0.0.1:53 in the namespace";
+    BrokerProcess broker;
+    if (!broker.Start(dir.Path())) return "!the broker did not start: " + broker.Log();
+    ScopedPortMap portMap;
+    const std::string credentials = dir.Path() + "/mqtt.credentials";
+    std::ofstream(credentials) << kMqttUser << "\n" << kMqttPassword << "\n";
+    ::chmod(credentials.c_str(), 0600);
+    const std::string config =
+        R"({"switchers": [{"name": "hall", "tcp": "127.0.0.1:1"}], "mqtt": {"host": "broker.test", "port": )" +
+        std::to_string(broker.Port()) + R"(, "credentials": "mqtt.credentials"}})";
+    ServerProcess server;
+    std::string result;
+    // The first server is stopped while its name is being resolved, the second one gets it.
+    for (int run = 1; run <= 2; ++run) {
+        if (!server.Start(dir.Path(), config, portMap.Folder())) return "the server did not listen: " + server.Output();
+        if (!names.Serve(10'000)) return "no query for the broker's name";
+        result += std::to_string(Http(server.Host(), server.Port(), "GET", "/api/v1/switchers", "", {}, 5000).status);
+        if (run == 1) result += " " + std::to_string(server.Stop()) + " ";
+    }
+    names.StartAnswering();
+    const std::string connected = "mqtt: connected to broker.test:" + std::to_string(broker.Port());
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         server.Output().find(connected) == std::string::npos && std::chrono::steady_clock::now() < deadline;)
+        names.Serve(50);
+    return result + (server.Output().find(connected) != std::string::npos ? " connected" : " not connected: " + server.Output());
+}
+
+// A name server that takes its time holds neither the API nor the stream: the name is
+// resolved beside the server's loop, and the bridge connects once it is known.
+TEST(MqttServerName, TheBrokersNameIsResolvedWhileTheServerGoesOn) {
+    if (const std::string missing = BrokerProcess::Missing(); !missing.empty()) GTEST_SKIP() << missing;
+    const PrivateLanResult result = RunInPrivateLan(BrokerByNameWhileTheNameServerHoldsTheAnswer);
+    if (!result.ran) GTEST_SKIP() << result.output;
+    EXPECT_EQ(result.output, "200 0 200 connected");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -23,6 +22,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/child_process.h"
 
 extern char** environ;
 
@@ -183,23 +184,12 @@ inline PrivateLanRun RunThisTestInPrivateLan(int timeoutMs = 60'000) {
     }
     ::close(refusal[1]);
     ::close(out[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    const auto readAll = [&](int fd, std::string& text) {
-        char buffer[4096];
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd p{fd, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0) return true;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-    };
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     PrivateLanRun run;
     std::string why;
-    bool ended = readAll(refusal[0], why);
+    bool ended = ReadUntil(refusal[0], why, deadline);
     run.ran = why.empty();
-    ended = ended && readAll(out[0], run.output);
+    ended = ended && ReadUntil(out[0], run.output, deadline);
     if (!ended) ::kill(child, SIGKILL);
     ::close(refusal[0]);
     ::close(out[0]);

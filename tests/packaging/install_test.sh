@@ -21,8 +21,14 @@ if ! difference=$(diff <(expected_files "${programs[@]}") <(cd "$prefix" && find
 fi
 
 # Every program tells the build's version (matrix-control without opening a window), and
-# has a manual page that man reads, made from its --help.
+# has a manual page that man reads, made from its --help. Neither the built nor the installed
+# program has a run path: an empty entry would have the loader look in the working directory.
 for program in "${programs[@]}"; do
+  for binary in "$build/bin/$program" "$prefix/bin/$program"; do
+    if readelf -d "$binary" | grep -Eq '\((RUN)?PATH\)'; then
+      fail "$binary has a run path: $(readelf -d "$binary" | grep -E '\((RUN)?PATH\)')"
+    fi
+  done
   said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$program" --version | head -n 1) ||
     fail "$program --version failed"
   [ "$said" = "$program $version" ] || fail "$program --version says '$said', not '$program $version'"

@@ -93,10 +93,12 @@ TEST_F(GeneralPageAccessibility, EveryControlHasItsRoleAndName) {
         {kResetGroup, Role::Grouping, "Reset to the factory settings"},
         {kFactoryReset, Role::Button, "Factory Reset"},
         {kDeviceField, Role::StaticText, "Not Known"},
-        // Hidden, still in the tree: the byte logs take the names of their groups.
+        // Hidden at the start, their widgets built once shown: the byte logs take the names of
+        // their groups.
         {general::kReceivedLog, Role::EditableText, "接收命令"},
         {general::kSentLog, Role::EditableText, "发送命令"},
     };
+    for (int log : {general::kReceivedLog, general::kSentLog}) page->ShowItem(log, true);
     for (const Expected& expected : controls) {
         SCOPED_TRACE(expected.name);
         QAccessibleInterface* node = Node(expected.id);

@@ -11,6 +11,7 @@
 #include "edid/edid_fixture.h"
 #include "caption_fit.h"
 #include "qt/window_view.h"
+#include "view_test_support.h"
 
 namespace mc::test {
 namespace {
@@ -47,7 +48,7 @@ TEST_F(EdidPageViewTest, ShowsTheThreeRowsOfManualMode) {
         SCOPED_TRACE(row.caption);
         EXPECT_EQ(Text(view, row.label), row.caption);
         EXPECT_EQ(Text(view, row.button), "Set");
-        EXPECT_FALSE(view.ControlWidget(row.button)->isHidden());
+        EXPECT_TRUE(Shown(view, row.button));
     }
 
     const std::vector<std::string> inputs = {"IN1", "IN2", "IN3", "IN4", "All Inputs"};
@@ -56,7 +57,7 @@ TEST_F(EdidPageViewTest, ShowsTheThreeRowsOfManualMode) {
               (std::vector<std::string>{"HDMI OUT A", "HDMI OUT B", "HDMI OUT C", "HDMI OUT D"}));
     EXPECT_EQ(Entries(view, kModeList).size(), 16u);
     EXPECT_EQ(view.ControlWidget(edid::kOpenButton)->toolTip().toStdString(), "Open");
-    EXPECT_TRUE(view.ControlWidget(kStatusGroup)->isHidden());
+    EXPECT_FALSE(Shown(view, kStatusGroup));
 }
 
 TEST_F(EdidPageViewTest, PathBoxTellsWhatTheTakenFileDescribes) {

@@ -13,6 +13,7 @@
 #include "qt/view_units.h"
 #include "caption_fit.h"
 #include "qt/window_view.h"
+#include "view_test_support.h"
 
 namespace mc::test {
 namespace {
@@ -41,10 +42,10 @@ TEST_F(FirmwarePageViewTest, ControlsAtTheirPlaces) {
         SCOPED_TRACE(c.id);
         ASSERT_NE(view.ControlWidget(c.id), nullptr);
         EXPECT_EQ(view.ControlWidget(c.id)->geometry(), c.place);
-        EXPECT_FALSE(view.ControlWidget(c.id)->isHidden());
+        EXPECT_TRUE(Shown(view, c.id));
     }
     for (int id : {firmware::kReceivedGroup, firmware::kReceivedLog, firmware::kSentGroup, firmware::kSentLog, kLogsClear, kSentClear, firmware::kSpareButton})
-        EXPECT_TRUE(view.ControlWidget(id)->isHidden()) << id;
+        EXPECT_FALSE(Shown(view, id)) << id;
 
     auto* path = qobject_cast<QLineEdit*>(view.ControlWidget(kFilePath));
     ASSERT_NE(path, nullptr);

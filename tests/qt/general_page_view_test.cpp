@@ -40,9 +40,9 @@ TEST_F(GeneralPageViewTest, ShowsItsCaptions) {
         ASSERT_NE(view.ControlWidget(id), nullptr);
         EXPECT_EQ(CaptionOf(view.ControlWidget(id)).toStdString(), caption);
     }
-    EXPECT_TRUE(view.ControlWidget(kIrCheck)->isHidden()) << "IR control stays hidden";
-    EXPECT_TRUE(view.ControlWidget(general::kReceivedLog)->isHidden());
-    EXPECT_TRUE(view.ControlWidget(general::kSentLog)->isHidden());
+    EXPECT_FALSE(Shown(view, kIrCheck)) << "IR control stays hidden";
+    EXPECT_FALSE(Shown(view, general::kReceivedLog));
+    EXPECT_FALSE(Shown(view, general::kSentLog));
 }
 
 TEST_F(GeneralPageViewTest, StatusLinesAreGreenWhenConnectedAndRedOtherwise) {

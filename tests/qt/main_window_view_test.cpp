@@ -4,11 +4,14 @@
 #include <QAction>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "app/config_progress_dlg.h"
+#include "app/fake_page.h"
 #include "app/main_dlg.h"
 #include "app/notice_dlg.h"
 #include "app/shell_fixture.h"
@@ -22,20 +25,6 @@
 namespace mc {
 namespace {
 
-// A page with one label naming it; links do nothing.
-class LabelPage : public Page {
-public:
-    LabelPage(EventLoop& loop, int resourceId, const char* name)
-        : Page(loop), template_{resourceId, "", 580, 261, {{100, ControlKind::Label, name, Rect{10, 10, 200, 30}, 0}}} {}
-    const DialogTemplate& PageTemplate() const override { return template_; }
-    void StopSerial() override {}
-    void ConnectTcp() override {}
-    void ResumeLink() override {}
-
-private:
-    DialogTemplate template_;
-};
-
 class MainWindowViewTest : public ::testing::Test {
 protected:
     MainWindowViewTest() {
@@ -48,9 +37,8 @@ protected:
     QPoint Inside(int id) const { return Geometry(id).topLeft() + QPoint(2, 2); }
 
     test::ShellFixture f;
-    LabelPage general{f.loop, 145, "general"}, edid{f.loop, 149, "edid"}, matrix{f.loop, 144, "matrix"},
-        firmware{f.loop, 143, "firmware"};
-    CMainDlg dlg{f.ctx, general, edid, matrix, firmware};
+    test::FakePages pages{f.loop};
+    CMainDlg dlg{f.ctx, pages.general, pages.edid, pages.matrix, pages.firmware};
     std::unique_ptr<MainWindowView> view;
 };
 
@@ -77,6 +65,26 @@ TEST_F(MainWindowViewTest, TitleBarAndTabLabelsInTheirColours) {
 
     EXPECT_TRUE(view->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(view->ControlWidget(CMainDlg::kTabLabelIds[2])->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// "FW Upgrade" is wider than its tab at the window's font: it is drawn narrower, whole and
+// centred in the tab, and the tab keeps the window's font (one of its own would cost the
+// start a font engine).
+TEST_F(MainWindowViewTest, TabCaptionWiderThanItsTabIsDrawnNarrowerInTheWindowsFont) {
+    auto* tab = qobject_cast<QLabel*>(view->ControlWidget(CMainDlg::kTabLabelIds[kTabFirmware]));
+    ASSERT_NE(tab, nullptr);
+    ASSERT_GT(tab->fontMetrics().horizontalAdvance(tab->text()), tab->width()) << "nothing to narrow";
+    EXPECT_EQ(tab->font().stretch(), kViewFontStretch);
+
+    // The columns of the caption's white ink: a cut caption runs over both edges.
+    const QImage image = test::Grab(*tab);
+    int left = image.width(), right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) > 200) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, left) << "no caption drawn";
+    EXPECT_TRUE(left > 0 || right < image.width() - 1) << "ink from " << left << " to " << right;
+    EXPECT_LE(std::abs(left + right - (image.width() - 1)), 3) << "ink from " << left << " to " << right;
 }
 
 TEST_F(MainWindowViewTest, TitleButtonsAreSkinnedWithTooltips) {
@@ -110,8 +118,8 @@ TEST_F(MainWindowViewTest, TabClickShowsThatPage) {
 
     QTest::mouseClick(view->ControlWidget(CMainDlg::kTabLabelIds[kTabEdid]), Qt::LeftButton);
 
-    EXPECT_TRUE(edid.IsVisible());
-    EXPECT_FALSE(general.IsVisible());
+    EXPECT_TRUE(pages.edid.IsVisible());
+    EXPECT_FALSE(pages.general.IsVisible());
     ASSERT_NE(view->PageView(kTabEdid), nullptr);
     EXPECT_TRUE(view->PageView(kTabEdid)->isVisible());
     EXPECT_FALSE(view->PageView(kTabGeneral)->isVisible());
@@ -133,7 +141,7 @@ TEST_F(MainWindowViewTest, DraggingTheTitleBarMovesTheWindowAndRecordsItsClientA
     EXPECT_EQ(view->pos(), before + QPoint(30, 20));
     const QRect g = view->geometry();
     EXPECT_EQ(f.state.mainClientRect, (Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}));
-    EXPECT_TRUE(general.IsVisible()) << "a drag is no tab click";
+    EXPECT_TRUE(pages.general.IsVisible()) << "a drag is no tab click";
 }
 
 TEST_F(MainWindowViewTest, ProgramIconOffersOnlyTheAboutEntry) {

@@ -8,6 +8,7 @@
 
 #include "matrix/matrix_fixture.h"
 #include "caption_fit.h"
+#include "qt/view_units.h"
 #include "qt/window_view.h"
 #include "view_test_support.h"
 
@@ -16,32 +17,30 @@ namespace {
 
 class MatrixPageViewTest : public MatrixPageTest {};
 
-bool Shown(const WindowView& view, int id) { return !view.ControlWidget(id)->isHidden(); }
-
 TEST_F(MatrixPageViewTest, ShowsFourGroupsOfFourInputs) {
     OpenPage();
     WindowView view(*page);
     for (const OutputRow& out : kOutputs) {
         SCOPED_TRACE(out.caption);
         const bool shownOutput = out.number <= matrix::kShownPorts;
-        auto* group = qobject_cast<QGroupBox*>(view.ControlWidget(out.groupBox));
-        ASSERT_NE(group, nullptr);
-        EXPECT_EQ(group->title().toStdString(), out.caption);
         EXPECT_EQ(Shown(view, out.groupBox), shownOutput);
         EXPECT_EQ(Shown(view, out.display), shownOutput);
         EXPECT_EQ(Shown(view, out.previous), shownOutput);
-        for (int n = 1; n <= kInputCount; ++n) {
+        for (int n = 1; n <= kInputCount; ++n) EXPECT_EQ(Shown(view, out.inputs[n - 1]), shownOutput && n <= matrix::kShownPorts);
+        if (!shownOutput) continue;
+        auto* group = qobject_cast<QGroupBox*>(view.ControlWidget(out.groupBox));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->title().toStdString(), out.caption);
+        for (int n = 1; n <= matrix::kShownPorts; ++n) {
             auto* button = qobject_cast<QAbstractButton*>(view.ControlWidget(out.inputs[n - 1]));
             ASSERT_NE(button, nullptr);
             EXPECT_EQ(button->text().toStdString(), std::to_string(n));
-            EXPECT_EQ(!button->isHidden(), shownOutput && n <= matrix::kShownPorts);
         }
-        if (!shownOutput) continue;
         // The pair sits below inputs 1-4, where inputs 6 and 7 would be.
         const QRect input2 = view.ControlWidget(out.inputs[1])->geometry();
         EXPECT_GT(view.ControlWidget(out.previous)->geometry().top(), input2.bottom());
-        EXPECT_EQ(view.ControlWidget(out.previous)->geometry(), view.ControlWidget(out.inputs[5])->geometry());
-        EXPECT_EQ(view.ControlWidget(out.next)->geometry(), view.ControlWidget(out.inputs[6])->geometry());
+        EXPECT_EQ(view.ControlWidget(out.previous)->geometry(), UnitsToPixels(page->Item(out.inputs[5]).rect));
+        EXPECT_EQ(view.ControlWidget(out.next)->geometry(), UnitsToPixels(page->Item(out.inputs[6]).rect));
     }
     EXPECT_FALSE(Shown(view, matrix::kReceivedLog));
     EXPECT_FALSE(Shown(view, matrix::kSentLog));

@@ -8,10 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
+#include "app/fake_page.h"
 #include "app/main_dlg.h"
 #include "app/protocol_log.h"
 #include "app/shell_fixture.h"
@@ -19,6 +18,7 @@
 #include "qt/main_window_view.h"
 #include "qt/protocol_log_view.h"
 #include "qt/window_view.h"
+#include "support/file_text.h"
 
 namespace mc::test {
 namespace {
@@ -49,8 +49,7 @@ TEST_F(ProtocolLogViewTest, ASwitchShowsItsTwoFramesInOrder) {
 
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "protocol-log-view-test.txt";
     ASSERT_TRUE(logView->SaveAs(QString::fromStdString(file.string())));
-    std::ifstream in(file);
-    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string saved = FileText(file);
     std::filesystem::remove(file);
     EXPECT_EQ(saved, logView->Lines().toPlainText().toStdString() + "\n");
 
@@ -59,23 +58,10 @@ TEST_F(ProtocolLogViewTest, ASwitchShowsItsTwoFramesInOrder) {
     EXPECT_TRUE(log.Frames().empty());
 }
 
-// A page that sends nothing; the menu is what counts.
-class QuietPage : public Page {
-public:
-    QuietPage(EventLoop& loop, int resourceId) : Page(loop), template_{resourceId, "", 580, 261, {}} {}
-    const DialogTemplate& PageTemplate() const override { return template_; }
-    void StopSerial() override {}
-    void ConnectTcp() override {}
-    void ResumeLink() override {}
-
-private:
-    DialogTemplate template_;
-};
-
 TEST(ProtocolLogMenu, TheProgramIconsMenuOpensTheLogBesideAbout) {
     ShellFixture f;
-    QuietPage general{f.loop, 145}, edid{f.loop, 149}, matrix{f.loop, 144}, firmware{f.loop, 143};
-    CMainDlg dlg{f.ctx, general, edid, matrix, firmware};
+    FakePages pages{f.loop};
+    CMainDlg dlg{f.ctx, pages.general, pages.edid, pages.matrix, pages.firmware};
     dlg.Open();
     CProtocolLog log{f.loop, f.state};
     MainWindowView view(dlg, f.boxes, f.state);

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers of the view tests: colours at known points of a grabbed image.
+// Small helpers of the view tests: colours at known points of a grabbed image, whether a
+// control is on screen.
 
 #include <QColor>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/types.h"
+#include "qt/window_view.h"
 
 namespace mc::test {
 
@@ -32,6 +34,12 @@ inline bool HasPixelNear(const QImage& image, const QRect& area, QColor colour, 
                 return true;
         }
     return false;
+}
+
+// Whether a control's widget is shown: one hidden from the start has no widget until shown.
+inline bool Shown(const WindowView& view, int id) {
+    const QWidget* widget = view.ControlWidget(id);
+    return widget && !widget->isHidden();
 }
 
 }  // namespace mc::test

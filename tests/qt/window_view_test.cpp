@@ -209,4 +209,51 @@ TEST(WindowViewKeys, SwallowedKeysNeverPressAButton) {
 }
 
 }  // namespace
+// Three controls on one spot, the middle one hidden at the start: it has no widget until
+// shown, and then takes its template place, over the one before it and beneath the one
+// after it, between them in the focus chain, with its caption and its clicks.
+class LateControlWindow : public Window {
+public:
+    explicit LateControlWindow(EventLoop& loop) : Window(loop) {
+        using K = ControlKind;
+        static const DialogTemplate t{146, "", 100, 40, {
+            {kBeep, K::CheckBox, "Beep", Rect{5, 5, 60, 15}, 0},
+            {kGo, K::PushButton, "Go", Rect{5, 5, 60, 15}, CtlHidden},
+            {kTcp, K::RadioButton, "TCP", Rect{5, 5, 60, 15}, 0},
+        }};
+        Create(t);
+    }
+    std::vector<int> clicked;
+
+protected:
+    void OnCommand(int id, int) override { clicked.push_back(id); }
+};
+
+TEST(WindowViewLateControlTest, HiddenControlGetsItsWidgetInItsTemplatePlaceWhenFirstShown) {
+    VirtualEventLoop loop;
+    LateControlWindow window(loop);
+    WindowView view(window);
+    EXPECT_EQ(view.ControlWidget(kGo), nullptr);
+    window.SetItemText(kGo, "Go on");
+
+    window.ShowItem(kGo, true);
+    auto* go = qobject_cast<QPushButton*>(view.ControlWidget(kGo));
+    ASSERT_NE(go, nullptr);
+    EXPECT_FALSE(go->isHidden());
+    EXPECT_EQ(go->text(), "Go on");
+    EXPECT_EQ(go->geometry(), view.ControlWidget(kBeep)->geometry());
+
+    const QObjectList& stack = view.children();  // bottom first
+    EXPECT_LT(stack.indexOf(view.ControlWidget(kBeep)), stack.indexOf(go));
+    EXPECT_LT(stack.indexOf(go), stack.indexOf(view.ControlWidget(kTcp)));
+    EXPECT_EQ(view.ControlWidget(kBeep)->nextInFocusChain(), go);
+    EXPECT_EQ(go->nextInFocusChain(), view.ControlWidget(kTcp));
+
+    go->click();
+    EXPECT_EQ(window.clicked, std::vector<int>{kGo});
+    window.ShowItem(kGo, false);
+    EXPECT_EQ(view.ControlWidget(kGo), go);
+    EXPECT_TRUE(go->isHidden());
+}
+
 }  // namespace mc

@@ -125,6 +125,23 @@ TEST_F(SerialChannelTest, NumbersWithoutADeviceDoNotOpenAndHoldNothing) {
     EXPECT_TRUE(Open(*ports.CreateChannel()));
 }
 
+// Every page reopens its port: the device a number stands for is told once, and again
+// only after a failure came between.
+TEST_F(SerialChannelTest, TheOpenedDeviceIsToldOnceUntilAFailure) {
+    ASSERT_TRUE(LinkPort(7, map.Folder() + "/gone"));
+    std::vector<std::string> notes;
+    SetLinkNoteListener([&notes](const LinkNote& note) { notes.push_back(note.text); });
+    const std::string opened = "COM3 opened " + peer.PortPath();
+    ASSERT_TRUE(Open(*channel));
+    ASSERT_TRUE(Open(*channel));
+    EXPECT_EQ(notes, std::vector<std::string>{opened});
+    EXPECT_FALSE(Open(*channel, 7));
+    ASSERT_TRUE(Open(*channel));
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes.back(), opened);
+    SetLinkNoteListener(nullptr);
+}
+
 // A pty always reports 8 data bits without parity, so only speed and stop bits can differ
 // here; the other values are the settings text's own tests.
 TEST_F(SerialChannelTest, OpenSetsTheLineAsAsked) {

@@ -2,7 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <filesystem>
+#include <regex>
 
 #include "server_fixture.h"
 
@@ -37,7 +39,7 @@ TEST_F(TwoSwitchers, RoutesEachSwitcherAndShowsWhatItReadBack) {
         EXPECT_EQ(routed.json, (QJsonObject{{"output", "C"}, {"input", 1}}));
         EXPECT_EQ(server.Get(Path(name)).json.value("routing").toObject().value("C").toInt(), 1);
         EXPECT_NE(
-            ReadText(dir.Path() + "/" + (name == std::string("hall") ? "hall" : "stage") + ".log")
+            FileText(dir.Path() + "/" + (name == std::string("hall") ? "hall" : "stage") + ".log")
                 .find("switch input 1 to output C"),
             std::string::npos);
     }
@@ -190,6 +192,57 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
     EXPECT_EQ(server.Get(Path("hall")).status, 200);
 }
 
+// `requests` written on one connection at once, none waiting for an answer: the bodies of
+// the answers in the order they came (fewer when the rest did not come within 20 s).
+std::vector<std::string> Pipelined(const ServerProcess& server,
+                                   const std::vector<std::string>& requests) {
+    QTcpSocket socket;
+    socket.connectToHost(QString::fromStdString(server.Host()), server.Port());
+    if (!socket.waitForConnected(5000)) return {};
+    std::string all;
+    for (const std::string& request : requests) all += request;
+    socket.write(all.data(), static_cast<qint64>(all.size()));
+    std::vector<std::string> bodies;
+    std::string answers;
+    const std::regex length("[Cc]ontent-[Ll]ength: *([0-9]+)");
+    while (bodies.size() < requests.size()) {
+        const std::size_t end = answers.find("\r\n\r\n");
+        std::smatch found;
+        const std::string head = answers.substr(0, end);
+        if (end != std::string::npos && std::regex_search(head, found, length) &&
+            answers.size() >= end + 4 + std::stoul(found[1])) {
+            bodies.push_back(answers.substr(end + 4, std::stoul(found[1])));
+            answers.erase(0, end + 4 + std::stoul(found[1]));
+            continue;
+        }
+        if (!socket.waitForReadyRead(20'000)) break;
+        answers += socket.readAll().toStdString();
+    }
+    return bodies;
+}
+
+std::string Request(const ServerProcess& server, const std::string& method,
+                    const std::string& path, const std::string& body = "") {
+    return method + " " + path + " HTTP/1.1\r\nHost: " + server.Host() +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Answers on one connection keep the order of its requests, however late the switchers
+// answer theirs (HTTP/1.1 pipelining).
+TEST_F(TwoSwitchers, PipelinedRequestsAreAnsweredInTheirOrder) {
+    for (const char* name : kSwitchers) ASSERT_TRUE(Idle(server.StateWhen(name, Idle))) << name;
+    const std::vector<std::string> bodies = Pipelined(
+        server, {Request(server, "POST", Path("stage", "/route"), R"({"output": "B", "input": 4})"),
+                 Request(server, "POST", Path("hall", "/route"), R"({"output": "D", "input": 1})"),
+                 Request(server, "GET", Path("hall", "/names")),
+                 Request(server, "GET", "/api/v2/switchers")});
+    ASSERT_EQ(bodies.size(), 4u);
+    EXPECT_EQ(bodies[0], R"({"input":4,"output":"B"})");
+    EXPECT_EQ(bodies[1], R"({"input":1,"output":"D"})");
+    EXPECT_EQ(bodies[2], R"({"inputs":{},"outputs":{}})");
+    EXPECT_EQ(bodies[3], R"({"error":"no such page: /api/v2/switchers"})");
+}
+
 TEST_F(TwoSwitchers, ACorruptPresetFileIsRefusedWithItsLineAndColumnAndLeftUntouched) {
     server.Stop();
     const std::string corrupt =
@@ -206,7 +259,7 @@ TEST_F(TwoSwitchers, ACorruptPresetFileIsRefusedWithItsLineAndColumnAndLeftUntou
               std::string::npos)
         << named.body;
     EXPECT_EQ(server.Put(Path("hall", "/presets/x"), R"({"routing": {"A": 1}})").status, 409);
-    EXPECT_EQ(ReadText(PresetFile()), corrupt);
+    EXPECT_EQ(FileText(PresetFile()), corrupt);
     // The switchers are still served.
     EXPECT_EQ(server.Post(Path("hall", "/route"), R"({"output": "B", "input": 4})").status, 200);
 }

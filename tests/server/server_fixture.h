@@ -6,25 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../net/loopback_peer.h"
 #include "../serial/pty_peer.h"
+#include "support/file_text.h"
+#include "support/server_process.h"
 #include "support/sim_process.h"
-#include "server_process.h"
 
 namespace mc::test {
 
 inline constexpr int kStageCom = 5;
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class TwoSwitchers : public ::testing::Test {
 protected:

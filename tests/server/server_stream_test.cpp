@@ -89,21 +89,52 @@ TEST_F(TwoSwitchers, ASwitcherKilledAndStartedAgainIsSeenReadBackAndServedAgain)
               200);
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The text of `log` once it holds `part` `count` times (at most `timeoutMs`).
+std::string LogWhen(const std::string& log, const std::string& part, std::size_t count,
+                    int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string text = FileText(log);
+    while (Count(text, part) < count && std::chrono::steady_clock::now() < deadline) {
+        QEventLoop wait;
+        QTimer::singleShot(20, &wait, &QEventLoop::quit);
+        wait.exec();
+        text = FileText(log);
+    }
+    return text;
+}
+
 TEST_F(TwoSwitchers, AChangeMadeAtTheSwitcherItselfShowsThroughThePeriodicReadBack) {
     server.Stop();
     ASSERT_TRUE(StartServer(1)) << server.Output();
     ASSERT_TRUE(Idle(server.StateWhen("stage", Idle)));
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
     StreamClient stream(StreamUrl(server));
     // The serial switcher's own TCP port stands for its front panel: input 2 to output A.
     const Peer panel = Peer::Tcp(stage.TcpPort());
     panel.Write(BuildFrame(command::kSwitch, {.p1 = 2, .p3 = 1}));
     ASSERT_TRUE(panel.ReadFrame().has_value());
     EXPECT_FALSE(stream.WaitFor(StateOf("stage", RoutedAToTwo), 5000).isEmpty());
+
+    // The TCP switcher is read back over the connection already open, as for an operator
+    // who stays on the Matrix page: two read-backs more and not one connection more.
+    const std::string hallLog = dir.Path() + "/hall.log";
+    const std::string lastQuery = "tx frame: A5 5B 02 01 04";
+    const std::string before = FileText(hallLog);
+    const std::string after = LogWhen(hallLog, lastQuery, Count(before, lastQuery) + 2, 5000);
+    EXPECT_EQ(Count(after, lastQuery), Count(before, lastQuery) + 2);
+    EXPECT_EQ(Count(after, "connection from"), Count(before, "connection from")) << after;
 }
 
 // The frames the server sends a switcher it has just connected and read back.
 std::size_t FramesReceived(const std::string& log) {
-    const std::string text = ReadText(log);
+    const std::string text = FileText(log);
     std::size_t count = 0;
     for (std::size_t at = text.find("rx frame"); at != std::string::npos;
          at = text.find("rx frame", at + 1))
@@ -172,7 +203,7 @@ std::string TokenOffLoopbackInThePrivateLan() {
     if (!server.Start(dir.Path(), config, portMap.Folder(), "10.77.0.1:0"))
         return "!" + server.Output();
     const std::string file = dir.Path() + "/config/matrix-server/token";
-    const std::string contents = ReadText(file);
+    const std::string contents = FileText(file);
     const std::string token = contents.substr(0, contents.find('\n'));
     auto status = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
         return std::to_string(Http(server.Host(), server.Port(), "GET", path, "", headers).status) +

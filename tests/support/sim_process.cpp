@@ -4,77 +4,34 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
-#include "support/child_exec.h"
+#include "support/file_text.h"
 
 namespace mc::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Forks and executes matrix-sim with stdout and stderr on pipes, or both in `outputFile`.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& portMap, int& outFd, int& errFd,
-            const std::string& outputFile = {}) {
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return -1;
-    const int file = outputFile.empty() ? -1 : ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(file >= 0 ? file : out[1], STDOUT_FILENO);
-        ::dup2(file >= 0 ? file : err[1], STDERR_FILENO);
-        ExecProgram(MATRIX_SIM_PATH, args, portMap);
-    }
-    if (file >= 0) ::close(file);
-    ::close(out[1]);
-    ::close(err[1]);
-    outFd = out[0];
-    errFd = err[0];
-    return pid;
-}
-
-// Appends what `fd` has until `done` holds, the pipe ends or the deadline passes.
-template <typename Done>
-void ReadUntil(int fd, std::string& text, Clock::time_point deadline, Done done) {
-    char buffer[1024];
-    while (!done()) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, MsLeft(deadline)) != 1) return;
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) return;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-// The exit code once `pid` has ended within the deadline; else kills it and returns -1.
-int WaitExit(pid_t pid, Clock::time_point deadline) {
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (MsLeft(deadline) == 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
+// Starts matrix-sim with stdout and stderr on `out` and `err`, or both in `outputFile`.
+bool Spawn(ChildProcess& child, const std::vector<std::string>& args, const std::string& portMap, Pipe& out, Pipe& err,
+           const std::string& outputFile = {}) {
+    if (!out.Open() || !err.Open()) return false;
+    ChildStreams streams{.out = out.TakeWriteEnd(), .err = err.TakeWriteEnd()};
+    if (!outputFile.empty()) {
+        const int file = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (file >= 0) {
+            ::close(streams.out);
+            ::close(streams.err);
+            streams = {.out = file, .err = file};
         }
-        pollfd none{-1, 0, 0};
-        ::poll(&none, 0, 5);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return child.Start(MATRIX_SIM_PATH, args, streams, PortMapEnvironment(portMap));
 }
 
 }  // namespace
@@ -91,15 +48,12 @@ TempDir::~TempDir() {
 
 SimExit RunSimToEnd(const std::vector<std::string>& args, const std::string& portMap, int timeoutMs) {
     SimExit result;
-    int outFd = -1, errFd = -1;
-    pid_t pid = Spawn(args, portMap, outFd, errFd);
-    if (pid < 0) return result;
+    ChildProcess sim;
+    Pipe out, err;
+    if (!Spawn(sim, args, portMap, out, err)) return result;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    ReadUntil(errFd, result.err, deadline, [] { return false; });
-    ReadUntil(outFd, result.out, deadline, [] { return false; });
-    result.code = WaitExit(pid, deadline);
-    ::close(outFd);
-    ::close(errFd);
+    ReadBothToEnd(out.ReadEnd(), result.out, err.ReadEnd(), result.err, deadline);
+    result.code = sim.Wait(MsLeft(deadline));
     return result;
 }
 
@@ -113,20 +67,16 @@ bool SimProcess::StartToFile(const std::vector<std::string>& args, const std::st
     outputFile_ = outputFile;
     tcpPort_ = 0;
     comDevice_.clear();
-    int errFd = -1;
-    pid_ = Spawn(args, portMap, outFd_, errFd, outputFile);
-    if (pid_ < 0) return false;
     // Errors and the log share stderr; the tests that read it use RunSimToEnd or --log FILE.
-    ::close(errFd);
+    Pipe out, err;
+    if (!Spawn(child_, args, portMap, out, err, outputFile)) return false;
+    outFd_ = out.TakeReadEnd();
     const auto deadline = Clock::now() + std::chrono::seconds(3);
     const auto ready = [&] { return out_.find("matrix-sim: ready\n") != std::string::npos; };
     if (outputFile.empty()) {
         ReadUntil(outFd_, out_, deadline, ready);
     } else {
-        while (!(out_ = Output(), ready()) && MsLeft(deadline) > 0) {
-            pollfd none{-1, 0, 0};
-            ::poll(&none, 0, 10);
-        }
+        while (!(out_ = Output(), ready()) && MsLeft(deadline) > 0) ::poll(nullptr, 0, 10);
     }
     std::smatch match;
     if (std::regex_search(out_, match, std::regex("TCP on [0-9.]+:([0-9]+)")))
@@ -135,18 +85,11 @@ bool SimProcess::StartToFile(const std::vector<std::string>& args, const std::st
     return out_.find("matrix-sim: ready\n") != std::string::npos;
 }
 
-std::string SimProcess::Output() const {
-    if (outputFile_.empty()) return out_;
-    std::ifstream in(outputFile_);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string SimProcess::Output() const { return outputFile_.empty() ? out_ : FileText(outputFile_); }
 
 int SimProcess::Terminate() {
-    if (pid_ < 0) return -1;
-    ::kill(pid_, SIGTERM);
-    int code = WaitExit(pid_, Clock::now() + std::chrono::seconds(3));
-    pid_ = -1;
-    ::close(outFd_);
+    const int code = child_.Stop();
+    if (outFd_ >= 0) ::close(outFd_);
     outFd_ = -1;
     return code;
 }

@@ -1,14 +1,13 @@
 #pragma once
 // matrix-sim as a child process of a test, and the test's ends of its links.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "link/command_frame.h"
+#include "support/child_process.h"
 
 namespace mc::test {
 
@@ -57,7 +56,7 @@ public:
     std::string Output() const;
 
 private:
-    pid_t pid_ = -1;
+    ChildProcess child_;
     int outFd_ = -1;
     std::string out_;
     std::string outputFile_;

@@ -6,7 +6,6 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "firmware/merged_image.h"
 #include "firmware/part_layout.h"
 #include "fwpack.h"
+#include "support/file_text.h"
 #include "support/sim_process.h"
 
 namespace mc::test {
@@ -51,10 +51,6 @@ protected:
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
-    static Bytes Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
 };
 
 TEST_F(FwpackTest, PackWritesTheSectionsInOrderWhateverTheOptionOrder) {
@@ -62,7 +58,7 @@ TEST_F(FwpackTest, PackWritesTheSectionsInOrderWhateverTheOptionOrder) {
     const std::string out = PathOf("out.fw");
     const ToolRun run = Fwpack({"pack", "--ir", ir, "-o", out, "--slave", slave});
     ASSERT_EQ(run.code, 0) << run.err;
-    Bytes plain = Read(out);
+    Bytes plain = FileBytes(out);
     firmware::UnscrambleImage(plain, plain.size());
     Bytes expected{0xA4, 0x5B};
     expected.insert(expected.end(), 256, 0x01);

@@ -1,19 +1,22 @@
 // matrix-ctl as a program against matrix-sim as a separate process: over the pseudo-terminal
 // linked as COM1 in a private port map and over TCP on a loopback address of the test's own.
 
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../edid/edid_fixture.h"
 #include "../net/loopback_peer.h"
 #include "../net/private_lan.h"
+#include "support/child_process.h"
 #include "support/ctl_process.h"
+#include "support/file_text.h"
 #include "support/sim_process.h"
 
 namespace mc::test {
@@ -23,11 +26,6 @@ std::string Hex2(int value) {
     char text[4];
     std::snprintf(text, sizeof text, "%02X", value & 0xFF);
     return text;
-}
-
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
@@ -72,8 +70,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-// A script's hundred switches through one session: one result a line, one connect for
-// them all (the General page's, then the Matrix page's as it takes the link over).
+// A script's hundred switches through one session and a read-back: one result a line, one
+// connect for them all (the General page's, then the Matrix page's as it takes the link over).
 TEST_F(MatrixCtlTest, AShellRoutesAHundredTimesOverOneConnection) {
     StartSim();
     std::string input, expected;
@@ -82,12 +80,60 @@ TEST_F(MatrixCtlTest, AShellRoutesAHundredTimesOverOneConnection) {
         input += "route " + in + " " + out + "\n";
         expected += "input " + in + " to output " + out + "\n";
     }
+    input += "routing\n";
+    expected += "output A: input 4; output B: input 4; output C: input 4; output D: input 4\n";
     const CtlExit shell = RunCtl({"--tcp", ip + ":8000", "shell"}, dir.Path(), 15000, input);
     EXPECT_EQ(shell.code, 0) << shell.err;
     EXPECT_EQ(shell.out, expected);
     const std::string log = SimLog();
     EXPECT_EQ(Count(log, "switch input"), 100u);
     EXPECT_EQ(Count(log, "connection from"), 2u) << log;
+}
+
+// matrix-ctl's shell fed one line at a time: each result is read before the next line goes in,
+// so the test can change the switcher between two commands.
+class CtlShell {
+public:
+    CtlShell(const std::vector<std::string>& args, const std::string& portMap) {
+        if (in_.Open() && out_.Open())
+            ctl_.Start(MATRIX_CTL_PATH, args, {.in = in_.TakeReadEnd(), .out = out_.TakeWriteEnd()},
+                       PortMapEnvironment(portMap));
+    }
+    ~CtlShell() {
+        in_.CloseWriteEnd();  // the end of its input ends the session
+        ctl_.Wait(5000);
+    }
+
+    // The result line of `command` ("" when none came within 20 s).
+    std::string Run(const std::string& command) {
+        const std::string line = command + "\n";
+        if (::write(in_.WriteEnd(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "";
+        std::string result;
+        const bool ended = ReadUntil(out_.ReadEnd(), result, Clock::now() + std::chrono::seconds(20),
+                                     [&] { return !result.empty() && result.back() == '\n'; });
+        return ended ? result : "";
+    }
+
+private:
+    Pipe in_, out_;
+    ChildProcess ctl_;
+};
+
+// The switcher gone between two commands of a session, then back: the next command that needs
+// it connects again first, and says why while it cannot. (Over TCP, whose close is there to
+// be read once matrix-sim has ended; a serial port's is told by its reader thread, later.)
+TEST_F(MatrixCtlTest, ASessionConnectsAgainAfterTheSwitcherWasLost) {
+    StartSim({"--routing", "4321"});
+    CtlShell shell({"--tcp", ip + ":8000", "shell"}, dir.Path());
+    EXPECT_EQ(shell.Run("route 1 A"), "input 1 to output A\n");
+    sim.Terminate();
+    EXPECT_EQ(shell.Run("route 2 B"), "error: Connect to Matrix failed! (" + ip + ":8000: connection refused)\n");
+    StartSim({"--routing", "4321"});
+    EXPECT_EQ(shell.Run("route 2 B"), "input 2 to output B\n");
+    sim.Terminate();
+    StartSim({"--routing", "4321"});
+    EXPECT_EQ(shell.Run("route 3 C"), "input 3 to output C\n");
+    EXPECT_EQ(shell.Run("routing"), "output A: input 4; output B: input 3; output C: input 3; output D: input 1\n");
 }
 
 // A session goes on past a bad line and a failed command; each gets its result line, and

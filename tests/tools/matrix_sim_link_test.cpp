@@ -2,9 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "support/file_text.h"
 #include "support/sim_process.h"
 
 namespace mc::test {
@@ -207,11 +206,6 @@ TEST_F(MatrixSimLinks, ALeftOverComLinkIsReplaced) {
     fs::create_symlink("/dev/no-such-device", ComEntry());
     StartSim();
     EXPECT_EQ(fs::read_symlink(ComEntry()), sim.ComDevice());
-}
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST_F(MatrixSimLinks, LogShowsFramesAndRawTransfersBothWays) {

@@ -5,32 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "../net/private_lan.h"
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
-#include "general/device_search.h"
-#include "general/net_config_dlg.h"
-#include "link/app_state.h"
-#include "link/messages.h"
-#include "platform/posix_network.h"
-#include "testing/virtual_event_loop.h"
+#include "general/general_ids.h"
+#include "support/real_links.h"
 #include "support/sim_process.h"
-#include "support/recording_window.h"
+#include "testing/trace.h"
 
 namespace mc::test {
 namespace {
 
 using D = CNetConfigDlg;
 
-class NoSerialPorts : public SerialPorts {
-public:
-    std::unique_ptr<SerialChannel> CreateChannel() override { return nullptr; }
-};
+constexpr const char* kConfirmed = "Matrix configuration completed successfully!";
 
-// Inside the namespace: configure the simulator, then search; what came of it as one line.
+// Inside the namespace: configure the simulator through the program's dialog; the main
+// window confirms and searches again. What came of it as one line.
 std::string ConfigureThenSearch() {
     TempDir portMap;
     SimProcess sim;
@@ -40,23 +31,13 @@ std::string ConfigureThenSearch() {
                    portMap.Path()))
         return "!matrix-sim did not start: " + sim.Output();
 
-    VirtualEventLoop loop;
-    PosixNetwork network{loop};
-    NoSerialPorts ports;
-    AppState state;
-    DialogBoxes boxes{loop, state};
-    AppContext ctx{loop, state, network, ports, boxes};
-    RecordingWindow mainWindow{loop};
-    ctx.mainWindow = mainWindow.Handle();
-    RecordingWindow page{loop, IpListAndReceivedLog()};
-    CDeviceSearch search{state, network, page, {kIpListId, kReceivedLogId}, mainWindow.Handle(), {}};
-    page.onMessage = [&](const Received& r) {
-        if (r.msg == WM_DISCOVERY_READ) search.OnDiscoveryRead(r.lParam);
-    };
-
-    state.deviceIp = "10.77.0.9";
-    state.deviceMac = "02005E102030";
-    D dialog{ctx};
+    RealLinks links;
+    Trace trace{links.loop};
+    links.loop.SetTrace(&trace);
+    Program& program = links.OpenMainWindow();
+    links.state.deviceIp = "10.77.0.9";
+    links.state.deviceMac = "02005E102030";
+    D& dialog = program.netConfig;
     dialog.Open();
     dialog.Click(D::kStaticIpRadio);
     const char* octets[] = {"10", "77", "0", "50"};
@@ -64,18 +45,18 @@ std::string ConfigureThenSearch() {
     for (int i = 0; i < 4; ++i) dialog.SetItemText(D::kIpEdits[i], octets[i]);
     for (int i = 0; i < 6; ++i) dialog.SetItemText(D::kMacEdits[i], macs[i]);
     dialog.Click(D::kOk);
-    loop.WaitForIo([&] { return mainWindow.Count(WM_NETCONFIG_NOTIFY) == 1; }, 2000);
-    std::string result = "confirmed " + std::to_string(mainWindow.Count(WM_NETCONFIG_NOTIFY)) + " |";
-
-    search.Search();
-    loop.WaitForIo([&] { return page.ListCount(kIpListId) == 1; }, 2000);
-    for (const std::string& ip : page.Item(kIpListId).items) result += " " + ip;
+    // The configuring box is modal: it confirms, searches and closes once the device is found.
+    links.loop.RunUntil([&] { return !trace.Of(TraceKind::ConfigClosed).empty(); }, 10'000);
+    int confirmed = 0;
+    for (const TraceEvent& e : trace.Of(TraceKind::ConfigText)) confirmed += e.text == kConfirmed;
+    std::string result = "confirmed " + std::to_string(confirmed) + " |";
+    for (const std::string& ip : program.general.Item(general::kIpList).items) result += " " + ip;
     sim.Terminate();
     std::ifstream in(log);
     int heard = 0;
     for (std::string line; std::getline(in, line);)
         if (line.find("config") != std::string::npos && line.find("rx datagram") != std::string::npos) ++heard;
-    return result + " " + state.deviceMac + " | requests heard " + std::to_string(heard);
+    return result + " " + links.state.deviceMac + " | requests heard " + std::to_string(heard);
 }
 
 TEST(NetConfigOnALan, SimulatorTakesTheNewAddressAndIsFoundUnderIt) {

@@ -7,14 +7,8 @@
 #include <string>
 
 #include "../net/private_lan.h"
-#include "app/app_context.h"
-#include "app/dialog_boxes.h"
 #include "general/general_ids.h"
-#include "general/general_page.h"
-#include "link/app_state.h"
-#include "platform/posix_network.h"
-#include "platform/real_event_loop.h"
-#include "sim/sim_serial.h"
+#include "support/real_links.h"
 #include "support/sim_process.h"
 
 namespace mc::test {
@@ -28,14 +22,10 @@ std::string ConnectToTypedAddress() {
     if (!sim.Start({"--tcp", "127.0.0.1:8000", "--output-states", "1101"}, portMap.Path()))
         return "!matrix-sim did not start: " + sim.Output();
 
-    RealEventLoop loop;
-    AppState state;
-    PosixNetwork network(loop);
-    sim::SimSerialPorts ports(loop);
-    DialogBoxes boxes(loop, state);
-    AppContext ctx{loop, state, network, ports, boxes};
-    CGeneralPage page(ctx);
-    page.Create(page.PageTemplate());
+    RealLinks links;
+    RealEventLoop& loop = links.loop;
+    AppState& state = links.state;
+    CGeneralPage& page = links.OpenMainWindow().general;
 
     page.Click(kTcpModeRadio);
     page.TypeListText(kIpList, "127.0.0.1");

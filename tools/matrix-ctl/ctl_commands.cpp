@@ -86,7 +86,8 @@ std::string SessionHelp() {
            "Runs many commands over one link: one command a line from standard input (shell) or\n"
            "from FILE, one result a line (a JSON object with --json, \"error: ...\" for a failure).\n"
            "The first command that needs the switcher connects; every later one pays only its\n"
-           "exchange. Blank lines and lines starting with # are skipped; quotes as in the shell.\n"
+           "exchange, and connects again when the link was lost. Blank lines and lines starting\n"
+           "with # are skipped; quotes as in the shell.\n"
            "--timeout bounds each command. Exit status: the worst of the commands'.\n";
 }
 

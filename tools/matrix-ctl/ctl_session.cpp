@@ -58,9 +58,8 @@ CtlSession::CtlSession(std::FILE* frameLog, std::FILE* notes)
     SetLinkNoteListener([this, frameLog](const LinkNote& note) {
         if (note.failure) linkFailure_ = note.text;
         if (frameLog) program_.log.Note(note.text);
-        else if (!note.failure && note.text != lastOpened_ && notes_)
+        else if (!note.failure && notes_)
             std::fprintf(notes_, "matrix-ctl: %s\n", note.text.c_str());
-        if (!note.failure) lastOpened_ = note.text;
     });
     if (frameLog)
         program_.log.SetListener([frameLog](const ProtocolFrame& frame) {
@@ -79,6 +78,8 @@ CtlSession::~CtlSession() {
 }
 
 void CtlSession::BeginCommand(int timeoutMs) {
+    // What came while no command ran (a peer that went away meanwhile) is no outcome of this one.
+    loop_.RunReady();
     ForgetOpenNotice();
     configEndings_.clear();
     failure_.clear();
@@ -171,7 +172,7 @@ bool CtlSession::LinkHeld() {
 }
 
 bool CtlSession::EnsureLink(const LinkChoice& link) {
-    if (!linked_) linked_ = Connect(link);
+    if (!LinkHeld()) linked_ = Connect(link);
     return linked_;
 }
 
@@ -215,10 +216,6 @@ bool CtlSession::Connect(const LinkChoice& link) {
 
 void CtlSession::ShowTab(TabIndex tab) {
     if (program_.state.activePage == tab + 1) return;
-    ReopenTab(tab);
-}
-
-void CtlSession::ReopenTab(TabIndex tab) {
     program_.main.MouseDown(CMainDlg::kTabLabelIds[tab]);
     Settle([&] { return !program_.main.ResumePending(); }, kResumeMs);
 }

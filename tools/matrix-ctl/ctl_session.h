@@ -52,8 +52,9 @@ public:
     // A command of the session begins: the last one's notices and failure are forgotten, and
     // it has `timeoutMs` (0: no bound of its own) to its outcome.
     void BeginCommand(int timeoutMs);
-    // The General page connects over the chosen link, once for the whole session: true at
-    // once when an earlier command connected. False with Failure() set when it does not.
+    // The General page connects over the chosen link: true at once when an earlier command
+    // connected and the link is still held; a link lost since is connected again. False with
+    // Failure() set when it does not connect.
     bool EnsureLink(const LinkChoice& link);
     // The link EnsureLink made is still there: the TCP peer has not gone, the serial port is
     // still open. A lost link is connected again by the next EnsureLink.
@@ -63,8 +64,6 @@ public:
     // The tab chosen as the operator chooses it; returns once the page has taken up the link
     // (150 ms later), or at once when it is the tab shown.
     void ShowTab(TabIndex tab);
-    // As ShowTab, the tab shown chosen anew: the page takes up the link and reads again.
-    void ReopenTab(TabIndex tab);
     // What the command waits for, told with a failure that has no reason of its own:
     // "Time out! (switch of input 2 to output C)".
     void SetStep(std::string step) { step_ = std::move(step); }
@@ -125,7 +124,6 @@ private:
     std::string failure_;
     std::string linkFailure_;  // the reason the link layer gave for the last failed open or connect
     std::string step_;
-    std::string lastOpened_;   // the last "COM1 opened /dev/..." told, so a session tells it once
     bool linked_ = false;
     std::int64_t connectedAtMs_ = 0;  // when the last connect began
     bool timedOut_ = false;

@@ -16,12 +16,15 @@ constexpr int kSwitchMs = 3000 + 5000;
 std::string NoCheck(const CtlArgs&) { return {}; }
 
 // The tab chosen, and the read-back it starts run to its end. A session's later switches
-// find the page shown and go straight to their click; `readAgain` shows it anew.
+// find the page shown and go straight to their click; `readAgain` reads the routing once
+// more, on the page shown over the link it holds, as an operator who stays on the page
+// has it (shown anew, the page would open a connection of its own again).
 bool ShowMatrixPage(CtlSession& session, bool readAgain) {
     CMatrixPage& page = session.Matrix();
-    if (readAgain || session.State().activePage != kPageMatrix) {
+    const bool shown = session.State().activePage == kPageMatrix;
+    if (readAgain || !shown) {
         session.SetStep("the Matrix page's read-back of the routing");
-        if (readAgain) session.ReopenTab(kTabMatrix);
+        if (shown) page.StartReadback();
         else session.ShowTab(kTabMatrix);
         session.Settle([&] { return page.matrixBusy != 0; }, kReadbackStartMs);
     }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <deque>
 
 #include "ports.h"
 #include "switcher_jobs.h"
@@ -79,29 +80,70 @@ bool FromOwnPage(const QByteArray& origin, const QByteArray& host, bool tokenReq
 
 }  // namespace
 
-// One request's reply, which may come later from a session: dropped when the client has
-// gone meanwhile.
+// One request's reply, which may come later from a session; it leaves once those before it
+// on its connection have, and is dropped when the client has gone meanwhile.
 class ApiServer::Reply {
 public:
-    Reply(QHttpServerResponder&& responder, QTcpSocket* socket)
-        : responder_(std::move(responder)), socket_(socket) {}
+    Reply(QHttpServerResponder&& responder, ReplyOrder& order)
+        : responder_(std::move(responder)), order_(&order) {}
 
     void Json(int status, const QJsonObject& body) {
         Send(QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json", status);
     }
     void Error(int status, const QString& error) { Json(status, QJsonObject{{"error", error}}); }
-    void Send(const QByteArray& body, const QByteArray& type, int status) {
-        if (sent_ || !socket_) return;
-        sent_ = true;
-        responder_.write(body, {{"Content-Type", type}, {"Cache-Control", "no-store"}},
-                         static_cast<Status>(status));
+    void Send(const QByteArray& body, const QByteArray& type, int status);
+
+    bool Ready() const { return ready_; }
+    void Write() {
+        responder_.write(body_, {{"Content-Type", type_}, {"Cache-Control", "no-store"}},
+                         static_cast<Status>(status_));
     }
 
 private:
     QHttpServerResponder responder_;
-    QPointer<QTcpSocket> socket_;
-    bool sent_ = false;
+    QPointer<ReplyOrder> order_;
+    bool ready_ = false;
+    QByteArray body_;
+    QByteArray type_;
+    int status_ = 0;
 };
+
+// A connection's replies leave in the order its requests came: a client may send its next
+// request before the last one is answered, and a session answers later than the server
+// answers what it knows itself. Gone with the connection.
+class ApiServer::ReplyOrder final : public QObject {
+public:
+    static ReplyOrder& Of(QTcpSocket* socket) {
+        // Found by its name: without a meta-object of its own, a cast would take any child.
+        QObject* order = socket->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+        return order ? *static_cast<ReplyOrder*>(order) : *new ReplyOrder(socket);
+    }
+    std::shared_ptr<Reply> Add(QHttpServerResponder&& responder) {
+        return replies_.emplace_back(std::make_shared<Reply>(std::move(responder), *this));
+    }
+    // The replies ready at the front go out.
+    void Flush() {
+        while (!replies_.empty() && replies_.front()->Ready()) {
+            const std::shared_ptr<Reply> reply = std::move(replies_.front());
+            replies_.pop_front();
+            reply->Write();
+        }
+    }
+
+private:
+    static constexpr const char* kName = "mcReplyOrder";
+    explicit ReplyOrder(QObject* socket) : QObject(socket) { setObjectName(kName); }
+    std::deque<std::shared_ptr<Reply>> replies_;
+};
+
+void ApiServer::Reply::Send(const QByteArray& body, const QByteArray& type, int status) {
+    if (ready_ || !order_) return;
+    ready_ = true;
+    body_ = body;
+    type_ = type;
+    status_ = status;
+    order_->Flush();
+}
 
 // Counts what each connection sends between two requests and cuts off one that sends too
 // much; reading it is the HTTP library's.
@@ -180,7 +222,7 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         BoundedTcpServer::Upgraded(socket);
         return true;
     }
-    auto reply = std::make_shared<Reply>(makeResponder(request, socket), socket);
+    const std::shared_ptr<Reply> reply = ReplyOrder::Of(socket).Add(makeResponder(request, socket));
     if (!FromOwnPage(request.value("origin"), request.value("host"), access_.Required())) {
         reply->Error(403, "requests from pages of other sites are refused");
         return true;

@@ -32,6 +32,7 @@ protected:
 
 private:
     class Reply;
+    class ReplyOrder;
     class BoundedTcpServer;
     void Route(const QHttpServerRequest& request, const std::shared_ptr<Reply>& reply);
     void RouteSwitcher(const QHttpServerRequest& request, const QStringList& path,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace mc::server {
 
@@ -40,10 +42,22 @@ MqttClient::MqttClient(const MqttConfig& config, const QString& will, const QByt
     connect(&retry_, &QTimer::timeout, this, [this] { Connect(); });
 }
 
+// Between a connect's thread and the client it was started for.
+struct MqttClient::Connecting {
+    std::mutex mutex;
+    MqttClient* owner = nullptr;  // null once the owner has gone: the thread destroys the client
+    bool done = false;            // the outcome is on its way to the owner
+};
+
 MqttClient::~MqttClient() {
     misc_.stop();
     reader_.reset();
     writer_.reset();
+    if (connecting_) {
+        std::lock_guard lock(connecting_->mutex);
+        connecting_->owner = nullptr;
+        if (!connecting_->done) return;  // still resolving: the connect's thread ends the client
+    }
     if (client_) mosquitto_destroy(client_);
 }
 
@@ -77,12 +91,30 @@ bool MqttClient::Start(QString& error) {
 }
 
 void MqttClient::Connect() {
-    // The name is resolved here, at once; the connection itself is made without blocking.
-    const int code = hostGiven_ ? mosquitto_reconnect_async(client_)
-                                    : mosquitto_connect_async(client_, config_.host.toUtf8().constData(), config_.port,
-                                                              kKeepAliveSeconds);
-    hostGiven_ = true;  // kept by the library for every reconnect
-    if (code != MOSQ_ERR_SUCCESS) return Lost(ErrorText(code));
+    connecting_ = std::make_shared<Connecting>();
+    connecting_->owner = this;
+    // The name is resolved in the call, every time; the connection itself is made without
+    // blocking. The host is kept by the library for every reconnect.
+    std::thread([connecting = connecting_, client = client_, first = !hostGiven_, host = config_.host.toUtf8(),
+                 port = config_.port] {
+        const int code = first ? mosquitto_connect_async(client, host.constData(), port, kKeepAliveSeconds)
+                               : mosquitto_reconnect_async(client);
+        const QString why = code == MOSQ_ERR_SUCCESS ? QString() : ErrorText(code);  // errno is this thread's
+        std::lock_guard lock(connecting->mutex);
+        if (!connecting->owner) {
+            mosquitto_destroy(client);
+            return;
+        }
+        connecting->done = true;
+        QMetaObject::invokeMethod(
+            connecting->owner, [owner = connecting->owner, why] { owner->ConnectEnded(why); }, Qt::QueuedConnection);
+    }).detach();
+    hostGiven_ = true;
+}
+
+void MqttClient::ConnectEnded(const QString& why) {
+    connecting_.reset();
+    if (!why.isEmpty()) return Lost(why);
     Watch();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // A connection to an MQTT broker through libmosquitto, driven from the Qt event loop on the
 // main thread: its socket watched by notifiers, its keep-alive by a timer. Everything it
-// tells arrives on the main thread, where the publisher and the switcher board live, so no
-// lock and no second thread's lifetime stand between them. A connection lost or refused is
+// tells arrives on the main thread, where the publisher and the switcher board live. Only
+// the connect runs on a thread of its own, since it resolves the broker's name and a name
+// server may take long to answer: nothing else touches the library's client meanwhile, and
+// the outcome comes back to the main thread. A connection lost or refused is
 // tried again after 1 s, 2 s, 4 s ... up to 30 s. The session is kept by the broker across
 // connections (no clean session), so commands sent at QoS 1 while the link was down arrive
 // once it is back.
@@ -57,7 +59,10 @@ private:
     static void OnDisconnect(mosquitto*, void* self, int code);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
 
+    struct Connecting;
     void Connect();
+    // Main thread: the connect's outcome (`why` empty when it is under way).
+    void ConnectEnded(const QString& why);
     void Watch();
     void Drop();
     // After each call into libmosquitto: the link lost when `code` says so, writing watched
@@ -73,6 +78,7 @@ private:
     const Heard onHeard_;
     const Log log_;
     mosquitto* client_ = nullptr;
+    std::shared_ptr<Connecting> connecting_;  // while a connect's thread holds the client
     std::unique_ptr<QSocketNotifier> reader_;
     std::unique_ptr<QSocketNotifier> writer_;
     QTimer misc_;

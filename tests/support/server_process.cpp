@@ -1,12 +1,8 @@
-#include "server_process.h"
+#include "support/server_process.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QJsonDocument>
@@ -17,30 +13,6 @@
 #include <thread>
 
 namespace mc::test {
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-    return static_cast<int>(std::max<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count(), 0));
-}
-
-// Reads what `fd` has until `done` or the deadline.
-template <class Done>
-void ReadUntil(int fd, std::string& into, Clock::time_point deadline, Done done) {
-    while (!done()) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, MsLeft(deadline)) <= 0) return;
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) return;
-        into.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-}  // namespace
 
 HttpResult Http(const std::string& host, std::uint16_t port, const std::string& method,
                 const std::string& path, const std::string& body,
@@ -95,20 +67,13 @@ bool ServerProcess::Start(const std::string& folder, const std::string& config,
     out_.clear();
     const std::string configFile = folder + "/server.json";
     std::ofstream(configFile) << config;
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::dup2(pipeFds[1], STDERR_FILENO);
-        ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        ::setenv("MATRIX_PORT_MAP", portMap.c_str(), 1);
-        ::execl(MATRIX_SERVER_PATH, MATRIX_SERVER_PATH, "--config", configFile.c_str(), "--listen",
-                listen.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    outFd_ = pipeFds[0];
+    Pipe output;
+    if (!output.Open()) return false;
+    const int writeEnd = output.TakeWriteEnd();
+    if (!child_.Start(MATRIX_SERVER_PATH, {"--config", configFile, "--listen", listen}, {.out = writeEnd, .err = writeEnd},
+                      {{"XDG_CONFIG_HOME", folder + "/config"}, {"MATRIX_PORT_MAP", portMap}}))
+        return false;
+    outFd_ = output.TakeReadEnd();
     const std::regex listening("listening on http://([0-9.]+):([0-9]+)/");
     std::smatch match;
     ReadUntil(outFd_, out_, Clock::now() + std::chrono::seconds(10),
@@ -121,30 +86,16 @@ bool ServerProcess::Start(const std::string& folder, const std::string& config,
 
 const std::string& ServerProcess::Output() {
     if (outFd_ >= 0)
-        ReadUntil(outFd_, out_, Clock::now() + std::chrono::milliseconds(50), [] { return false; });
+        ReadUntil(outFd_, out_, Clock::now() + std::chrono::milliseconds(50));
     return out_;
 }
 
 int ServerProcess::Stop() {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    int code = -1;
-    for (int i = 0; i < 200; ++i) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (code == -1 && ::waitpid(pid_, &status, WNOHANG) == 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-    }
+    if (!child_.Running()) return -1;
+    const int code = child_.Stop(SIGTERM, 10'000);
     Output();
     ::close(outFd_);
     outFd_ = -1;
-    pid_ = -1;
     return code;
 }
 

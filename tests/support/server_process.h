@@ -2,12 +2,12 @@
 // matrix-server as a child process of a test, with a configuration folder and a port map of
 // the test's own, and a small HTTP client for its API (one request a connection).
 
-#include <sys/types.h>
-
 #include <QJsonObject>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace mc::test {
 
@@ -40,6 +40,7 @@ public:
 
     const std::string& Host() const { return host_; }
     std::uint16_t Port() const { return port_; }
+    pid_t Pid() const { return child_.Pid(); }
     // Stdout and stderr so far.
     const std::string& Output();
 
@@ -56,7 +57,7 @@ public:
                           int timeoutMs = 15'000) const;
 
 private:
-    pid_t pid_ = -1;
+    ChildProcess child_;
     int outFd_ = -1;
     std::string out_;
     std::string host_;
