@@ -6,11 +6,16 @@
 #   ./scripts/test.sh                 both, without the tests labelled `long`
 #   ./scripts/test.sh --all           both, the long tests too (CI)
 #   ./scripts/test.sh [--all] default one build only (default or asan)
+# The benchmarks run in a release tree of their own (bench/run.sh), never under the
+# sanitizers: the everyday command builds them in the optimised tree only, so that they keep
+# compiling, and --all in both.
 set -euo pipefail
 here="$(dirname "$0")"
 skip_long=(-LE long)
+asan_targets=(src/all tools/all packaging/all tests/all fuzz/all)
 if [ "${1:-}" = --all ]; then
   skip_long=()
+  asan_targets=()
   shift
 fi
 presets=("$@")
@@ -32,7 +37,13 @@ each_preset() {
   return $status
 }
 
-build() { ./scripts/build.sh "$1"; }
+build() {
+  if [ "$1" = asan ]; then
+    ./scripts/build.sh asan ${asan_targets[@]+"${asan_targets[@]}"}
+  else
+    ./scripts/build.sh "$1"
+  fi
+}
 suite() { ctest --preset "$1" ${skip_long[@]+"${skip_long[@]}"}; }
 
 each_preset build

@@ -10,7 +10,7 @@
 #include "e2e/program_under_test.h"
 #include "support/file_text.h"
 
-namespace mc::test {
+namespace mc::test::discovery_view_end_to_end {
 namespace {
 
 using namespace mc::general;
@@ -93,4 +93,4 @@ TEST(DiscoveryViewEndToEnd, SearchListsTheDeviceAndTheDialogMovesItToAStaticAddr
 }
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::discovery_view_end_to_end

@@ -11,7 +11,7 @@
 #include "edid/edid_ids.h"
 #include "support/file_text.h"
 
-namespace mc::test {
+namespace mc::test::edid_view_end_to_end {
 namespace {
 
 using namespace mc::edid;
@@ -109,4 +109,4 @@ TEST_P(EdidViewEndToEnd, CopyRefusesAnOutputWithoutDisplayAndTakesTheEdidOfOneWi
 INSTANTIATE_TEST_SUITE_P(Links, EdidViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName);
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::edid_view_end_to_end

@@ -20,7 +20,7 @@
 #include "firmware/firmware_ids.h"
 #include "firmware/packed_firmware.h"
 
-namespace mc::test {
+namespace mc::test::firmware_view_end_to_end {
 namespace {
 
 using namespace mc::firmware;
@@ -171,4 +171,4 @@ TEST_P(FirmwareViewEndToEnd, ADeviceThatNeverComesBackFromItsRestartEndsInTheFai
 INSTANTIATE_TEST_SUITE_P(Links, FirmwareViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName);
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::firmware_view_end_to_end

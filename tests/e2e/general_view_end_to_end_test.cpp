@@ -6,7 +6,7 @@
 #include "e2e/program_under_test.h"
 #include "matrix/output_table.h"
 
-namespace mc::test {
+namespace mc::test::general_view_end_to_end {
 namespace {
 
 using namespace mc::general;
@@ -101,4 +101,4 @@ TEST_P(GeneralViewEndToEnd, FactoryResetEndsInSuccessOrInTimeOutAtTheUnansweredS
 INSTANTIATE_TEST_SUITE_P(Links, GeneralViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName);
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::general_view_end_to_end

@@ -5,7 +5,7 @@
 #include "e2e/program_under_test.h"
 #include "matrix/output_table.h"
 
-namespace mc::test {
+namespace mc::test::matrix_view_end_to_end {
 namespace {
 
 using namespace mc::matrix;
@@ -47,4 +47,4 @@ TEST_P(MatrixViewEndToEnd, SilentDeviceEndsTheSwitchInTimeOut) {
 INSTANTIATE_TEST_SUITE_P(Links, MatrixViewEndToEnd, ::testing::ValuesIn(kLinks), LinkParamName);
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::matrix_view_end_to_end

@@ -81,7 +81,7 @@ protected:
     // "Open" with the chooser answering `path`.
     void OpenFile(const std::string& path) {
         dialogs.AnswerWithFile(path);
-        page->Click(kOpenButton);
+        page->Click(edid::kOpenButton);
     }
 
     // The bytes after the first frame of the given command that are not a frame: the packet.

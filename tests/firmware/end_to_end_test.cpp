@@ -14,7 +14,7 @@
 #include "firmware/packed_firmware.h"
 #include "support/real_links.h"
 
-namespace mc::test {
+namespace mc::test::end_to_end {
 namespace {
 
 using namespace mc::firmware;
@@ -58,4 +58,4 @@ TEST(FirmwarePageEndToEnd, UpgradeOverTcpReachesMatrixSim) {
 }
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::end_to_end

@@ -62,7 +62,7 @@ protected:
     }
     void Open(const std::string& path) {
         dialogs.AnswerWithFile(path);
-        page->Click(kOpenButton);
+        page->Click(firmware::kOpenButton);
     }
     // A firmware file of these controller images, opened on the page.
     void OpenImage(const ControllerImages& images, const std::string& name = "image.fw") {

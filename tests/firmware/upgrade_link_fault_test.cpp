@@ -24,7 +24,7 @@
 #include "testing/trace.h"
 #include "support/real_links.h"
 
-namespace mc::test {
+namespace mc::test::upgrade_link_fault {
 namespace {
 
 using namespace mc::firmware;
@@ -195,4 +195,4 @@ const LinkFault kRecoveries[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, UpgradeRecovers, ::testing::ValuesIn(kRecoveries), NameOf);
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::upgrade_link_fault

@@ -14,7 +14,7 @@
 #include "support/file_text.h"
 #include "support/real_links.h"
 
-namespace mc::test {
+namespace mc::test::end_to_end {
 namespace {
 
 using namespace mc::matrix;
@@ -94,4 +94,4 @@ TEST(MatrixPageEndToEnd, ReadsBackAndSwitchesOverTheSerialLineHandedOver) {
 }
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::end_to_end

@@ -18,7 +18,7 @@
 #include "support/real_links.h"
 #include "support/recording_window.h"
 
-namespace mc::test {
+namespace mc::test::serial_removal {
 namespace {
 
 using namespace mc::matrix;
@@ -123,4 +123,4 @@ INSTANTIATE_TEST_SUITE_P(MidOperation, SerialDeviceRemoved, ::testing::ValuesIn(
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::serial_removal

@@ -12,7 +12,7 @@
 #include "matrix/output_table.h"
 #include "support/real_links.h"
 
-namespace mc::test {
+namespace mc::test::tcp_peer_close {
 namespace {
 
 using namespace mc::matrix;
@@ -52,4 +52,4 @@ TEST(TcpPeerClosed, MidSwitchTheSwitchEndsAndTheNextConnectionWorks) {
 }
 
 }  // namespace
-}  // namespace mc::test
+}  // namespace mc::test::tcp_peer_close

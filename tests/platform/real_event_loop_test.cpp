@@ -11,7 +11,7 @@
 
 #include "probe_window.h"
 
-namespace mc {
+namespace mc::real_event_loop {
 namespace {
 
 constexpr MessageId kMsg = WM_USER + 1;
@@ -114,4 +114,4 @@ TEST_F(RealLoopTest, RunUntilGivesUpAtItsTimeout) {
 }
 
 }  // namespace
-}  // namespace mc
+}  // namespace mc::real_event_loop

@@ -95,10 +95,10 @@ TEST_F(GeneralPageAccessibility, EveryControlHasItsRoleAndName) {
         {kDeviceField, Role::StaticText, "Not Known"},
         // Hidden at the start, their widgets built once shown: the byte logs take the names of
         // their groups.
-        {kReceivedLog, Role::EditableText, "接收命令"},
-        {kSentLog, Role::EditableText, "发送命令"},
+        {general::kReceivedLog, Role::EditableText, "接收命令"},
+        {general::kSentLog, Role::EditableText, "发送命令"},
     };
-    for (int log : {kReceivedLog, kSentLog}) page->ShowItem(log, true);
+    for (int log : {general::kReceivedLog, general::kSentLog}) page->ShowItem(log, true);
     for (const Expected& expected : controls) {
         SCOPED_TRACE(expected.name);
         QAccessibleInterface* node = Node(expected.id);

@@ -56,7 +56,7 @@ TEST_F(EdidPageViewTest, ShowsTheThreeRowsOfManualMode) {
     EXPECT_EQ(Entries(view, kCopyOutputList),
               (std::vector<std::string>{"HDMI OUT A", "HDMI OUT B", "HDMI OUT C", "HDMI OUT D"}));
     EXPECT_EQ(Entries(view, kModeList).size(), 16u);
-    EXPECT_EQ(view.ControlWidget(kOpenButton)->toolTip().toStdString(), "Open");
+    EXPECT_EQ(view.ControlWidget(edid::kOpenButton)->toolTip().toStdString(), "Open");
     EXPECT_FALSE(Shown(view, kStatusGroup));
 }
 

@@ -33,7 +33,7 @@ TEST_F(FirmwarePageViewTest, ControlsAtTheirPlaces) {
     };
     const Case cases[] = {
         {kUpgradeGroup, Place(7, 7, 197, 67)},     {kOpenLabel, Place(14, 23, 45, 14)},
-        {kFilePath, Place(60, 23, 102, 14)},       {kOpenButton, Place(171, 22, 18, 16)},
+        {kFilePath, Place(60, 23, 102, 14)},       {firmware::kOpenButton, Place(171, 22, 18, 16)},
         {kProgress, Place(60, 50, 102, 14)},       {kUpgradeButton, Place(165, 50, 35, 14)},
         {kMessagesGroup, Place(7, 81, 197, 147)},  {kMessages, Place(13, 94, 187, 110)},
         {kMessagesClear, Place(136, 209, 35, 14)}, {kStatusLine, Place(11, 232, 304, 8)},
@@ -44,7 +44,7 @@ TEST_F(FirmwarePageViewTest, ControlsAtTheirPlaces) {
         EXPECT_EQ(view.ControlWidget(c.id)->geometry(), c.place);
         EXPECT_TRUE(Shown(view, c.id));
     }
-    for (int id : {kReceivedGroup, kReceivedLog, kSentGroup, kSentLog, kLogsClear, kSentClear, kSpareButton})
+    for (int id : {firmware::kReceivedGroup, firmware::kReceivedLog, firmware::kSentGroup, firmware::kSentLog, kLogsClear, kSentClear, firmware::kSpareButton})
         EXPECT_FALSE(Shown(view, id)) << id;
 
     auto* path = qobject_cast<QLineEdit*>(view.ControlWidget(kFilePath));
@@ -53,7 +53,7 @@ TEST_F(FirmwarePageViewTest, ControlsAtTheirPlaces) {
     auto* messages = qobject_cast<QPlainTextEdit*>(view.ControlWidget(kMessages));
     ASSERT_NE(messages, nullptr);
     EXPECT_FALSE(messages->isReadOnly());
-    EXPECT_EQ(view.ControlWidget(kOpenButton)->toolTip().toStdString(), "Open");
+    EXPECT_EQ(view.ControlWidget(firmware::kOpenButton)->toolTip().toStdString(), "Open");
     EXPECT_EQ(qobject_cast<QAbstractButton*>(view.ControlWidget(kUpgradeButton))->text().toStdString(), "Upgrade");
 }
 

@@ -41,8 +41,8 @@ TEST_F(GeneralPageViewTest, ShowsItsCaptions) {
         EXPECT_EQ(CaptionOf(view.ControlWidget(id)).toStdString(), caption);
     }
     EXPECT_FALSE(Shown(view, kIrCheck)) << "IR control stays hidden";
-    EXPECT_FALSE(Shown(view, kReceivedLog));
-    EXPECT_FALSE(Shown(view, kSentLog));
+    EXPECT_FALSE(Shown(view, general::kReceivedLog));
+    EXPECT_FALSE(Shown(view, general::kSentLog));
 }
 
 TEST_F(GeneralPageViewTest, StatusLinesAreGreenWhenConnectedAndRedOtherwise) {

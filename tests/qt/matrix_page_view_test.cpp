@@ -22,16 +22,16 @@ TEST_F(MatrixPageViewTest, ShowsFourGroupsOfFourInputs) {
     WindowView view(*page);
     for (const OutputRow& out : kOutputs) {
         SCOPED_TRACE(out.caption);
-        const bool shownOutput = out.number <= kShownPorts;
+        const bool shownOutput = out.number <= matrix::kShownPorts;
         EXPECT_EQ(Shown(view, out.groupBox), shownOutput);
         EXPECT_EQ(Shown(view, out.display), shownOutput);
         EXPECT_EQ(Shown(view, out.previous), shownOutput);
-        for (int n = 1; n <= kInputCount; ++n) EXPECT_EQ(Shown(view, out.inputs[n - 1]), shownOutput && n <= kShownPorts);
+        for (int n = 1; n <= kInputCount; ++n) EXPECT_EQ(Shown(view, out.inputs[n - 1]), shownOutput && n <= matrix::kShownPorts);
         if (!shownOutput) continue;
         auto* group = qobject_cast<QGroupBox*>(view.ControlWidget(out.groupBox));
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->title().toStdString(), out.caption);
-        for (int n = 1; n <= kShownPorts; ++n) {
+        for (int n = 1; n <= matrix::kShownPorts; ++n) {
             auto* button = qobject_cast<QAbstractButton*>(view.ControlWidget(out.inputs[n - 1]));
             ASSERT_NE(button, nullptr);
             EXPECT_EQ(button->text().toStdString(), std::to_string(n));
@@ -42,8 +42,8 @@ TEST_F(MatrixPageViewTest, ShowsFourGroupsOfFourInputs) {
         EXPECT_EQ(view.ControlWidget(out.previous)->geometry(), UnitsToPixels(page->Item(out.inputs[5]).rect));
         EXPECT_EQ(view.ControlWidget(out.next)->geometry(), UnitsToPixels(page->Item(out.inputs[6]).rect));
     }
-    EXPECT_FALSE(Shown(view, kReceivedLog));
-    EXPECT_FALSE(Shown(view, kSentLog));
+    EXPECT_FALSE(Shown(view, matrix::kReceivedLog));
+    EXPECT_FALSE(Shown(view, matrix::kSentLog));
     EXPECT_EQ(view.ControlWidget(Out('A').previous)->toolTip().toStdString(), "Previous input");
     EXPECT_EQ(view.ControlWidget(Out('A').next)->toolTip().toStdString(), "Next input");
 }

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(ProtocolLogViewTest, ASwitchShowsItsTwoFramesInOrder) {
     ShowOnSerial();
-    log.Watch(*page, "Matrix", kReceivedLog, kSentLog);
+    log.Watch(*page, "Matrix", matrix::kReceivedLog, matrix::kSentLog);
     WindowView view(*page);
     view.SetTextTap([this](Window& w, int id) { log.TextChanged(w, id); });
     logView->Open();

@@ -158,6 +158,10 @@ TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueG
                   .status,
               200);
     StreamClient stream(StreamUrl(server));
+    // Heard by the server before the recall starts, or its first steps may come before the
+    // client is one of the stream's.
+    ASSERT_FALSE(
+        stream.WaitFor([](const QJsonObject& e) { return e.value("type") == "hello"; }).isEmpty());
 
     auto recall = std::async(std::launch::async, [&] {
         return server.Post("/api/v1/switchers/hall/presets/all/recall");
