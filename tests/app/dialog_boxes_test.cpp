@@ -16,6 +16,8 @@ using Lines = std::vector<std::string>;
 struct NoticeCase {
     const char* text;
     int closeAfterMs;
+    // Names the case in the test's name, which otherwise shows the text's address.
+    friend void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.text; }
 };
 
 class NoticeCloseTimer : public ::testing::TestWithParam<NoticeCase> {};

@@ -132,6 +132,8 @@ struct ResumeCase {
     int label;
     const char* page;
     int timer;
+    // Names the case in the test's name, which otherwise shows the case's addresses.
+    friend void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.page; }
 };
 
 class ResumeTimer : public ::testing::TestWithParam<ResumeCase> {};
@@ -187,6 +189,9 @@ struct BusyCase {
     bool startEnabled;
     WPARAM value;
     bool endEnabled;
+    friend void PrintTo(const BusyCase& c, std::ostream* os) {
+        *os << (c.startEnabled ? "enabled" : "disabled") << ", busy " << c.value;
+    }
 };
 
 class PageBusy : public ::testing::TestWithParam<BusyCase> {};

@@ -10,6 +10,7 @@ namespace mc::test {
 namespace {
 
 enum class Link { Serial, Tcp };
+void PrintTo(Link link, std::ostream* os) { *os << (link == Link::Serial ? "serial" : "TCP"); }
 
 class ReadbackTest : public MatrixPageTest, public ::testing::WithParamInterface<Link> {
 protected:

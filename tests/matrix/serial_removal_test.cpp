@@ -33,6 +33,8 @@ struct Operation {
     std::vector<std::string> faults;  // keep the device from answering until it is gone
     void (*start)(Program&);
     bool (*ended)(const Program&);
+    // Names the case in the test's name, which otherwise shows the case's addresses.
+    friend void PrintTo(const Operation& o, std::ostream* os) { *os << o.name; }
 };
 
 const Operation kOperations[] = {

@@ -11,6 +11,8 @@ struct FilterCase {
     const char* name;
     const char* text;
     Filters nameFilters;
+    // Names the case in the test's name, which otherwise shows the case's addresses.
+    friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FilterText : public ::testing::TestWithParam<FilterCase> {};
