@@ -1,7 +1,8 @@
 #pragma once
 // The byte logs of a page: two multi-line edit controls showing bytes as "%02X " with a
-// line break after each 13 bytes; and the hex digit that such text is read back by. A log whose control is missing from the window's template
-// is skipped, so a page without logs can still send and receive.
+// line break after each 13 bytes, and the hex digit such text is read back by. A log whose
+// control is missing from the window's template is skipped, so a page without logs can still
+// send and receive.
 
 #include <cstdint>
 #include <span>
