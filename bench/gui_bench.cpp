@@ -35,7 +35,10 @@ using test::FileText;
 using test::Pipe;
 using test::ReadUntil;
 
-constexpr int kStartRuns = 15;  // of each program, alternated
+// Start-ups of each program, in pairs whose order alternates, so that neither always starts
+// while the other's window is still being torn down; the pause lets that end first.
+constexpr int kStartRuns = 40;
+constexpr int kStartPauseMs = 30;
 constexpr int kStartLimitMs = 10000;
 constexpr int kSettleMs = 1000;  // start-up work ends before the rest period
 
@@ -291,9 +294,13 @@ int Run(int restSeconds) {
     }
     Subject program = MakeSubject(MATRIX_CONTROL_PATH, "GUI");
     Subject trivial = MakeSubject(TRIVIAL_WINDOW_PATH, "trivial Qt window");
-    for (int run = 0; run < kStartRuns; ++run)
-        for (Subject* subject : {&program, &trivial})
+    for (int run = 0; run < kStartRuns; ++run) {
+        Subject* const first = run % 2 == 0 ? &program : &trivial;
+        for (Subject* subject : {first, first == &program ? &trivial : &program}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStartPauseMs));
             if (!TimeStart(*subject, display.Name(), maps)) return 1;
+        }
+    }
     if (!TimeRest({&program, &trivial}, display.Name(), restSeconds)) return 1;
 
     std::printf("GUI platform: xcb on Xvfb %s, %d start-ups each, %d s at rest\n", display.Name().c_str(), kStartRuns,

@@ -45,11 +45,9 @@ void CGeneralPage::ListPorts() {
 }
 
 // The first listing comes after the usual interval; later ones come on the ports' notifications
-// or, where there are none, every interval.
-void CGeneralPage::StartPortListing() {
-    SetTimer(kPortListTimer, kListingMs);
-    if (!portWatch_) portWatch_ = ctx_.serialPorts.WatchPorts(ctx_.loop, [this] { PortsMayHaveChanged(); });
-}
+// or, where there are none, every interval. The watch starts with that first listing: until then
+// a notification would only wait for it, and the window need not wait for the watch.
+void CGeneralPage::StartPortListing() { SetTimer(kPortListTimer, kListingMs); }
 
 void CGeneralPage::StopPortListing() {
     KillTimer(kPortListTimer);
@@ -62,6 +60,7 @@ void CGeneralPage::PortsMayHaveChanged() {
 
 void CGeneralPage::RefreshPortList(int timerId) {
     KillTimer(timerId);
+    if (!portWatch_) portWatch_ = ctx_.serialPorts.WatchPorts(ctx_.loop, [this] { PortsMayHaveChanged(); });
     ListPorts();
     if (!portWatch_ || !portWatch_->Active()) SetTimer(kPortListTimer, kListingMs);
     const std::string shown = ListText(kPortList);

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
@@ -115,7 +117,13 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
                 // of the drop-down, which waits for its first opening.
                 auto* typed = new QLineEdit(combo);
                 typed->setPalette(combo->palette());
+                // A typed address is what was typed, as in a plain drop-down: the completer Qt
+                // would make (a model of its own, built at the start) has nothing to do. A line
+                // edit that comes with a completer gets none: it is lent one for that moment.
+                static QCompleter* const lent = new QCompleter(qApp);
+                typed->setCompleter(lent);
                 combo->setLineEdit(typed);
+                typed->setCompleter(nullptr);
                 combo->setInsertPolicy(QComboBox::NoInsert);
             }
             return combo;
@@ -239,6 +247,8 @@ void ApplySelection(QWidget& w, const Control& c) {
 }  // namespace
 
 void ApplyColors(QWidget& w, std::optional<Color> text, std::optional<Color> back) {
+    // A control that never had colours of its own has the parent's already.
+    if (!text && !back && !w.testAttribute(Qt::WA_SetPalette)) return;
     // Only the roles set here override the parent's palette; unset colours inherit.
     QPalette palette;
     if (text) {
@@ -288,7 +298,8 @@ void ApplyControlState(QWidget& widget, const Control& c, ControlChange change) 
             widget.setEnabled(c.enabled);
             break;
         case ControlChange::Visible:
-            widget.setVisible(c.visible);
+            // A control never hidden shows with its window.
+            if (widget.isHidden() == c.visible) widget.setVisible(c.visible);
             break;
         case ControlChange::Items:
             ApplyItems(widget, c);

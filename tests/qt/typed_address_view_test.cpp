@@ -1,7 +1,6 @@
 // The "Matrix  IP" list on screen takes a typed address as well as a found one.
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +31,24 @@ TEST_F(GeneralPageTest, MatrixIpListTakesTypedTextAndShowsFoundDevices) {
     EXPECT_EQ(state.deviceMac, "001C91054401");
 }
 
+// A typed address is what was typed, even the start of a found one: Connect goes there.
+TEST_F(GeneralPageTest, MatrixIpListCompletesNothingTyped) {
+    OpenPage();
+    WindowView view(*page);
+    page->Click(kTcpModeRadio);
+    auto* list = qobject_cast<QComboBox*>(view.ControlWidget(kIpList));
+    ASSERT_NE(list, nullptr);
+    page->Click(kSearch);
+    loop.RunFor(10);
+    ASSERT_EQ(list->count(), 1);
+
+    const std::string start = std::string(kDeviceAddress).substr(0, std::string(kDeviceAddress).size() - 1);
+    list->lineEdit()->clear();
+    QTest::keyClicks(list->lineEdit(), QString::fromStdString(start));
+    EXPECT_EQ(list->lineEdit()->text().toStdString(), start);
+    EXPECT_EQ(state.deviceIp, start);
+}
+
 // The list is given its line edit rather than made editable, so that its drop-down waits for
 // its first opening: opened, it is the drop-down of a list made editable the usual way.
 TEST_F(GeneralPageTest, MatrixIpListDropsDownAsAnEditableList) {
@@ -42,9 +59,6 @@ TEST_F(GeneralPageTest, MatrixIpListDropsDownAsAnEditableList) {
     QComboBox usual;
     usual.setEditable(true);
 
-    ASSERT_NE(list->completer(), nullptr);  // found addresses still complete what is typed
-    EXPECT_EQ(list->completer()->completionMode(), usual.completer()->completionMode());
-    EXPECT_EQ(list->completer()->caseSensitivity(), usual.completer()->caseSensitivity());
     EXPECT_STREQ(list->view()->itemDelegate()->metaObject()->className(),
                  usual.view()->itemDelegate()->metaObject()->className());
     EXPECT_EQ(list->view()->verticalScrollBarPolicy(), usual.view()->verticalScrollBarPolicy());
