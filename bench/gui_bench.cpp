@@ -37,7 +37,7 @@ using test::ReadUntil;
 
 // Start-ups of each program, in pairs whose order alternates, so that neither always starts
 // while the other's window is still being torn down; the pause lets that end first.
-constexpr int kStartRuns = 40;
+constexpr int kStartRuns = 100;
 constexpr int kStartPauseMs = 30;
 constexpr int kStartLimitMs = 10000;
 constexpr int kSettleMs = 1000;  // start-up work ends before the rest period

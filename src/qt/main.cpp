@@ -9,7 +9,7 @@
 #include "platform/posix_network.h"
 #include "platform/program_version.h"
 #include "program/program.h"
-#include "qt/font_config_preload.h"
+#include "qt/font_preload.h"
 #include "qt/group_frame_style.h"
 #include "qt/program_window.h"
 #include "qt/qt_event_loop.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
                      "to run it without one, start it under Xvfb: xvfb-run -a matrix-control\n");
         return 2;
     }
-    mc::FontConfigPreload fontConfig;  // while Qt connects to the display
+    mc::FontPreload fonts;  // the font configuration loads while Qt connects to the display
     QApplication application(argc, argv);
     application.setStyle(new mc::GroupFrameStyle);  // the application owns it
     // The views' font for the whole program: a line edit lays out its text in the
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "matrix-control: sockets are not available\n");
         return 1;
     }
-    fontConfig.Wait();  // the window is the first to ask for a font
+    fonts.ListFonts();  // while the window makes its first controls
     mc::ProgramWindow window(program, systemDialogs);
+    fonts.Finish();  // done by now; the thread ends before the application may
     return app.Run();
 }
