@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFontMetricsF>
@@ -120,8 +119,8 @@ QWidget* NewWidget(const Control& c, QWidget* parent) {
                 // A typed address is what was typed, as in a plain drop-down: the completer Qt
                 // would make (a model of its own, built at the start) has nothing to do. A line
                 // edit that comes with a completer gets none: it is lent one for that moment.
-                static QCompleter* const lent = new QCompleter(qApp);
-                typed->setCompleter(lent);
+                QCompleter lent;
+                typed->setCompleter(&lent);
                 combo->setLineEdit(typed);
                 typed->setCompleter(nullptr);
                 combo->setInsertPolicy(QComboBox::NoInsert);

@@ -8,14 +8,11 @@ namespace mc {
 
 FontPreload::FontPreload() : thread_([this] { Run(); }) {}
 
-FontPreload::~FontPreload() { Finish(); }
-
 void FontPreload::Run() {
-    // fontconfig does not wait for a load under way on another thread: it would load the
-    // configuration a second time. Qt asks for it only at its first font, after the
-    // application stands.
     FcInit();
     std::unique_lock lock(mutex_);
+    configured_ = true;
+    changed_.notify_all();
     changed_.wait(lock, [this] { return next_ != Next::Wait; });
     if (next_ != Next::ListFonts) return;
     lock.unlock();
@@ -25,10 +22,13 @@ void FontPreload::Run() {
 
 void FontPreload::ListFonts() {
     {
-        const std::lock_guard lock(mutex_);
+        // fontconfig does not wait for a load under way on another thread: a font asked for
+        // meanwhile would load the configuration a second time.
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return configured_; });
         if (next_ == Next::Wait) next_ = Next::ListFonts;
     }
-    changed_.notify_one();
+    changed_.notify_all();
 }
 
 void FontPreload::Finish() {
@@ -36,7 +36,7 @@ void FontPreload::Finish() {
         const std::lock_guard lock(mutex_);
         if (next_ == Next::Wait) next_ = Next::End;
     }
-    changed_.notify_one();
+    changed_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
 

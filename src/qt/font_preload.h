@@ -13,11 +13,12 @@ namespace mc {
 class FontPreload {
 public:
     FontPreload();  // before the application: it loads the font configuration
-    ~FontPreload();
+    ~FontPreload() { Finish(); }
     FontPreload(const FontPreload&) = delete;
     FontPreload& operator=(const FontPreload&) = delete;
 
-    // Once the application stands: the thread goes on to Qt's font list.
+    // Once the application stands and before anything asks for a font: the thread goes on to
+    // Qt's font list. Waits for the configuration if it is still loading.
     void ListFonts();
     // Before the application may end.
     void Finish();
@@ -28,6 +29,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    bool configured_ = false;
     Next next_ = Next::Wait;
     std::thread thread_;
 };
