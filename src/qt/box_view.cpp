@@ -2,23 +2,12 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
 
 #include "link/app_state.h"
+#include "qt/rounded_region.h"
 #include "qt/view_units.h"
 
 namespace mc {
-
-namespace {
-
-QRegion RoundedRegion(QSize size, int ellipseWidth, int ellipseHeight) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), size), ellipseWidth / 2.0, ellipseHeight / 2.0);
-    return QRegion(path.toFillPolygon().toPolygon());
-}
-
-}  // namespace
 
 BoxView::BoxView(CBoxDlg& box, const AppState& state, QWidget* mainView)
     : WindowView(box, mainView), look_(box.Look()), state_(state), mainView_(mainView) {

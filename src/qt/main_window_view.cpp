@@ -24,6 +24,7 @@
 #include "qt/control_widgets.h"
 #include "qt/icon_painter.h"
 #include "qt/protocol_log_view.h"
+#include "qt/rounded_region.h"
 #include "qt/view_units.h"
 
 namespace mc {
@@ -100,13 +101,6 @@ QFont CaptionFont() {
     return font;
 }
 
-QRegion RoundedWindowRegion(QSize size) {
-    QPainterPath path;
-    const qreal radius = CMainDlg::kCornerEllipse / 2.0;
-    path.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
-    return QRegion(path.toFillPolygon().toPolygon());
-}
-
 WindowView* ModalDialogView(Window& window, QWidget* owner) {
     auto* view = new WindowView(window, owner);
     view->setWindowFlags(Qt::Dialog);
@@ -125,7 +119,7 @@ MainWindowView::MainWindowView(CMainDlg& dlg, DialogBoxes& boxes, const AppState
       systemMenu_(this) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QString::fromUtf8(CMainDlg::kCaption));
-    setMask(RoundedWindowRegion(size()));
+    setMask(RoundedRegion(size(), CMainDlg::kCornerEllipse, CMainDlg::kCornerEllipse));
     UseCaptionFont();
     systemMenu_.addAction(QString::fromUtf8(CMainDlg::kAboutItem.text),
                           [this] { dlg_.DispatchMessage(WM_SYSCOMMAND, CMainDlg::kAboutItem.commandId, 0); });

@@ -3,12 +3,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QValidator>
 #include <QWindow>
 #include <algorithm>
 
 #include "qt/control_widgets.h"
+#include "qt/rounded_region.h"
 #include "qt/view_units.h"
 
 namespace mc {
@@ -49,19 +49,12 @@ QWidget* FieldEdit(const Control& control, QWidget* parent) {
     return widget;
 }
 
-QRegion RoundedRegion(QSize size) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), size), CNetConfigDlg::kCornerWidth / 2.0,
-                        CNetConfigDlg::kCornerHeight / 2.0);
-    return QRegion(path.toFillPolygon().toPolygon());
-}
-
 }  // namespace
 
 NetConfigView::NetConfigView(CNetConfigDlg& dialog, QWidget* owner) : WindowView(dialog, owner, FieldEdit) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(QString::fromUtf8(CNetConfigDlg::kTitle).trimmed());
-    setMask(RoundedRegion(size()));
+    setMask(RoundedRegion(size(), CNetConfigDlg::kCornerWidth, CNetConfigDlg::kCornerHeight));
     NameEdits(CNetConfigDlg::kIpEdits, CNetConfigDlg::kIpLabel);
     NameEdits(CNetConfigDlg::kMacEdits, CNetConfigDlg::kMacLabel);
 }
