@@ -47,7 +47,10 @@ void CGeneralPage::ListPorts() {
 // The first listing comes after the usual interval; later ones come on the ports' notifications
 // or, where there are none, every interval. The watch starts with that first listing: until then
 // a notification would only wait for it, and the window need not wait for the watch.
-void CGeneralPage::StartPortListing() { SetTimer(kPortListTimer, kListingMs); }
+void CGeneralPage::StartPortListing() {
+    SetTimer(kPortListTimer, kListingMs);
+    watchDue_ = !portWatch_;
+}
 
 void CGeneralPage::StopPortListing() {
     KillTimer(kPortListTimer);
@@ -60,7 +63,10 @@ void CGeneralPage::PortsMayHaveChanged() {
 
 void CGeneralPage::RefreshPortList(int timerId) {
     KillTimer(timerId);
-    if (!portWatch_) portWatch_ = ctx_.serialPorts.WatchPorts(ctx_.loop, [this] { PortsMayHaveChanged(); });
+    if (watchDue_) {
+        watchDue_ = false;
+        portWatch_ = ctx_.serialPorts.WatchPorts(ctx_.loop, [this] { PortsMayHaveChanged(); });
+    }
     ListPorts();
     if (!portWatch_ || !portWatch_->Active()) SetTimer(kPortListTimer, kListingMs);
     const std::string shown = ListText(kPortList);

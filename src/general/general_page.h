@@ -131,6 +131,7 @@ private:
     int pageComConnected = 0;
     std::vector<std::string> portNames;
     std::unique_ptr<PortWatch> portWatch_;  // null: the listing polls
+    bool watchDue_ = false;  // the watch is asked for with the next listing
 
     // device status
     std::array<int, 16> portConnected{};

@@ -37,6 +37,7 @@ public:
     explicit OpenCountingPorts(SerialPorts& inner) : inner_(inner) {}
     int opens = 0;
     mutable int asks = 0;
+    int watches = 0;
 
     std::unique_ptr<SerialChannel> CreateChannel() override {
         return std::make_unique<CountingChannel>(inner_.CreateChannel(), opens);
@@ -46,6 +47,7 @@ public:
         return inner_.PortPresent(portNumber);
     }
     std::unique_ptr<PortWatch> WatchPorts(EventLoop& loop, PortsChanged changed) override {
+        ++watches;
         return inner_.WatchPorts(loop, std::move(changed));
     }
 
@@ -160,11 +162,13 @@ TEST_F(PortListingTest, WithoutNotificationsTheListingPolls) {
         const int asked = countingPorts.asks;
         loop.RunFor(5000);
         EXPECT_GE(countingPorts.asks - asked, 9 * kLastComPort);
+        EXPECT_EQ(countingPorts.watches, 1);  // a refused watch is not asked for at every listing
         ports.Attach(4, device);
         loop.RunFor(500);
         EXPECT_EQ(page->Item(kPortList).items, (Ports{"COM2", "COM4"}));
         ports.Unplug(4);
         page.reset();
+        countingPorts.watches = 0;
     }
 }
 
