@@ -36,7 +36,7 @@ void BM_SerialDelivery(benchmark::State& state) {
     CountingWindow owner(loop);
     PosixSerialPorts ports;
     auto channel = ports.CreateChannel();
-    if (!peer.Ready() || !channel->OpenPort(owner, kPort, 19200, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512) ||
+    if (!peer.Ready() || !channel->OpenPort(owner, kPort, 19200, 'N', 8, 1, kCommRxChar | kCommRxFlag, 512) ||
         !channel->StartReader()) {
         state.SkipWithError("no pseudo-terminal");
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // A network whose far side is the fuzz input: connects succeed, sends and binds are
 // accepted, and the bytes a target hands in arrive as reads announced to the socket's owner
-// as FD_READ, the way real sockets announce them. The network must outlive its sockets.
+// as kSocketRead, the way real sockets announce them. The network must outlive its sockets.
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
     }
     void Stop() { owner_ = 0; }
     void Announce(int event) {
-        if (owner_ != 0) loop_.PostMessage(owner_, msg_, handle_, MakeLParam(event, 0));
+        if (owner_ != 0) loop_.Post(owner_, msg_, handle_, MakeLParam(event, 0));
     }
 
 private:
@@ -64,7 +64,7 @@ public:
         announcer_.Select(owner, msg);
         return true;
     }
-    void Connect(const std::string&, std::uint16_t) override { announcer_.Announce(FD_CONNECT); }
+    void Connect(const std::string&, std::uint16_t) override { announcer_.Announce(kSocketConnect); }
     int Send(std::span<const std::uint8_t> bytes) override {
         return static_cast<int>(bytes.size());
     }
@@ -79,11 +79,11 @@ public:
 
     void Deliver(std::span<const std::uint8_t> bytes) {
         pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-        announcer_.Announce(FD_READ);
+        announcer_.Announce(kSocketRead);
     }
     void PeerClose() {
         peerClosed_ = true;
-        announcer_.Announce(FD_CLOSE);
+        announcer_.Announce(kSocketClose);
     }
 
 private:
@@ -122,7 +122,7 @@ public:
 
     void Deliver(std::span<const std::uint8_t> datagram) {
         queue_.emplace_back(datagram.begin(), datagram.end());
-        announcer_.Announce(FD_READ);
+        announcer_.Announce(kSocketRead);
     }
 
 private:

@@ -25,7 +25,7 @@ void CAboutDlg::Open() {
 }
 
 void CAboutDlg::OnCommand(int controlId, int code) {
-    if (controlId == kOkId && code == BN_CLICKED) EndDialog();
+    if (controlId == kOkId && code == kButtonClicked) EndDialog();
 }
 
 }  // namespace mc

@@ -67,7 +67,7 @@ void DevicePage::OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
         assembler_.OnSerialByte(wParam, lParam);
     } else if (msg == socketMessage_) {
         const bool connectEnded =
-            LowWord(lParam) == FD_CONNECT && state_.tcpSocket && state_.tcpSocket->Handle() == wParam;
+            LowWord(lParam) == kSocketConnect && state_.tcpSocket && state_.tcpSocket->Handle() == wParam;
         if (HandleSocketEvent(state_, wParam, lParam)) {
             if (state_.tcpSocket) OnTcpReadable();
         } else if (connectEnded && connectUnderWay_) {

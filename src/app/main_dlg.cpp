@@ -155,7 +155,7 @@ bool CMainDlg::IsTabLabel(int controlId) { return TabOfLabel(controlId) >= 0; }
 void CMainDlg::MouseDown(int controlId) {
     const int tab = TabOfLabel(controlId);
     if (tab < 0) {
-        DispatchMessage(WM_SYSCOMMAND, SC_DRAGMOVE, 0);
+        Deliver(WM_SYSTEM_COMMAND, kDragMoveCommand, 0);
         return;
     }
     for (const Page* page : pages_)
@@ -197,13 +197,13 @@ bool CMainDlg::ResumePending() const {
 // ---- commands, messages, timers -----------------------------------------------------------
 
 void CMainDlg::OnCommand(int controlId, int code) {
-    if (code != BN_CLICKED) return;
+    if (code != kButtonClicked) return;
     if (const int tab = TabOfCommand(controlId); tab >= 0) {
         SelectTab(static_cast<TabIndex>(tab));
     } else if (controlId == kCloseId) {
         Close();
     } else if (controlId == kMinimizeId) {
-        PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        Post(WM_SYSTEM_COMMAND, kMinimizeCommand, 0);
     }
 }
 
@@ -212,7 +212,7 @@ void CMainDlg::OnMessage(MessageId msg, WPARAM wParam, LPARAM) {
         case WM_PAGE_BUSY: OnPageBusy(wParam); break;
         case WM_MAIN_REQUEST: OnMainRequest(wParam); break;
         case WM_NETCONFIG_NOTIFY: OnNetConfigNotify(wParam); break;
-        case WM_SYSCOMMAND: OnSysCommand(wParam); break;
+        case WM_SYSTEM_COMMAND: OnSysCommand(wParam); break;
         default: break;
     }
 }
@@ -245,9 +245,9 @@ void CMainDlg::OnNetConfigNotify(WPARAM value) {
 void CMainDlg::OnSysCommand(WPARAM value) {
     if ((value & ~WPARAM{0xF}) == kAboutCommand) {
         about_.Open();
-    } else if (value == SC_MINIMIZE) {
+    } else if (value == kMinimizeCommand) {
         if (host_) host_->MinimizeWindow();
-    } else if (value == SC_DRAGMOVE) {
+    } else if (value == kDragMoveCommand) {
         if (host_) host_->BeginWindowDrag();
     }
 }

@@ -14,10 +14,10 @@
 
 namespace mc {
 
-// System commands (WM_SYSCOMMAND wParam).
-inline constexpr MessageId WM_SYSCOMMAND = 0x0112;
-inline constexpr WPARAM SC_MINIMIZE = 0xF020;
-inline constexpr WPARAM SC_DRAGMOVE = 0xF012;  // move with the mouse, from the caption
+// System commands (WM_SYSTEM_COMMAND wParam).
+inline constexpr MessageId WM_SYSTEM_COMMAND = 0x0112;
+inline constexpr WPARAM kMinimizeCommand = 0xF020;
+inline constexpr WPARAM kDragMoveCommand = 0xF012;  // move with the mouse, from the caption
 inline constexpr WPARAM kAboutCommand = 16;    // the About entry of the system menu
 
 // The four tabs, left to right (AppState::activePage is this + 1).

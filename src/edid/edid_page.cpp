@@ -60,12 +60,12 @@ void CEdidPage::OnCommand(int controlId, int code) {
         {kDownloadButton, &CEdidPage::StartDownload},
         {kOpenButton, &CEdidPage::OpenFile},
     };
-    if (code == CBN_SELCHANGE) {
+    if (code == kListSelectionChanged) {
         for (const ListRow& row : kLists)
             if (row.id == controlId) this->*row.selection = static_cast<std::uint8_t>(ListSelection(controlId));
         return;
     }
-    if (code != BN_CLICKED) return;
+    if (code != kButtonClicked) return;
     for (const ButtonRow& row : kButtons)
         if (row.id == controlId) (this->*row.handler)();
 }

@@ -44,7 +44,7 @@ void CFirmwarePage::OnCreate() {
 // --- commands ---------------------------------------------------------------------------------
 
 void CFirmwarePage::OnCommand(int controlId, int code) {
-    if (code != BN_CLICKED) return;
+    if (code != kButtonClicked) return;
     switch (controlId) {
         case kOpenButton: return OpenFirmwareFile();
         case kUpgradeButton: return StartUpgrade();

@@ -47,14 +47,14 @@ void CDeviceSearch::Search() {
     }
     UdpSocket& endpoint = *state_.discoverySocket;
     endpoint.EnableBroadcast();
-    if (!endpoint.AsyncSelect(page_, WM_DISCOVERY_READ, FD_READ)) return;
+    if (!endpoint.AsyncSelect(page_, WM_DISCOVERY_READ, kSocketRead)) return;
     // One request on every LAN the machine is on; a device reached twice answers twice.
     const std::uint8_t request[] = {kDiscoveryRequestByte};
     for (const std::string& address : network_.BroadcastAddresses()) endpoint.SendTo(address, kDiscoveryPort, request);
 }
 
 void CDeviceSearch::OnDiscoveryRead(LPARAM event) {
-    if (LowWord(event) != FD_READ || !state_.discoverySocket) return;
+    if (LowWord(event) != kSocketRead || !state_.discoverySocket) return;
     std::array<std::uint8_t, kBufferSize> datagram{};
     int n = state_.discoverySocket->Receive(datagram);
     if (n <= 0) return;
@@ -102,7 +102,7 @@ void CDeviceSearch::DecodeCollected() {
     state_.deviceIp = page_.ListText(ids_.ipList);
     state_.deviceTable.Add(reply.mac);
     state_.deviceMac = state_.deviceTable.macs[0];
-    page_.Loop().PostMessage(mainWindow_, WM_NETCONFIG_NOTIFY, kNotifyDeviceFound, 0);
+    page_.Loop().Post(mainWindow_, WM_NETCONFIG_NOTIFY, kNotifyDeviceFound, 0);
 }
 
 }  // namespace mc

@@ -20,7 +20,7 @@ constexpr WaitAnimation kResetWait{kResetAnimTimer, "Setting"};
 
 }  // namespace
 
-void CGeneralPage::Toggle(int checkId) { CheckItem(checkId, IsChecked(checkId) ? BST_UNCHECKED : BST_CHECKED); }
+void CGeneralPage::Toggle(int checkId) { CheckItem(checkId, IsChecked(checkId) ? kUnchecked : kChecked); }
 
 bool CGeneralPage::LinkUsable() {
     if (state_.TcpMode() ? state_.tcpConnected == 1 : state_.comOpen == 1) return true;
@@ -61,7 +61,7 @@ void CGeneralPage::ResetStepDone(int number) {
     EndWait(kResetWait);
     ShowTimedNotice("Set successfully!", kNoticeMs);
     // The last step switched the beep on.
-    CheckItem(kBeepCheck, BST_CHECKED);
+    CheckItem(kBeepCheck, kChecked);
 }
 
 void CGeneralPage::OnResetTimer(int timerId) {

@@ -94,7 +94,7 @@ void CGeneralPage::OnStatusFirstQuery(int timerId) {
     connectPending = 0;
     EndWait(kStatusWait);
     FinishBusy();
-    CheckItem(kStatusHidden, BST_UNCHECKED);
+    CheckItem(kStatusHidden, kUnchecked);
     ShowTimedNotice(kConnectFailed, 1000);
 }
 
@@ -129,7 +129,7 @@ void CGeneralPage::FinishBusy() {
 
 void CGeneralPage::EndStatus() {
     FinishBusy();
-    CheckItem(kStatusHidden, BST_UNCHECKED);
+    CheckItem(kStatusHidden, kUnchecked);
     if (boxes_.NoticeShows("Please wait...")) boxes_.CloseNotice();
     // The wait box is closed even when a "Please wait..." notice was open: nothing else
     // would close it, and its modal loop would lock the operator out.
@@ -143,7 +143,7 @@ void CGeneralPage::OnQueryTimer(int timerId) {
     EndWait(kStatusWait);
     if (!query->IsPortQuery()) {
         boxes_.ShowNotice(kTimeOut);
-        CheckItem(kStatusHidden, BST_UNCHECKED);
+        CheckItem(kStatusHidden, kUnchecked);
         return;
     }
     if (boxes_.NoticeShows("Please wait...")) {
@@ -152,7 +152,7 @@ void CGeneralPage::OnQueryTimer(int timerId) {
         return;
     }
     boxes_.ShowNotice(kTimeOut);
-    CheckItem(kStatusHidden, BST_UNCHECKED);
+    CheckItem(kStatusHidden, kUnchecked);
     FinishBusy();
 }
 

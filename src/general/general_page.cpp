@@ -45,7 +45,7 @@ void CGeneralPage::OnCreate() {
         ListSelect(kPortList, 0);
     }
 
-    CheckItem(kSerialModeRadio, BST_CHECKED);
+    CheckItem(kSerialModeRadio, kChecked);
     for (int id : {kTcpGroup, kIpList, kIpLabel, kSearch, kConfig, kTcpConnect}) EnableItem(id, false);
     StartPortListing();
 }
@@ -64,20 +64,20 @@ void CGeneralPage::OnCommand(int controlId, int code) {
         void (CGeneralPage::*handler)();
     };
     static constexpr CommandRow kCommands[] = {
-        {kSerialModeRadio, BN_CLICKED, &CGeneralPage::SelectSerialMode},
-        {kTcpModeRadio, BN_CLICKED, &CGeneralPage::SelectTcpMode},
-        {kSerialConnect, BN_CLICKED, &CGeneralPage::ToggleSerial},
-        {kTcpConnect, BN_CLICKED, &CGeneralPage::ToggleTcp},
-        {kIpList, CBN_SELCHANGE, &CGeneralPage::SelectDevice},
-        {kIpList, CBN_EDITCHANGE, &CGeneralPage::TypeDevice},
-        {kConfig, BN_CLICKED, &CGeneralPage::OpenConfig},
-        {kSearch, BN_CLICKED, &CGeneralPage::SearchDevices},
-        {kStatus, BN_CLICKED, &CGeneralPage::StartStatus},
-        {kStatusHidden, BN_CLICKED, &CGeneralPage::StartStatus},
-        {kStatusClear, BN_CLICKED, &CGeneralPage::ClearStatusLines},
-        {kBeepCheck, BN_CLICKED, &CGeneralPage::RequestBeep},
-        {kIrCheck, BN_CLICKED, &CGeneralPage::RequestIr},
-        {kFactoryReset, BN_CLICKED, &CGeneralPage::StartFactoryReset},
+        {kSerialModeRadio, kButtonClicked, &CGeneralPage::SelectSerialMode},
+        {kTcpModeRadio, kButtonClicked, &CGeneralPage::SelectTcpMode},
+        {kSerialConnect, kButtonClicked, &CGeneralPage::ToggleSerial},
+        {kTcpConnect, kButtonClicked, &CGeneralPage::ToggleTcp},
+        {kIpList, kListSelectionChanged, &CGeneralPage::SelectDevice},
+        {kIpList, kListTextEdited, &CGeneralPage::TypeDevice},
+        {kConfig, kButtonClicked, &CGeneralPage::OpenConfig},
+        {kSearch, kButtonClicked, &CGeneralPage::SearchDevices},
+        {kStatus, kButtonClicked, &CGeneralPage::StartStatus},
+        {kStatusHidden, kButtonClicked, &CGeneralPage::StartStatus},
+        {kStatusClear, kButtonClicked, &CGeneralPage::ClearStatusLines},
+        {kBeepCheck, kButtonClicked, &CGeneralPage::RequestBeep},
+        {kIrCheck, kButtonClicked, &CGeneralPage::RequestIr},
+        {kFactoryReset, kButtonClicked, &CGeneralPage::StartFactoryReset},
     };
     for (const CommandRow& row : kCommands)
         if (row.id == controlId && row.code == code) (this->*row.handler)();

@@ -70,7 +70,7 @@ void CNetConfigDlg::OnCreate() {
     closeButton_.SetTooltip("Close");
     for (int slot : {2, 4, 0}) closeButton_.SetColor(slot, kTitleBlue);
     FillFields();
-    CheckItem(kAutoIpRadio, BST_CHECKED);
+    CheckItem(kAutoIpRadio, kChecked);
     EnableIpEdits(false);
 }
 
@@ -90,7 +90,7 @@ void CNetConfigDlg::EnableIpEdits(bool enabled) {
 // --- commands ------------------------------------------------------------------------------
 
 void CNetConfigDlg::OnCommand(int controlId, int code) {
-    if (code != BN_CLICKED) return;
+    if (code != kButtonClicked) return;
     switch (controlId) {
         case kAutoIpRadio: EnableIpEdits(false); break;
         case kStaticIpRadio: EnableIpEdits(true); break;
@@ -146,7 +146,7 @@ void CNetConfigDlg::SendRequest() {
     WriteNetConfigSettings(request_, *settings);
     SendOnPort();
     Hide();
-    Loop().PostMessage(ctx_.mainWindow, WM_MAIN_REQUEST, kRequestOpenConfigDialog, 0);
+    Loop().Post(ctx_.mainWindow, WM_MAIN_REQUEST, kRequestOpenConfigDialog, 0);
 }
 
 // Takes the UDP endpoint over from the search for the configuration port and sends on every
@@ -161,7 +161,7 @@ void CNetConfigDlg::SendOnPort() {
     if (!state.discoverySocket || !state.discoverySocket->Bind("0.0.0.0", kNetConfigPort)) return;
     UdpSocket& endpoint = *state.discoverySocket;
     endpoint.EnableBroadcast();
-    if (!endpoint.AsyncSelect(*this, WM_NETCONFIG_READ, FD_READ)) return;
+    if (!endpoint.AsyncSelect(*this, WM_NETCONFIG_READ, kSocketRead)) return;
     for (const std::string& address : ctx_.network.BroadcastAddresses()) endpoint.SendTo(address, kNetConfigPort, request_);
 }
 
@@ -172,7 +172,7 @@ void CNetConfigDlg::OnMessage(MessageId msg, WPARAM, LPARAM lParam) {
 }
 
 void CNetConfigDlg::OnNetConfigRead(LPARAM event) {
-    if (LowWord(event) != FD_READ || !ctx_.state.discoverySocket) return;
+    if (LowWord(event) != kSocketRead || !ctx_.state.discoverySocket) return;
     std::array<std::uint8_t, 1024> datagram{};
     const int n = ctx_.state.discoverySocket->Receive(datagram);
     if (n <= 0) return;
@@ -190,7 +190,7 @@ void CNetConfigDlg::OnNetConfigRead(LPARAM event) {
         std::copy_n(collected.begin() + static_cast<std::ptrdiff_t>(*at), kNetConfigSize, buffer_.begin());
     // The request coming back carries 0xFF here, so only the device's answer counts.
     if (buffer_[netconfig::kResult] == netconfig::kAccepted)
-        Loop().PostMessage(ctx_.mainWindow, WM_NETCONFIG_NOTIFY, kNotifyConfirmed, 0);
+        Loop().Post(ctx_.mainWindow, WM_NETCONFIG_NOTIFY, kNotifyConfirmed, 0);
     fill_ = 0;
 }
 

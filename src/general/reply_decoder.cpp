@@ -93,12 +93,12 @@ bool CGeneralPage::PortReplyTaken(const Reply& reply) {
 
 void CGeneralPage::OnIrState(const Reply& reply) {
     if (reply.path == Path::Tcp && reply.body.p1 != 0) return;
-    CheckItem(kIrCheck, reply.body.p3 == kStateOff ? BST_UNCHECKED : BST_CHECKED);
+    CheckItem(kIrCheck, reply.body.p3 == kStateOff ? kUnchecked : kChecked);
     Send(BuildFrame(command::kBeepState));
 }
 
 void CGeneralPage::OnBeepState(const Reply& reply) {
-    CheckItem(kBeepCheck, reply.body.p3 == kStateOff ? BST_UNCHECKED : BST_CHECKED);
+    CheckItem(kBeepCheck, reply.body.p3 == kStateOff ? kUnchecked : kChecked);
 }
 
 void CGeneralPage::OnIrAck(const Reply& reply) {

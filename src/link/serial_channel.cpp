@@ -46,8 +46,8 @@ struct Notification {
 
 // Sent after each port event for the bits of the mask, in this order.
 constexpr Notification kNotifications[] = {
-    {EV_CTS, WM_SERIAL_CTS},   {EV_BREAK, WM_SERIAL_BREAK},       {EV_ERR, WM_SERIAL_LINE_ERROR},
-    {EV_RING, WM_SERIAL_RING}, {EV_RXFLAG, WM_SERIAL_EVENTCHAR},
+    {kCommCts, WM_SERIAL_CTS},   {kCommBreak, WM_SERIAL_BREAK},       {kCommError, WM_SERIAL_LINE_ERROR},
+    {kCommRing, WM_SERIAL_RING}, {kCommRxFlag, WM_SERIAL_EVENTCHAR},
 };
 
 // The device a map entry or the fixed table leads to, links followed where they lead.
@@ -184,7 +184,7 @@ private:
     // Nothing more once the channel is shutting down.
     bool Deliver(MessageId msg, WPARAM wParam) {
         if (port_->shutdown) return false;
-        Loop().SendMessage(target_, msg, wParam, portNumber_);
+        Loop().Send(target_, msg, wParam, portNumber_);
         return true;
     }
 
@@ -214,7 +214,7 @@ public:
         while (!port->shutdown) {
             pollfd waitSet[3] = {
                 {port->shutdownEvent, POLLIN, 0},
-                {fd, static_cast<short>((eventMask & EV_RXCHAR) != 0 ? POLLIN : 0), 0},
+                {fd, static_cast<short>((eventMask & kCommRxChar) != 0 ? POLLIN : 0), 0},
                 {port->writeEvent, POLLIN, 0},
             };
             if (poll(waitSet, 3, -1) < 0) {
@@ -246,7 +246,7 @@ private:
     // it all. False when the port has gone.
     bool PortEvent(int fd, short revents) {
         const bool hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-        if ((eventMask & EV_RXCHAR) == 0) return !hungUp;
+        if ((eventMask & kCommRxChar) == 0) return !hungUp;
         std::uint8_t bytes[512];
         ssize_t got = 0;
         do got = read(fd, bytes, sizeof bytes);
@@ -255,13 +255,13 @@ private:
         if (got < 0) DiagnoseSerial("GetOverlappedResults() in ReadFile()", errno, portNumber);
         if (got <= 0) return false;
         const Batch batch{bytes, static_cast<std::size_t>(got)};
-        if (!port->shutdown) loop->SendMessage(relay, 0, reinterpret_cast<WPARAM>(&batch), 0);
+        if (!port->shutdown) loop->Send(relay, 0, reinterpret_cast<WPARAM>(&batch), 0);
         return true;
     }
 
     // Tells the main window once, then reads no more and waits for the shutdown signal.
     void PortGone() {
-        if (failureTarget != 0) loop->PostMessage(failureTarget, WM_MAIN_REQUEST, kRequestSerialFailed, 0);
+        if (failureTarget != 0) loop->Post(failureTarget, WM_MAIN_REQUEST, kRequestSerialFailed, 0);
         std::uint64_t count = 0;
         while (!port->shutdown)
             if (read(port->shutdownEvent, &count, sizeof count) < 0 && errno != EINTR) return;

@@ -12,7 +12,7 @@ void ConnectDevice(AppState& state, Network& network, Window& page, MessageId so
     state.tcpSocket = network.CreateTcp();
     if (state.tcpSocket) state.tcpSocket->AsyncSelect(page, socketMessage, kTcpEventMask);
     if (matrixIpText) state.deviceIp = *matrixIpText;
-    // The result of the call says nothing yet: the outcome comes as FD_CONNECT.
+    // The result of the call says nothing yet: the outcome comes as kSocketConnect.
     if (state.tcpSocket) state.tcpSocket->Connect(state.deviceIp, state.devicePort);
     state.tcpConnected = 0;
 }
@@ -20,14 +20,14 @@ void ConnectDevice(AppState& state, Network& network, Window& page, MessageId so
 bool HandleSocketEvent(AppState& state, WPARAM socket, LPARAM event) {
     if (!state.tcpSocket || state.tcpSocket->Handle() != socket) return false;
     switch (LowWord(event)) {
-        case FD_CONNECT:
+        case kSocketConnect:
             if (HighWord(event) == 0) state.tcpConnected = 1;
             else NoteLink(true, AddressText(state.deviceIp, state.devicePort) + ": " + ErrorText(HighWord(event)));
             return false;
-        case FD_CLOSE:
+        case kSocketClose:
             state.tcpConnected = 0;
             return false;
-        case FD_READ:
+        case kSocketRead:
             return true;
         default:
             return false;

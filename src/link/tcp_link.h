@@ -14,12 +14,12 @@ struct AppState;
 class Window;
 
 // read, write, accept, connect and close: 0x3B.
-inline constexpr int kTcpEventMask = FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
+inline constexpr int kTcpEventMask = kSocketRead | kSocketWrite | kSocketAccept | kSocketConnect | kSocketClose;
 
 // Closes tcpSocket, makes a new one whose notifications reach `page` as `socketMessage`,
 // starts the connect to devicePort (8000) of deviceIp and clears tcpConnected.
 // `matrixIpText`, the text of the "Matrix  IP" list, is given only by the General page's
-// Connect and Status: it becomes deviceIp first. The outcome arrives later as FD_CONNECT; callers check
+// Connect and Status: it becomes deviceIp first. The outcome arrives later as kSocketConnect; callers check
 // tcpConnected by a timer.
 void ConnectDevice(AppState& state, Network& network, Window& page, MessageId socketMessage,
                    const std::optional<std::string>& matrixIpText = std::nullopt);

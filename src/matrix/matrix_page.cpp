@@ -57,7 +57,7 @@ void CMatrixPage::OnCreate() {
 // --- commands ---------------------------------------------------------------------------------
 
 void CMatrixPage::OnCommand(int controlId, int code) {
-    if (code != BN_CLICKED) return;
+    if (code != kButtonClicked) return;
     if (controlId == kClearReceived || controlId == kLogClear) {
         ClearLogs(controlId == kLogClear);
         return;
@@ -74,7 +74,7 @@ void CMatrixPage::OnCommand(int controlId, int code) {
 // checks an input (MarkInput).
 void CMatrixPage::OnInputButton(const OutputRow& out, int input) {
     const int id = out.inputs[static_cast<std::size_t>(input - 1)];
-    CheckItem(id, IsChecked(id) ? BST_UNCHECKED : BST_CHECKED);
+    CheckItem(id, IsChecked(id) ? kUnchecked : kChecked);
     RequestSwitch(out, input);
 }
 
@@ -102,7 +102,7 @@ void CMatrixPage::RequestSwitch(const OutputRow& out, int input) {
 void CMatrixPage::MarkInput(const OutputRow& out, int input) {
     if (input < 1 || input > kInputCount) return;
     for (int n = 1; n <= kInputCount; ++n)
-        CheckItem(out.inputs[static_cast<std::size_t>(n - 1)], n == input ? BST_CHECKED : BST_UNCHECKED);
+        CheckItem(out.inputs[static_cast<std::size_t>(n - 1)], n == input ? kChecked : kUnchecked);
 }
 
 // What the device confirmed for output k: its checked button and the step's origin, and

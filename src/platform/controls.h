@@ -53,8 +53,8 @@ struct DialogTemplate {
     std::vector<ControlTemplate> controls;
 };
 
-inline constexpr int BST_UNCHECKED = 0;
-inline constexpr int BST_CHECKED = 1;
+inline constexpr int kUnchecked = 0;
+inline constexpr int kChecked = 1;
 
 struct Control {
     int id = 0;
@@ -66,7 +66,7 @@ struct Control {
     // Characters an appended text has lost from its front to the size limit (0 after
     // SetItemText), so a reader that counts what it has read keeps its place.
     std::size_t textDropped = 0;
-    int check = BST_UNCHECKED;
+    int check = kUnchecked;
     bool enabled = true;
     bool visible = true;
     std::vector<std::string> items;

@@ -28,10 +28,10 @@ public:
     virtual void UnregisterWindow(WindowId id) = 0;
 
     // Any thread. Queued in order; dropped if the window is gone when it would be handled.
-    virtual void PostMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) = 0;
+    virtual void Post(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) = 0;
     // Any thread. On the loop's thread the handler runs at once; from another thread the
     // caller blocks until the loop's thread has run it (or the loop has stopped).
-    virtual void SendMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) = 0;
+    virtual void Send(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) = 0;
     // Loop's thread: run the sends other threads are blocked on, and nothing else. Used while
     // waiting for a worker thread that may itself be blocked delivering to us.
     virtual void ServeCrossThreadSends() = 0;

@@ -36,7 +36,7 @@ Window* WindowRegistry::Find(WindowId id) const {
 bool WindowRegistry::Deliver(const LoopMessage& message) const {
     Window* window = Find(message.target);
     if (!window) return false;
-    window->DispatchMessage(message.msg, message.wParam, message.lParam);
+    window->Deliver(message.msg, message.wParam, message.lParam);
     return true;
 }
 

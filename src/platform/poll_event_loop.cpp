@@ -52,12 +52,12 @@ void PollEventLoop::Wake() {
     [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
 }
 
-void PollEventLoop::PostMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) {
+void PollEventLoop::Post(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) {
     posted_.Push({target, msg, wParam, lParam});
     if (!OnLoopThread()) Wake();
 }
 
-void PollEventLoop::SendMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) {
+void PollEventLoop::Send(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) {
     LoopMessage message{target, msg, wParam, lParam};
     if (OnLoopThread()) {
         windows_.Deliver(message);

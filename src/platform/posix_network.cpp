@@ -60,7 +60,7 @@ public:
     bool Wants(int event) const { return owner_ != 0 && (events_ & event) != 0; }
 
     void Post(int event, int error) {
-        if (Wants(event)) loop_.PostMessage(owner_, msg_, handle_, MakeLParam(event, error));
+        if (Wants(event)) loop_.Post(owner_, msg_, handle_, MakeLParam(event, error));
     }
 
     // Watches for exactly this readiness; nothing wanted removes the watch.
@@ -127,7 +127,7 @@ public:
             to4 = MakeAddress(v4, port);
         } else if (::inet_pton(AF_INET6, address.c_str(), &to6.sin6_addr) == 1) {
             if (const int error = socket_.Reopen(AF_INET6); error != 0) {
-                socket_.Post(FD_CONNECT, error);
+                socket_.Post(kSocketConnect, error);
                 return;
             }
             to6.sin6_family = AF_INET6;
@@ -135,15 +135,15 @@ public:
             to = reinterpret_cast<const sockaddr*>(&to6);
             size = sizeof to6;
         } else {
-            socket_.Post(FD_CONNECT, EADDRNOTAVAIL);
+            socket_.Post(kSocketConnect, EADDRNOTAVAIL);
             return;
         }
         if (socket_.Fd() < 0) {
-            socket_.Post(FD_CONNECT, EADDRNOTAVAIL);
+            socket_.Post(kSocketConnect, EADDRNOTAVAIL);
             return;
         }
         if (::connect(socket_.Fd(), to, size) != 0 && errno != EINPROGRESS) {
-            socket_.Post(FD_CONNECT, errno);
+            socket_.Post(kSocketConnect, errno);
             return;
         }
         // Even a connect that completed at once is reported from the loop, never from here.
@@ -189,15 +189,15 @@ private:
             connecting_ = false;
             connected_ = error == 0;
             readWanted_ = connected_;
-            socket_.Post(FD_CONNECT, error);
-            if (connected_) socket_.Post(FD_WRITE, 0);
+            socket_.Post(kSocketConnect, error);
+            if (connected_) socket_.Post(kSocketWrite, 0);
             Rewatch();
             return;
         }
         if (readWanted_ && (events & (FdReadable | FdError)) != 0) OfferRead();
         if (writeWanted_ && (events & FdWritable) != 0) {
             writeWanted_ = false;
-            socket_.Post(FD_WRITE, 0);
+            socket_.Post(kSocketWrite, 0);
         }
         Rewatch();
     }
@@ -209,12 +209,12 @@ private:
         if (n < 0 && WouldBlock(errno)) return;
         readWanted_ = false;
         if (n > 0) {
-            socket_.Post(FD_READ, 0);
+            socket_.Post(kSocketRead, 0);
             return;
         }
         peerGone_ = true;
         writeWanted_ = false;
-        socket_.Post(FD_CLOSE, n == 0 ? 0 : errno);
+        socket_.Post(kSocketClose, n == 0 ? 0 : errno);
     }
 
     WatchedSocket socket_;
@@ -251,7 +251,7 @@ public:
     bool AsyncSelect(Window& owner, MessageId msg, int events) override {
         if (socket_.Fd() < 0) return false;
         socket_.Register(owner, msg, events);
-        readWanted_ = (events & FD_READ) != 0;
+        readWanted_ = (events & kSocketRead) != 0;
         Rewatch();
         return true;
     }
@@ -269,7 +269,7 @@ public:
     int Receive(std::span<std::uint8_t> bytes) override {
         if (socket_.Fd() < 0) return -1;
         ssize_t n = ::recv(socket_.Fd(), bytes.data(), bytes.size(), 0);
-        if (socket_.Wants(FD_READ)) {
+        if (socket_.Wants(kSocketRead)) {
             readWanted_ = true;
             Rewatch();
         }
@@ -283,7 +283,7 @@ private:
         socket_.Watch(readWanted_, false, [this](int events) {
             if ((events & (FdReadable | FdError)) == 0) return;
             readWanted_ = false;
-            socket_.Post(FD_READ, 0);
+            socket_.Post(kSocketRead, 0);
             Rewatch();
         });
     }

@@ -17,11 +17,11 @@ namespace mc {
 class Window;
 
 // Socket event codes, as carried in the low word of lParam.
-inline constexpr int FD_READ = 1;
-inline constexpr int FD_WRITE = 2;
-inline constexpr int FD_ACCEPT = 8;
-inline constexpr int FD_CONNECT = 16;
-inline constexpr int FD_CLOSE = 32;
+inline constexpr int kSocketRead = 1;
+inline constexpr int kSocketWrite = 2;
+inline constexpr int kSocketAccept = 8;
+inline constexpr int kSocketConnect = 16;
+inline constexpr int kSocketClose = 32;
 
 using SocketHandle = std::uintptr_t;  // never 0 for a live socket
 
@@ -32,7 +32,7 @@ public:
     // Registers `owner` for `events` (FD_* bits) with message `msg`; the socket is
     // non-blocking from then on. False when the registration fails.
     virtual bool AsyncSelect(Window& owner, MessageId msg, int events) = 0;
-    // Starts a connect and returns at once; the outcome arrives as FD_CONNECT (error in the
+    // Starts a connect and returns at once; the outcome arrives as kSocketConnect (error in the
     // high word). Text that is neither a dotted IPv4 nor an IPv6 address fails that way
     // without any packet.
     virtual void Connect(const std::string& address, std::uint16_t port) = 0;

@@ -10,12 +10,12 @@ using LPARAM = std::intptr_t;
 using MessageId = std::uint32_t;
 using WindowId = std::uint64_t;  // 0 is "no window"
 
-inline constexpr MessageId WM_USER = 0x400;
+inline constexpr MessageId kFirstUserMessage = 0x400;
 
 // Keys that every window but the About box swallows before dialog processing.
-inline constexpr int VK_RETURN = 0x0D;
-inline constexpr int VK_ESCAPE = 0x1B;
-inline constexpr int VK_SPACE = 0x20;
+inline constexpr int kKeyReturn = 0x0D;
+inline constexpr int kKeyEscape = 0x1B;
+inline constexpr int kKeySpace = 0x20;
 
 inline constexpr LPARAM MakeLParam(int low, int high) {
     return static_cast<LPARAM>((static_cast<std::uint32_t>(low) & 0xFFFFu) |

@@ -10,8 +10,8 @@ Window::Window(EventLoop& loop) : loop_(loop), handle_(loop.RegisterWindow(*this
 
 Window::~Window() { loop_.UnregisterWindow(handle_); }
 
-void Window::PostMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
-    loop_.PostMessage(handle_, msg, wParam, lParam);
+void Window::Post(MessageId msg, WPARAM wParam, LPARAM lParam) {
+    loop_.Post(handle_, msg, wParam, lParam);
 }
 
 void Window::Create(DialogTemplate dialogTemplate) {
@@ -227,7 +227,7 @@ void Window::Click(int id) {
     switch (c.kind) {
         case ControlKind::CheckBox:
         case ControlKind::PushLikeCheck:
-            CheckItem(id, c.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+            CheckItem(id, c.check == kChecked ? kUnchecked : kChecked);
             break;
         case ControlKind::RadioButton: {
             // Uncheck the other radio buttons of the same group: the run of radio buttons in
@@ -239,22 +239,22 @@ void Window::Click(int id) {
             std::ptrdiff_t group = 0;
             for (const Control& other : controls_) {
                 if (startsGroup(other)) ++group;
-                if (isRadio(other) && group == myGroup && other.id != id) CheckItem(other.id, BST_UNCHECKED);
+                if (isRadio(other) && group == myGroup && other.id != id) CheckItem(other.id, kUnchecked);
             }
-            CheckItem(id, BST_CHECKED);
+            CheckItem(id, kChecked);
             break;
         }
         default:
             break;
     }
-    OnCommand(id, BN_CLICKED);
+    OnCommand(id, kButtonClicked);
 }
 
 void Window::SelectItem(int id, int index) {
     const Control* c = Find(id);
     if (!c || !c->enabled) return;
     ListSelect(id, index);
-    OnCommand(id, CBN_SELCHANGE);
+    OnCommand(id, kListSelectionChanged);
 }
 
 void Window::TypeListText(int id, std::string_view text) {
@@ -267,7 +267,7 @@ void Window::TypeListText(int id, std::string_view text) {
     }
     c.text = text;
     Changed(id, ControlChange::Text);
-    OnCommand(id, CBN_EDITCHANGE);
+    OnCommand(id, kListTextEdited);
 }
 
 }  // namespace mc

@@ -1,6 +1,6 @@
 #pragma once
 // Window: the base of the main window, every page and every dialog. It receives messages
-// (numbers from WM_USER + 1), commands of its controls and timer ticks, all on the loop's
+// (numbers from kFirstUserMessage + 1), commands of its controls and timer ticks, all on the loop's
 // thread, and owns the control table built from its dialog template.
 
 #include <string>
@@ -14,9 +14,9 @@
 namespace mc {
 
 // Command notification codes (OnCommand's second argument).
-inline constexpr int BN_CLICKED = 0;
-inline constexpr int CBN_SELCHANGE = 1;
-inline constexpr int CBN_EDITCHANGE = 5;  // text typed into an editable drop-down list
+inline constexpr int kButtonClicked = 0;
+inline constexpr int kListSelectionChanged = 1;
+inline constexpr int kListTextEdited = 5;  // text typed into an editable drop-down list
 
 class Window;
 
@@ -39,13 +39,13 @@ public:
     WindowId Handle() const { return handle_; }
 
     // --- dispatch: called by the event loop, the view and tests -------------------------
-    void DispatchMessage(MessageId msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); }
+    void Deliver(MessageId msg, WPARAM wParam, LPARAM lParam) { OnMessage(msg, wParam, lParam); }
     void DispatchTimer(int timerId) { OnTimer(timerId); }
     // A key press; true when the window swallowed it.
     bool DispatchKeyDown(int key) { return SwallowsKey(key); }
 
     // --- messages and timers --------------------------------------------------------------
-    void PostMessage(MessageId msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    void Post(MessageId msg, WPARAM wParam = 0, LPARAM lParam = 0);
     void SetTimer(int timerId, int intervalMs) { loop_.SetTimer(handle_, timerId, intervalMs); }
     void KillTimer(int timerId) { loop_.KillTimer(handle_, timerId); }
     bool TimerArmed(int timerId) const { return loop_.TimerArmed(handle_, timerId); }
@@ -80,7 +80,7 @@ public:
     void AppendItemText(int id, std::string_view text);
     static constexpr std::size_t kAppendedTextLimit = 32768;
     void CheckItem(int id, int state);
-    bool IsChecked(int id) const { return Item(id).check == BST_CHECKED; }
+    bool IsChecked(int id) const { return Item(id).check == kChecked; }
     void EnableItem(int id, bool enabled);
     void ShowItem(int id, bool visible);
     void SetItemColors(int id, std::optional<Color> text, std::optional<Color> back);
@@ -119,7 +119,7 @@ protected:
     virtual void OnCommand(int /*controlId*/, int /*code*/) {}
     virtual void OnTimer(int /*timerId*/) {}
     // Enter, Escape and Space are discarded by every window of the program but the About box.
-    virtual bool SwallowsKey(int key) const { return key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE; }
+    virtual bool SwallowsKey(int key) const { return key == kKeyReturn || key == kKeyEscape || key == kKeySpace; }
 
 private:
     const Control* Find(int id) const;

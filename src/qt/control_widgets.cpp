@@ -290,7 +290,7 @@ void ApplyControlState(QWidget& widget, const Control& c, ControlChange change) 
             break;
         case ControlChange::Check:
             if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
-                if (button->isCheckable()) button->setChecked(c.check == BST_CHECKED);
+                if (button->isCheckable()) button->setChecked(c.check == kChecked);
             }
             break;
         case ControlChange::Enabled:

@@ -10,11 +10,11 @@ int CoreKeyFor(int qtKey) {
     switch (qtKey) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return VK_RETURN;
+            return kKeyReturn;
         case Qt::Key_Escape:
-            return VK_ESCAPE;
+            return kKeyEscape;
         case Qt::Key_Space:
-            return VK_SPACE;
+            return kKeySpace;
         default:
             return 0;
     }

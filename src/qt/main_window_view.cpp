@@ -122,7 +122,7 @@ MainWindowView::MainWindowView(CMainDlg& dlg, DialogBoxes& boxes, const AppState
     setMask(RoundedRegion(size(), CMainDlg::kCornerEllipse, CMainDlg::kCornerEllipse));
     UseCaptionFont();
     systemMenu_.addAction(QString::fromUtf8(CMainDlg::kAboutItem.text),
-                          [this] { dlg_.DispatchMessage(WM_SYSCOMMAND, CMainDlg::kAboutItem.commandId, 0); });
+                          [this] { dlg_.Deliver(WM_SYSTEM_COMMAND, CMainDlg::kAboutItem.commandId, 0); });
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     dlg_.SetHost(this);

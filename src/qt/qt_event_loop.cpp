@@ -41,12 +41,12 @@ void QtEventLoop::UnregisterWindow(WindowId id) {
         }
 }
 
-void QtEventLoop::PostMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) {
+void QtEventLoop::Post(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) {
     LoopMessage message{target, msg, wParam, lParam};
     QMetaObject::invokeMethod(&context_, [this, message] { windows_.Deliver(message); }, Qt::QueuedConnection);
 }
 
-void QtEventLoop::SendMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) {
+void QtEventLoop::Send(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) {
     LoopMessage message{target, msg, wParam, lParam};
     if (OnLoopThread()) {
         windows_.Deliver(message);

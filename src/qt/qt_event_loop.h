@@ -33,8 +33,8 @@ public:
     WindowId RegisterWindow(Window& window) override;
     void UnregisterWindow(WindowId id) override;
 
-    void PostMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) override;
-    void SendMessage(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) override;
+    void Post(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) override;
+    void Send(WindowId target, MessageId msg, WPARAM wParam, LPARAM lParam) override;
     void ServeCrossThreadSends() override;
 
     void SetTimer(WindowId window, int timerId, int intervalMs) override;

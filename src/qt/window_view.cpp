@@ -187,7 +187,7 @@ void WindowView::keyPressEvent(QKeyEvent* event) {
 
 void WindowView::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (window_.DispatchKeyDown(VK_ESCAPE)) return;
+    if (window_.DispatchKeyDown(kKeyEscape)) return;
     if (window_.InModal()) window_.EndDialog();
     else window_.Hide();
 }

@@ -15,7 +15,7 @@ void LinkClock::After(std::int64_t delayMs, std::function<void()> action) {
     SetTimer(Keep(std::move(action)), static_cast<int>(std::max<std::int64_t>(delayMs, 1)));
 }
 
-void LinkClock::Soon(std::function<void()> action) { PostMessage(0, static_cast<WPARAM>(Keep(std::move(action)))); }
+void LinkClock::Soon(std::function<void()> action) { Post(0, static_cast<WPARAM>(Keep(std::move(action)))); }
 
 void LinkClock::TraceBytes(TraceKind kind, std::span<const std::uint8_t> bytes) const {
     if (TraceSink* trace = Loop().GetTrace()) trace->Record(kind, {}, bytes);

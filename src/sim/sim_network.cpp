@@ -64,7 +64,7 @@ struct SimNetwork::Core {
 
     void Post(const Registration& reg, SocketHandle handle, int event, int error) {
         if (reg.owner != 0 && (reg.events & event) != 0)
-            loop.PostMessage(reg.owner, reg.msg, handle, MakeLParam(event, error));
+            loop.Post(reg.owner, reg.msg, handle, MakeLParam(event, error));
     }
     MatrixDevice* DeviceAt(const std::string& ip) const {
         for (MatrixDevice* d : devices)
@@ -93,11 +93,11 @@ struct SimNetwork::Core {
 void SimNetwork::Core::Connect(const std::shared_ptr<TcpState>& s, const std::string& ip, std::uint16_t port) {
     std::uint32_t address = 0;
     if (s->connecting || s->connected) {
-        Post(s->reg, s->handle, FD_CONNECT, EISCONN);
+        Post(s->reg, s->handle, kSocketConnect, EISCONN);
         return;
     }
     if (!ParseIpv4(ip, address)) {
-        Post(s->reg, s->handle, FD_CONNECT, EINVAL);
+        Post(s->reg, s->handle, kSocketConnect, EINVAL);
         return;
     }
     s->connecting = true;
@@ -109,7 +109,7 @@ void SimNetwork::Core::Connect(const std::shared_ptr<TcpState>& s, const std::st
         if (!s || s->closed) return;
         s->connecting = false;
         if (!device) {
-            Post(s->reg, s->handle, FD_CONNECT, ECONNREFUSED);
+            Post(s->reg, s->handle, kSocketConnect, ECONNREFUSED);
             return;
         }
         // The device keeps one connection: a new one replaces the last.
@@ -118,7 +118,7 @@ void SimNetwork::Core::Connect(const std::shared_ptr<TcpState>& s, const std::st
         device->ConnectionOpened();
         s->device = device;
         s->connected = true;
-        Post(s->reg, s->handle, FD_CONNECT, 0);
+        Post(s->reg, s->handle, kSocketConnect, 0);
     });
 }
 
@@ -158,7 +158,7 @@ void SimNetwork::Core::Write(const std::weak_ptr<TcpState>& weak, const std::vec
             if (!s || !s->connected) return;
             clock.TraceBytes(TraceKind::FromDevice, bytes);
             s->received.insert(s->received.end(), bytes.begin(), bytes.end());
-            Post(s->reg, s->handle, FD_READ, 0);
+            Post(s->reg, s->handle, kSocketRead, 0);
         };
         if (w.atMs <= clock.NowMs()) arrive();
         else clock.At(w.atMs, std::move(arrive));
@@ -170,7 +170,7 @@ void SimNetwork::Core::PeerClose(const std::weak_ptr<TcpState>& weak) {
     if (!s || !s->connected) return;
     s->connected = false;
     s->peerClosed = true;
-    Post(s->reg, s->handle, FD_CLOSE, 0);
+    Post(s->reg, s->handle, kSocketClose, 0);
 }
 
 int SimNetwork::Core::SendTo(const std::shared_ptr<UdpState>& from, const std::string& ip, std::uint16_t port,
@@ -215,7 +215,7 @@ void SimNetwork::Core::Deliver(const std::weak_ptr<UdpState>& weak, const Bytes&
     auto e = weak.lock();
     if (!e || e->closed) return;
     e->datagrams.push_back(datagram);
-    Post(e->reg, e->handle, FD_READ, 0);
+    Post(e->reg, e->handle, kSocketRead, 0);
 }
 
 namespace {

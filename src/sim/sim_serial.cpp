@@ -183,7 +183,7 @@ void SimSerialPorts::Core::Deliver(const std::shared_ptr<ChannelState>& ch, Byte
     while (!batch.empty()) {
         ch->delivering = true;
         for (std::size_t i = 0; i < batch.size() && Receiving(ch, session); ++i)
-            loop.SendMessage(ch->owner, WM_SERIAL_RXCHAR, batch[i], ch->port);
+            loop.Send(ch->owner, WM_SERIAL_RXCHAR, batch[i], ch->port);
         if (ch->session != session) return;  // a handler stopped or re-opened the channel
         ch->delivering = false;
         TakeWrites(ch);
@@ -259,7 +259,7 @@ void SimSerialPorts::Unplug(int comPort) {
     notifications_.Notify();
     auto holder = it->second.holder.lock();
     if (holder && holder->readerAlive && FailureTarget() != 0)
-        core_->loop.PostMessage(FailureTarget(), WM_MAIN_REQUEST, kRequestSerialFailed, 0);
+        core_->loop.Post(FailureTarget(), WM_MAIN_REQUEST, kRequestSerialFailed, 0);
 }
 
 void SimSerialPorts::ReadWholeReplies(bool whole) { core_->wholeReplies = whole; }

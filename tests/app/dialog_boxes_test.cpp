@@ -227,7 +227,7 @@ TEST(Boxes, KeysAreSwallowedAndChangeNothing) {
     NoticeCloser opener(f.loop, f.boxes);
     f.loop.Schedule(100, [&] {
         for (Window* box : std::initializer_list<Window*>{&f.boxes.Notice(), &f.boxes.Wait(), &f.boxes.Config()})
-            for (int key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) EXPECT_TRUE(box->DispatchKeyDown(key));
+            for (int key : {kKeyReturn, kKeyEscape, kKeySpace}) EXPECT_TRUE(box->DispatchKeyDown(key));
         EXPECT_TRUE(f.boxes.Notice().IsOpen());
     });
     opener.SetTimer(55, 1500);

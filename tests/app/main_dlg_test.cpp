@@ -198,7 +198,7 @@ class PageBusy : public ::testing::TestWithParam<BusyCase> {};
 
 TEST_P(PageBusy, OneDisablesZeroEnablesOthersChangeNothing) {
     MainFixture f;
-    if (!GetParam().startEnabled) f.main.DispatchMessage(WM_PAGE_BUSY, 1, 0);
+    if (!GetParam().startEnabled) f.main.Deliver(WM_PAGE_BUSY, 1, 0);
     ASSERT_EQ(f.TabButtonsEnabled(), GetParam().startEnabled);
     PostPageBusy(f.ctx, GetParam().value);
     EXPECT_EQ(f.TabButtonsEnabled(), GetParam().startEnabled);  // posted, not yet handled
@@ -214,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Values, PageBusy,
 
 TEST(MainWindow, SerialFailureStopsEveryPagesLink) {
     MainFixture f;
-    f.loop.PostMessage(f.main.Handle(), WM_MAIN_REQUEST, kRequestSerialFailed, 0);
-    f.loop.PostMessage(f.main.Handle(), WM_MAIN_REQUEST, 2, 0);  // no such request
+    f.loop.Post(f.main.Handle(), WM_MAIN_REQUEST, kRequestSerialFailed, 0);
+    f.loop.Post(f.main.Handle(), WM_MAIN_REQUEST, 2, 0);  // no such request
     f.loop.RunUntilIdle();
     EXPECT_EQ(f.Notes(), (Lines{"0 edid stop", "0 matrix stop", "0 firmware stop", "0 general disconnect"}));
 }
@@ -225,9 +225,9 @@ TEST(MainWindow, SerialFailureStopsEveryPagesLink) {
 // ends it.
 TEST(MainWindow, ReconfigurationFindsTheDeviceAgain) {
     MainFixture f;
-    f.loop.PostMessage(f.main.Handle(), WM_MAIN_REQUEST, kRequestOpenConfigDialog, 0);
-    f.loop.Schedule(1000, [&] { f.loop.PostMessage(f.main.Handle(), WM_NETCONFIG_NOTIFY, 1, 0); });
-    f.loop.Schedule(4000, [&] { f.loop.PostMessage(f.main.Handle(), WM_NETCONFIG_NOTIFY, 2, 0); });
+    f.loop.Post(f.main.Handle(), WM_MAIN_REQUEST, kRequestOpenConfigDialog, 0);
+    f.loop.Schedule(1000, [&] { f.loop.Post(f.main.Handle(), WM_NETCONFIG_NOTIFY, 1, 0); });
+    f.loop.Schedule(4000, [&] { f.loop.Post(f.main.Handle(), WM_NETCONFIG_NOTIFY, 2, 0); });
     f.loop.RunFor(20000);
 
     EXPECT_EQ(f.Timeline(TraceKind::ConfigText).back(), "3000 Searching Matrix IP . . .");
@@ -237,8 +237,8 @@ TEST(MainWindow, ReconfigurationFindsTheDeviceAgain) {
 
 TEST(MainWindow, ReconfigurationWithoutAnswerSaysSearchFailed) {
     MainFixture f;
-    f.loop.PostMessage(f.main.Handle(), WM_MAIN_REQUEST, kRequestOpenConfigDialog, 0);
-    f.loop.Schedule(1000, [&] { f.loop.PostMessage(f.main.Handle(), WM_NETCONFIG_NOTIFY, 1, 0); });
+    f.loop.Post(f.main.Handle(), WM_MAIN_REQUEST, kRequestOpenConfigDialog, 0);
+    f.loop.Schedule(1000, [&] { f.loop.Post(f.main.Handle(), WM_NETCONFIG_NOTIFY, 1, 0); });
     f.loop.RunFor(20000);
 
     const Lines texts = f.Timeline(TraceKind::ConfigText);
@@ -260,16 +260,16 @@ TEST(MainWindow, MinimizeAndAboutComeThroughSystemCommands) {
     bool aboutOpen = false, aboutSwallows = true;
     f.loop.Schedule(100, [&] {
         aboutOpen = f.main.About().InModal();
-        aboutSwallows = f.main.About().DispatchKeyDown(VK_RETURN);
+        aboutSwallows = f.main.About().DispatchKeyDown(kKeyReturn);
         f.main.About().Click(CAboutDlg::kOkId);
     });
-    f.main.DispatchMessage(WM_SYSCOMMAND, kAboutCommand | 3, 0);  // low four bits do not matter
+    f.main.Deliver(WM_SYSTEM_COMMAND, kAboutCommand | 3, 0);  // low four bits do not matter
     EXPECT_TRUE(aboutOpen);
     EXPECT_FALSE(aboutSwallows);
     EXPECT_FALSE(f.main.About().InModal());
     EXPECT_EQ(f.main.About().ItemText(CAboutDlg::kTextId), "Selvane 1.0 版");
 
-    for (int key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
+    for (int key : {kKeyReturn, kKeyEscape, kKeySpace}) {
         EXPECT_TRUE(f.main.DispatchKeyDown(key));
         EXPECT_TRUE(f.general.DispatchKeyDown(key));
     }

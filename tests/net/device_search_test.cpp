@@ -23,7 +23,7 @@ using test::RecordingWindow;
 using Bytes = std::vector<std::uint8_t>;
 
 // A UDP endpoint that logs what is done to it and hands out the datagrams a test delivers,
-// each announced to the owner as FD_READ, the way the real one is.
+// each announced to the owner as kSocketRead, the way the real one is.
 class FakeUdp : public UdpSocket {
 public:
     FakeUdp(EventLoop& loop, std::vector<std::string>& calls, bool bindOk, bool selectOk)
@@ -64,7 +64,7 @@ public:
 
     void Deliver(Bytes datagram) {
         queue_.push_back(std::move(datagram));
-        loop_.PostMessage(owner_, msg_, Handle(), MakeLParam(FD_READ, 0));
+        loop_.Post(owner_, msg_, Handle(), MakeLParam(kSocketRead, 0));
     }
     std::size_t Queued() const { return queue_.size(); }
 
@@ -324,9 +324,9 @@ TEST_F(DeviceSearchTest, OnlyReadEventsReceive) {
     std::size_t before = search.Collected();
     Bytes reply = Reply(kMac1, {10, 0, 0, 1});
     network.last->Deliver(reply);
-    search.OnDiscoveryRead(MakeLParam(FD_CLOSE, 0));
+    search.OnDiscoveryRead(MakeLParam(kSocketClose, 0));
     EXPECT_EQ(search.Collected(), before);
-    loop.RunUntilIdle();  // the real FD_READ that Deliver posted
+    loop.RunUntilIdle();  // the real kSocketRead that Deliver posted
     EXPECT_EQ(page.ListCount(kIpListId), 1);
 }
 

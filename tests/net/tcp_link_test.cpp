@@ -53,7 +53,7 @@ protected:
     }
     std::optional<test::Received> ConnectEvent() const {
         for (const test::Received& r : page.got)
-            if (LowWord(r.lParam) == FD_CONNECT) return r;
+            if (LowWord(r.lParam) == kSocketConnect) return r;
         return std::nullopt;
     }
     void ConnectToPeer() {
@@ -137,7 +137,7 @@ TEST_F(TcpLinkTest, AnIpv6ConnectWithoutASocketFailsWithTheSystemsReason) {
     GTEST_SKIP() << "the sanitizers' own memory checks need descriptors the test takes away";
 #endif
     std::unique_ptr<TcpSocket> socket = network.CreateTcp();
-    ASSERT_TRUE(socket->AsyncSelect(page, WM_SOCKET_GENERAL, FD_CONNECT));
+    ASSERT_TRUE(socket->AsyncSelect(page, WM_SOCKET_GENERAL, kSocketConnect));
     rlimit limits{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
     const int lowestFree = dup(0);
@@ -184,7 +184,7 @@ TEST_F(TcpLinkTest, PeerCloseComesAfterItsLastBytesAndClearsTcpConnected) {
     ASSERT_TRUE(Wait([this] { return state.tcpConnected == 0; }));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], kReplyB);
-    EXPECT_EQ(Events(), (std::vector<int>{FD_CONNECT, FD_WRITE, FD_READ, FD_CLOSE}));
+    EXPECT_EQ(Events(), (std::vector<int>{kSocketConnect, kSocketWrite, kSocketRead, kSocketClose}));
 }
 
 TEST_F(TcpLinkTest, NewConnectClosesThePreviousAndIgnoresItsEvents) {
@@ -196,8 +196,8 @@ TEST_F(TcpLinkTest, NewConnectClosesThePreviousAndIgnoresItsEvents) {
     EXPECT_NE(state.tcpSocket->Handle(), first);
 
     // A late event of the old socket changes nothing.
-    EXPECT_FALSE(HandleSocketEvent(state, first, MakeLParam(FD_CLOSE, 0)));
-    EXPECT_FALSE(HandleSocketEvent(state, first, MakeLParam(FD_READ, 0)));
+    EXPECT_FALSE(HandleSocketEvent(state, first, MakeLParam(kSocketClose, 0)));
+    EXPECT_FALSE(HandleSocketEvent(state, first, MakeLParam(kSocketRead, 0)));
     EXPECT_EQ(state.tcpConnected, 1);
 }
 
@@ -214,10 +214,10 @@ TEST(SocketEvent, ConnectCloseAndReadOfTheCurrentSocket) {
         bool pageReads;
     };
     const Case cases[] = {
-        {"connected", 0, FD_CONNECT, 0, 1, false}, {"connect failed", 0, FD_CONNECT, 111, 0, false},
-        {"peer closed", 1, FD_CLOSE, 0, 0, false}, {"reset", 1, FD_CLOSE, 104, 0, false},
-        {"read", 1, FD_READ, 0, 1, true},          {"write", 0, FD_WRITE, 0, 0, false},
-        {"accept", 1, FD_ACCEPT, 0, 1, false},
+        {"connected", 0, kSocketConnect, 0, 1, false}, {"connect failed", 0, kSocketConnect, 111, 0, false},
+        {"peer closed", 1, kSocketClose, 0, 0, false}, {"reset", 1, kSocketClose, 104, 0, false},
+        {"read", 1, kSocketRead, 0, 1, true},          {"write", 0, kSocketWrite, 0, 0, false},
+        {"accept", 1, kSocketAccept, 0, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +238,7 @@ TEST_F(TcpLinkTest, UnreadBytesAreNotifiedOnceUntilTheOwnerReads) {
     ASSERT_TRUE(peer.Accept());
     auto reads = [&] {
         int n = 0;
-        for (const test::Received& r : owner.got) n += LowWord(r.lParam) == FD_READ;
+        for (const test::Received& r : owner.got) n += LowWord(r.lParam) == kSocketRead;
         return n;
     };
     const std::uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -254,7 +254,7 @@ TEST_F(TcpLinkTest, UnreadBytesAreNotifiedOnceUntilTheOwnerReads) {
     ASSERT_TRUE(Wait([&] { return reads() == 2; }));
     std::uint8_t rest[16];
     ASSERT_EQ(socket->Receive(rest), 6);
-    ASSERT_TRUE(Wait([&] { return LowWord(owner.got.back().lParam) == FD_CLOSE; }));
+    ASSERT_TRUE(Wait([&] { return LowWord(owner.got.back().lParam) == kSocketClose; }));
     EXPECT_EQ(reads(), 2) << "the close is not offered as a read";
     EXPECT_EQ(owner.got.back().wParam, socket->Handle());
 }

@@ -14,7 +14,7 @@
 namespace mc::real_event_loop {
 namespace {
 
-constexpr MessageId kMsg = WM_USER + 1;
+constexpr MessageId kMsg = kFirstUserMessage + 1;
 
 class RealLoopTest : public ::testing::Test {
 protected:
@@ -48,8 +48,8 @@ TEST_F(RealLoopTest, PostAndSendFromAnotherThreadWakeTheLoop) {
         if (seen.size() == 2) loop.Quit(0);
     };
     std::thread other([&] {
-        loop.PostMessage(window.Handle(), kMsg, 1, 0);
-        loop.SendMessage(window.Handle(), kMsg, 2, 0);
+        loop.Post(window.Handle(), kMsg, 1, 0);
+        loop.Send(window.Handle(), kMsg, 2, 0);
         sendReturned = true;
     });
     EXPECT_EQ(loop.Run(), 0);
@@ -69,7 +69,7 @@ TEST_F(RealLoopTest, EverySendFromAnotherThreadIsServedWhileADescriptorIsWatched
     window.onMessage = [&](MessageId, WPARAM) { ++served; };
     std::atomic<bool> sent{false};
     std::thread other([&] {
-        for (int i = 0; i < kSends; ++i) loop.SendMessage(window.Handle(), kMsg, 0, 0);
+        for (int i = 0; i < kSends; ++i) loop.Send(window.Handle(), kMsg, 0, 0);
         sent = true;
     });
     // Nothing else would wake the loop: a lost wake-up stalls the sender until the deadline.
@@ -84,7 +84,7 @@ TEST_F(RealLoopTest, NestedModalRunsTimersAndEndsOnEndModal) {
     ProbeWindow dialog(loop, log);
     int ticks = 0;
     window.onTimer = [&](int) {
-        if (++ticks == 2) dialog.PostMessage(kMsg, 0);
+        if (++ticks == 2) dialog.Post(kMsg, 0);
     };
     dialog.onMessage = [&](MessageId, WPARAM) { dialog.EndDialog(); };
     window.SetTimer(1, 1);

@@ -13,7 +13,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-constexpr MessageId kMsg = WM_USER + 1;
+constexpr MessageId kMsg = kFirstUserMessage + 1;
 
 class VirtualLoopTest : public ::testing::Test {
 protected:
@@ -58,18 +58,18 @@ TEST_F(VirtualLoopTest, PostedMessagesKeepOrderAndThoseToAGoneWindowAreDropped) 
     auto gone = std::make_unique<ProbeWindow>(loop, log, "gone");
     gone->SetTimer(1, 10);
     a.onMessage = [&](MessageId, WPARAM w) {
-        if (w == 1) a.PostMessage(kMsg, 4);  // queued behind what is already waiting
+        if (w == 1) a.Post(kMsg, 4);  // queued behind what is already waiting
     };
-    a.PostMessage(kMsg, 1);
-    gone->PostMessage(kMsg, 2);
-    loop.PostMessage(b.Handle(), kMsg, 3, 0);
+    a.Post(kMsg, 1);
+    gone->Post(kMsg, 2);
+    loop.Post(b.Handle(), kMsg, 3, 0);
     gone.reset();
     loop.RunFor(100);
     EXPECT_EQ(log, (Log{"t=0 a msg 1025 1", "t=0 b msg 1025 3", "t=0 a msg 1025 4"}));
 }
 
 TEST_F(VirtualLoopTest, PostedMessagesRunBeforeTimersDueAtTheSameTime) {
-    loop.Schedule(100, [&] { b.PostMessage(kMsg, 9); });
+    loop.Schedule(100, [&] { b.Post(kMsg, 9); });
     a.SetTimer(1, 100);
     a.onTimer = [&](int) { a.KillTimer(1); };
     loop.RunFor(100);
@@ -77,7 +77,7 @@ TEST_F(VirtualLoopTest, PostedMessagesRunBeforeTimersDueAtTheSameTime) {
 }
 
 TEST_F(VirtualLoopTest, SendOnTheLoopThreadRunsAtOnce) {
-    loop.SendMessage(a.Handle(), kMsg, 5, 0);
+    loop.Send(a.Handle(), kMsg, 5, 0);
     EXPECT_EQ(log, (Log{"t=0 a msg 1025 5"}));
 }
 
@@ -89,7 +89,7 @@ TEST_F(VirtualLoopTest, SendFromAnotherThreadBlocksUntilHandledOnTheLoopThread) 
         EXPECT_FALSE(returned.load());
     };
     std::thread sender([&] {
-        loop.SendMessage(a.Handle(), kMsg, 6, 0);
+        loop.Send(a.Handle(), kMsg, 6, 0);
         returned = true;
     });
     EXPECT_TRUE(loop.WaitForIo([&] { return returned.load(); }, 5000));
@@ -99,11 +99,11 @@ TEST_F(VirtualLoopTest, SendFromAnotherThreadBlocksUntilHandledOnTheLoopThread) 
 }
 
 TEST_F(VirtualLoopTest, ServeCrossThreadSendsRunsTheSendsAndNothingElse) {
-    b.PostMessage(kMsg, 2);
+    b.Post(kMsg, 2);
     loop.Schedule(0, [&] { log.push_back("action"); });
     std::atomic<bool> returned{false};
     std::thread sender([&] {
-        loop.SendMessage(a.Handle(), kMsg, 7, 0);
+        loop.Send(a.Handle(), kMsg, 7, 0);
         returned = true;
     });
     while (log.empty()) {
@@ -125,8 +125,8 @@ protected:
 TEST_F(ModalTest, NestedModalKeepsTimersAndMessagesRunningAndReturnsOnEnd) {
     a.SetTimer(1, 100);
     a.onTimer = [&](int) {
-        a.PostMessage(kMsg, static_cast<WPARAM>(loop.NowMs()));
-        if (loop.NowMs() == 300) dialog.PostMessage(kMsg, 99);
+        a.Post(kMsg, static_cast<WPARAM>(loop.NowMs()));
+        if (loop.NowMs() == 300) dialog.Post(kMsg, 99);
     };
     dialog.DoModal();
     log.push_back("returned");
@@ -204,7 +204,7 @@ TEST_F(ModalTest, QuitEndsTheModalLoopsAndRun) {
     };
     inner.onMessage = [&](MessageId, WPARAM) { loop.Quit(3); };
     dialog.SetTimer(1, 10);
-    loop.Schedule(20, [&] { inner.PostMessage(kMsg, 0); });
+    loop.Schedule(20, [&] { inner.Post(kMsg, 0); });
     loop.Schedule(0, [&] { dialog.DoModal(); log.push_back("dialog returned"); });
     EXPECT_EQ(loop.Run(), 3);
     EXPECT_EQ(log, (Log{"t=10 dialog timer 1", "t=20 inner msg 1025 0", "inner returned", "dialog returned"}));
@@ -212,8 +212,8 @@ TEST_F(ModalTest, QuitEndsTheModalLoopsAndRun) {
 }
 
 TEST_F(VirtualLoopTest, RunawayLoopIsReportedInsteadOfHanging) {
-    a.onMessage = [&](MessageId, WPARAM) { a.PostMessage(kMsg, 0); };
-    a.PostMessage(kMsg, 0);
+    a.onMessage = [&](MessageId, WPARAM) { a.Post(kMsg, 0); };
+    a.Post(kMsg, 0);
     loop.RunUntilIdle();
     ASSERT_EQ(loop.Problems().size(), 1u);
     EXPECT_NE(loop.Problems()[0].find("runaway"), std::string::npos);

@@ -44,7 +44,7 @@ protected:
     std::vector<int> Checked() const {
         std::vector<int> ids;
         for (const Control& c : panel.Items())
-            if (c.check == BST_CHECKED) ids.push_back(c.id);
+            if (c.check == kChecked) ids.push_back(c.id);
         return ids;
     }
 

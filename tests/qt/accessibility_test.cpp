@@ -143,9 +143,9 @@ TEST_F(GeneralPageAccessibility, StatesAndNamesFollowTheModel) {
     EXPECT_FALSE(State(kSearch).disabled);
     EXPECT_TRUE(State(kSerialConnect).disabled);
 
-    page->CheckItem(kBeepCheck, BST_CHECKED);
+    page->CheckItem(kBeepCheck, kChecked);
     EXPECT_TRUE(State(kBeepCheck).checked);
-    page->CheckItem(kBeepCheck, BST_UNCHECKED);
+    page->CheckItem(kBeepCheck, kUnchecked);
     EXPECT_FALSE(State(kBeepCheck).checked);
 
     page->SetItemText(kFirstInputLine, "HDMI IN1: Connect");

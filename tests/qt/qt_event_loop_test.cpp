@@ -16,7 +16,7 @@
 namespace mc {
 namespace {
 
-constexpr MessageId kMsg = WM_USER + 1;
+constexpr MessageId kMsg = kFirstUserMessage + 1;
 
 class Probe : public Window {
 public:
@@ -79,11 +79,11 @@ TEST_F(QtLoopTest, PostedMessagesKeepOrderAndThoseToAGoneWindowAreDropped) {
     a.onMessage = [&](WPARAM w) { seen.push_back(w); };
     auto gone = std::make_unique<Probe>(loop);
     gone->onMessage = [&](WPARAM) { ADD_FAILURE() << "delivered to a destroyed window"; };
-    gone->PostMessage(kMsg, 0);
+    gone->Post(kMsg, 0);
     gone.reset();
-    a.PostMessage(kMsg, 1);
+    a.Post(kMsg, 1);
     std::thread other([&] {
-        for (WPARAM w = 2; w <= 100; ++w) loop.PostMessage(a.Handle(), kMsg, w, 0);
+        for (WPARAM w = 2; w <= 100; ++w) loop.Post(a.Handle(), kMsg, w, 0);
     });
     other.join();
     ASSERT_TRUE(SpinUntil([&] { return seen.size() == 100; }));
@@ -97,11 +97,11 @@ TEST_F(QtLoopTest, NestedModalKeepsTimersAndMessagesRunning) {
     // itself at the third tick, so a loaded machine cannot slip a fourth in.
     a.onTimer = [&](int) {
         if (++ticks == 3) a.KillTimer(1);
-        a.PostMessage(kMsg, ticks);
+        a.Post(kMsg, ticks);
     };
     a.onMessage = [&](WPARAM w) {
         log.push_back("msg " + std::to_string(w));
-        if (w == 3) dialog.PostMessage(kMsg, 0);
+        if (w == 3) dialog.Post(kMsg, 0);
     };
     dialog.onMessage = [&](WPARAM) { dialog.EndDialog(); };
     QTimer::singleShot(0, [&] { a.SetTimer(1, 1); });
@@ -118,7 +118,7 @@ TEST_F(QtLoopTest, SendFromAnotherThreadBlocksUntilHandledOnTheLoopThread) {
         EXPECT_FALSE(returned.load());
     };
     std::thread sender([&] {
-        loop.SendMessage(a.Handle(), kMsg, 1, 0);
+        loop.Send(a.Handle(), kMsg, 1, 0);
         returned = true;
     });
     ASSERT_TRUE(SpinUntil([&] { return returned.load(); }));
@@ -129,8 +129,8 @@ TEST_F(QtLoopTest, SendFromAnotherThreadBlocksUntilHandledOnTheLoopThread) {
 TEST_F(QtLoopTest, ServeCrossThreadSendsRunsOnlyTheSends) {
     std::vector<WPARAM> seen;
     a.onMessage = [&](WPARAM w) { seen.push_back(w); };
-    a.PostMessage(kMsg, 1);
-    std::thread sender([&] { loop.SendMessage(a.Handle(), kMsg, 2, 0); });
+    a.Post(kMsg, 1);
+    std::thread sender([&] { loop.Send(a.Handle(), kMsg, 2, 0); });
     while (seen.empty()) {
         loop.ServeCrossThreadSends();
         std::this_thread::yield();

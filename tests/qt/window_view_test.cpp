@@ -112,7 +112,7 @@ TEST_F(WindowViewTest, ReflectsEveryKindOfControlChange) {
          }},
         {"log replaced", [](PanelWindow& w) { w.SetItemText(kLog, ""); },
          [](WindowView& v) { EXPECT_EQ(qobject_cast<QPlainTextEdit*>(v.ControlWidget(kLog))->toPlainText(), ""); }},
-        {"check set by the program", [](PanelWindow& w) { w.CheckItem(kBeep, BST_CHECKED); },
+        {"check set by the program", [](PanelWindow& w) { w.CheckItem(kBeep, kChecked); },
          [](WindowView& v) { EXPECT_TRUE(qobject_cast<QCheckBox*>(v.ControlWidget(kBeep))->isChecked()); }},
         {"progress",
          [](PanelWindow& w) {
@@ -152,7 +152,7 @@ TEST_F(WindowViewTest, CheckBoxClickReachesTheModelAndShowsItsState) {
     auto& box = Widget<QCheckBox>(kBeep);
     QTest::mouseClick(&box, Qt::LeftButton);
     ASSERT_EQ(panel.commands.size(), 1u);
-    EXPECT_EQ(panel.commands[0], std::make_pair(int(kBeep), BN_CLICKED));
+    EXPECT_EQ(panel.commands[0], std::make_pair(int(kBeep), kButtonClicked));
     EXPECT_TRUE(panel.IsChecked(kBeep));
     EXPECT_TRUE(box.isChecked());
 
@@ -162,7 +162,7 @@ TEST_F(WindowViewTest, CheckBoxClickReachesTheModelAndShowsItsState) {
 }
 
 TEST_F(WindowViewTest, RadioButtonsFollowTheModelsGroup) {
-    panel.CheckItem(kSerial, BST_CHECKED);
+    panel.CheckItem(kSerial, kChecked);
     QTest::mouseClick(&Widget<QRadioButton>(kTcp), Qt::LeftButton);
     EXPECT_TRUE(Widget<QRadioButton>(kTcp).isChecked());
     EXPECT_FALSE(Widget<QRadioButton>(kSerial).isChecked());
@@ -179,7 +179,7 @@ TEST_F(WindowViewTest, ListChoiceGoesToSelectItem) {
     QTest::keyClick(&Widget<QComboBox>(kPorts), Qt::Key_Down);
     EXPECT_EQ(panel.ListSelection(kPorts), 1);
     ASSERT_FALSE(panel.commands.empty());
-    EXPECT_EQ(panel.commands.back(), std::make_pair(int(kPorts), CBN_SELCHANGE));
+    EXPECT_EQ(panel.commands.back(), std::make_pair(int(kPorts), kListSelectionChanged));
 }
 
 TEST_F(WindowViewTest, DisabledOrHiddenInModelMeansNoCommand) {

@@ -61,7 +61,7 @@ double ProcessCpuMs() {
 class SerialChannelTest : public ::testing::Test {
 protected:
     static constexpr int kPort = 3;
-    static constexpr int kMask = EV_RXCHAR | EV_RXFLAG;
+    static constexpr int kMask = kCommRxChar | kCommRxFlag;
 
     void SetUp() override {
         ASSERT_TRUE(peer.Ready());
@@ -236,12 +236,12 @@ TEST_F(SerialChannelTest, APortRefusedForPermissionNamesTheDeviceAndTheDialoutGr
 
 TEST_F(SerialChannelTest, PeerBytesReachTheOwnerInOrderOnItsThread) {
     const std::string bytes("\xA5[q\x00\xFFq\x05\x13", 8);  // the event character is a byte like any other
-    for (int mask : {EV_RXCHAR, kMask}) {
+    for (int mask : {kCommRxChar, kMask}) {
         SCOPED_TRACE(mask);
         owner.got.clear();
         StartReading(mask);
         ASSERT_TRUE(peer.Write(bytes));
-        ASSERT_TRUE(WaitFor([&] { return Bytes(owner) == bytes && (mask == EV_RXCHAR || owner.got.back().msg == WM_SERIAL_EVENTCHAR); }))
+        ASSERT_TRUE(WaitFor([&] { return Bytes(owner) == bytes && (mask == kCommRxChar || owner.got.back().msg == WM_SERIAL_EVENTCHAR); }))
             << Bytes(owner).size();
 
         bool afterByte = false;
@@ -256,7 +256,7 @@ TEST_F(SerialChannelTest, PeerBytesReachTheOwnerInOrderOnItsThread) {
             }
             afterByte = d.msg == WM_SERIAL_RXCHAR;
         }
-        if (mask == EV_RXCHAR) EXPECT_EQ(owner.Count(WM_SERIAL_EVENTCHAR), 0);
+        if (mask == kCommRxChar) EXPECT_EQ(owner.Count(WM_SERIAL_EVENTCHAR), 0);
         else EXPECT_GE(owner.Count(WM_SERIAL_EVENTCHAR), 1);
     }
 }
@@ -298,7 +298,7 @@ protected:
         };
         owner.onMessage = [this](const Received& d) {
             if (d.msg != WM_SERIAL_RXCHAR || Bytes(owner).size() != 1) return;
-            dialog.PostMessage(WM_USER + 0x100);
+            dialog.Post(kFirstUserMessage + 0x100);
             dialog.DoModal();
             handlerReturned = true;
         };

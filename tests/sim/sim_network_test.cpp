@@ -27,7 +27,7 @@ protected:
     }
     std::unique_ptr<TcpSocket> Connected(Window& owner, MessageId msg = WM_SOCKET_MATRIX) {
         auto s = net.CreateTcp();
-        s->AsyncSelect(owner, msg, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+        s->AsyncSelect(owner, msg, kSocketRead | kSocketWrite | kSocketConnect | kSocketClose);
         s->Connect(kDeviceIp, kDevicePort);
         loop.RunFor(10);
         return s;
@@ -65,14 +65,14 @@ TEST_F(SimNetworkTest, ConnectOutcomeArrivesAsTheOwnersMessage) {
         SCOPED_TRACE(c.name);
         RecordingWindow w{loop};
         auto s = net.CreateTcp();
-        ASSERT_TRUE(s->AsyncSelect(w, WM_SOCKET_GENERAL, FD_CONNECT | FD_CLOSE));
+        ASSERT_TRUE(s->AsyncSelect(w, WM_SOCKET_GENERAL, kSocketConnect | kSocketClose));
         s->Connect(c.ip, c.port);
         EXPECT_TRUE(w.got.empty());  // never inside the call
         loop.RunFor(10);
         ASSERT_EQ(w.got.size(), 1u);
         EXPECT_EQ(w.got[0].msg, WM_SOCKET_GENERAL);
         EXPECT_EQ(w.got[0].wParam, s->Handle());
-        EXPECT_EQ(LowWord(w.got[0].lParam), FD_CONNECT);
+        EXPECT_EQ(LowWord(w.got[0].lParam), kSocketConnect);
         EXPECT_EQ(HighWord(w.got[0].lParam), c.error);
     }
 }
@@ -82,7 +82,7 @@ TEST_F(SimNetworkTest, FramesGetRepliesAsReadEvents) {
     const CommandFrame q = BuildFrame({0x02, 0x01}, {.p1 = 1});
     EXPECT_EQ(s->Send(q), 13);
     loop.RunFor(10);
-    EXPECT_EQ(Events(page), (std::vector<int>{FD_CONNECT, FD_READ}));
+    EXPECT_EQ(Events(page), (std::vector<int>{kSocketConnect, kSocketRead}));
 
     std::uint8_t buf[1024];
     ASSERT_EQ(s->Receive(buf), 13);
@@ -125,11 +125,11 @@ TEST_F(SimNetworkTest, FaultsSplitCoalesceAndDelay) {
         std::int64_t connectedAt = -1;
         owner.onMessage = [&](const test::Received& r) {
             std::uint8_t buf[1024];
-            if (LowWord(r.lParam) == FD_CONNECT) connectedAt = loop.NowMs();
-            if (LowWord(r.lParam) == FD_READ)
+            if (LowWord(r.lParam) == kSocketConnect) connectedAt = loop.NowMs();
+            if (LowWord(r.lParam) == kSocketRead)
                 if (const int n = s->Receive(buf); n > 0) reads.push_back(n);
         };
-        s->AsyncSelect(owner, WM_SOCKET_MATRIX, FD_READ | FD_CONNECT | FD_CLOSE);
+        s->AsyncSelect(owner, WM_SOCKET_MATRIX, kSocketRead | kSocketConnect | kSocketClose);
         const std::int64_t t0 = loop.NowMs();
         s->Connect(kDeviceIp, kDevicePort);
         loop.RunFor(500);
@@ -147,7 +147,7 @@ TEST_F(SimNetworkTest, NewConnectionReplacesTheLast) {
     RecordingWindow other{loop};
     auto first = Connected(page);
     auto second = Connected(other, WM_SOCKET_EDID);
-    EXPECT_EQ(Events(page), (std::vector<int>{FD_CONNECT, FD_CLOSE}));
+    EXPECT_EQ(Events(page), (std::vector<int>{kSocketConnect, kSocketClose}));
     std::uint8_t buf[16];
     EXPECT_EQ(first->Receive(buf), 0);
     EXPECT_EQ(first->Send(BuildFrame({0x01, 0x02})), -1);
@@ -176,7 +176,7 @@ TEST_F(SimNetworkTest, DeviceDropsTheConnectionAfterItsFrames) {
     s->Send(BuildFrame({0x01, 0x02}));
     s->Send(BuildFrame({0x01, 0x03}));
     loop.RunFor(10);
-    EXPECT_EQ(Events(page), (std::vector<int>{FD_CONNECT, FD_READ, FD_READ, FD_CLOSE}));
+    EXPECT_EQ(Events(page), (std::vector<int>{kSocketConnect, kSocketRead, kSocketRead, kSocketClose}));
     std::uint8_t buf[64];
     EXPECT_EQ(s->Receive(buf), 26);  // the replies before the close are still there
     EXPECT_EQ(s->Receive(buf), 0);
@@ -210,11 +210,11 @@ TEST_F(SimNetworkTest, SearchBroadcastReachesSenderAndDevices) {
     const Bytes search{'a'};
     EXPECT_EQ(udp->SendTo("255.255.255.255", kDiscoveryPort, search), -1);  // broadcast not enabled
     ASSERT_TRUE(udp->EnableBroadcast());
-    ASSERT_TRUE(udp->AsyncSelect(page, WM_DISCOVERY_READ, FD_READ));
+    ASSERT_TRUE(udp->AsyncSelect(page, WM_DISCOVERY_READ, kSocketRead));
     EXPECT_EQ(udp->SendTo("255.255.255.255", kDiscoveryPort, search), 1);
     loop.RunFor(10);
 
-    EXPECT_EQ(Events(page), (std::vector<int>{FD_READ, FD_READ, FD_READ}));
+    EXPECT_EQ(Events(page), (std::vector<int>{kSocketRead, kSocketRead, kSocketRead}));
     std::uint8_t buf[1024];
     ASSERT_EQ(udp->Receive(buf), 1);  // our own request comes back first
     EXPECT_EQ(buf[0], 'a');

@@ -81,7 +81,7 @@ public:
             state.tcpSocket = std::move(socket);
         }
         canned_->pending.insert(canned_->pending.end(), bytes.begin(), bytes.end());
-        page->DispatchMessage(socketMessage, CannedTcpSocket::kHandle, MakeLParam(FD_READ, 0));
+        page->Deliver(socketMessage, CannedTcpSocket::kHandle, MakeLParam(kSocketRead, 0));
     }
     std::size_t TcpUnread() const { return canned_ ? canned_->pending.size() : 0; }
 

@@ -59,7 +59,7 @@ public:
 
     // Bytes arriving on the page's serial line from COM `portNumber`, one at a time.
     void ReceiveSerial(int portNumber, std::span<const std::uint8_t> bytes) {
-        for (std::uint8_t b : bytes) page->DispatchMessage(WM_SERIAL_RXCHAR, b, portNumber);
+        for (std::uint8_t b : bytes) page->Deliver(WM_SERIAL_RXCHAR, b, portNumber);
     }
 
     // --- the trace ----------------------------------------------------------------------------

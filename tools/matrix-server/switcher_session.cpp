@@ -233,7 +233,7 @@ SwitcherSession::~SwitcherSession() {
     stopping_ = true;
     {
         std::lock_guard lock(mutex_);
-        if (loop_) loop_->PostMessage(0, 0, 0, 0);
+        if (loop_) loop_->Post(0, 0, 0, 0);
     }
     thread_.join();
 }
@@ -247,7 +247,7 @@ bool SwitcherSession::Queue(Job job, std::function<void(Answer)> done) {
     std::lock_guard lock(mutex_);
     if (static_cast<int>(queue_.size()) >= kMaxQueued) return false;
     queue_.push_back({std::move(job), std::move(done)});
-    if (loop_) loop_->PostMessage(0, 0, 0, 0);  // wakes the loop; a message to no window is dropped
+    if (loop_) loop_->Post(0, 0, 0, 0);  // wakes the loop; a message to no window is dropped
     return true;
 }
 
