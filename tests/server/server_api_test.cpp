@@ -131,10 +131,11 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
     struct Case {
         const char* method;
         std::string path;
-        const char* body;
+        std::string body;
         int status;
         const char* error;  // the start of the error text
         std::vector<std::string> headers = {};
+        const char* allow = nullptr;  // the Allow header a 405 carries
     };
     const std::string rebound = "evil.example:" + std::to_string(server.Port());
     const Case cases[] = {
@@ -142,8 +143,21 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
         {"POST", Path("hall", "/route"), R"({"output": "A", "input": 5})", 400, "\"input\" is"},
         {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1.5})", 400, "\"input\" is"},
         {"POST", Path("hall", "/route"), R"({"output": "A", "input": "1"})", 400, "\"input\" is"},
-        {"POST", Path("hall", "/route"), R"([1, 2])", 400, "the body is no JSON object"},
-        {"POST", Path("hall", "/route"), R"({"output": )", 400, "the body is no JSON object"},
+        // The body: an object of the keys the request takes, JSON by its type.
+        {"POST", Path("hall", "/route"), R"([1, 2])", 400, "the body: line 1, column 1: not a JSON object"},
+        {"POST", Path("hall", "/route"), "{\n  \"output\": ", 400, "the body: line 2, column 13: "},
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1, "inptu": 2})", 400,
+         "the body has an unknown key \"inptu\"; POST route takes \"output\", \"input\""},
+        {"PUT", Path("hall", "/presets/x"), R"({"routnig": {"A": 1}})", 400,
+         "the body has an unknown key \"routnig\""},
+        {"PUT", Path("hall", "/names"), R"({"input": {"1": "X"}})", 400,
+         "the body has an unknown key \"input\""},
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1})", 415,
+         "the body is JSON, sent as Content-Type: application/json, not text/plain",
+         {"Content-Type: text/plain"}},
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1})", 200, "",
+         {"Content-Type: application/json; charset=utf-8"}},
+        {"POST", Path("hall", "/route"), std::string(100'000, ' '), 413, "a request takes up to 64 KiB"},
         {"POST", Path("hall", "/salvo"), R"({"routing": {"A": 1, "Z": 2}})", 400,
          "\"routing\": Z is no output"},
         {"POST", Path("hall", "/salvo"), R"({"routing": {}})", 400, "\"routing\" is an object"},
@@ -159,10 +173,16 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
         {"PUT", Path("hall", "/presets/x"), R"({"routing": {"A": 0}})", 400,
          "\"routing\": output A takes"},
         {"POST", Path("hall", "/presets/none/recall"), "", 404, "no preset named none"},
+        {"POST", Path("hall", "/presets/none/rename"), R"({"name": "b"})", 404, "no preset named none"},
         {"POST", Path("nowhere", "/route"), R"({"output": "A", "input": 1})", 404,
          "no switcher named nowhere"},
         {"GET", "/api/v2/switchers", "", 404, "no such page"},
-        {"DELETE", Path("hall", "/route"), "", 404, "no such request"},
+        {"GET", Path("hall", "/routes"), "", 404, "no such request"},
+        // A path the API has, asked with a method it does not take.
+        {"DELETE", Path("hall", "/route"), "", 405, "this takes POST", {}, "POST"},
+        {"GET", Path("hall", "/presets/x"), "", 405, "this takes PUT, DELETE", {}, "PUT, DELETE"},
+        {"POST", "/api/v1/switchers", "", 405, "only GET here", {}, "GET"},
+        {"PUT", "/style.css", "", 405, "only GET here", {}, "GET"},
         // Another site's page, its name rebound to this machine: no token is asked here.
         {"POST",
          Path("hall", "/route"),
@@ -173,12 +193,16 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
         {"GET", Path("hall"), "", 403, "requests from pages of other sites", {"Host: " + rebound}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body);
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body.substr(0, 80));
         const HttpResult result =
             Http(server.Host(), server.Port(), c.method, c.path, c.body, c.headers);
         EXPECT_EQ(result.status, c.status) << result.body;
         EXPECT_EQ(result.json.value("error").toString().toStdString().rfind(c.error, 0), 0u)
             << result.body;
+        if (c.allow) {
+            EXPECT_NE(result.head.find(std::string("Allow: ") + c.allow + "\r"), std::string::npos)
+                << result.head;
+        }
     }
     // This machine by any of its own names.
     for (const std::string host : {"localhost", "127.0.0.1", "127.5.6.7", "[::1]"})
@@ -187,8 +211,7 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
                       .status,
                   200)
             << host;
-    // A request past the bound is cut off; the server goes on.
-    EXPECT_EQ(server.Post(Path("hall", "/route"), std::string(100'000, ' ')).status, 0);
+    // The server goes on after the request past the bound.
     EXPECT_EQ(server.Get(Path("hall")).status, 200);
 }
 

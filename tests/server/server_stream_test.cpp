@@ -193,8 +193,10 @@ TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueG
 }
 
 // Inside the namespace only: the server listens on the LAN's own address. The statuses of
-// a request without the token (the API, the page), with it (header, query), with a wrong
-// one; the token file's mode and length; whether the server printed the token.
+// a request without the token (the API, the page, a script), with it (the header in either
+// case, the page's way in), with the session's cookie (the page, its script, the API), with
+// the token in another URL or a wrong cookie; the cookie's attributes; the token file's mode
+// and length; whether the server printed the token.
 std::string TokenOffLoopbackInThePrivateLan() {
     TempDir dir;
     ScopedPortMap portMap;
@@ -209,14 +211,26 @@ std::string TokenOffLoopbackInThePrivateLan() {
     const std::string file = dir.Path() + "/config/matrix-server/token";
     const std::string contents = FileText(file);
     const std::string token = contents.substr(0, contents.find('\n'));
-    auto status = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
-        return std::to_string(Http(server.Host(), server.Port(), "GET", path, "", headers).status) +
-               " ";
+    auto get = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
+        return Http(server.Host(), server.Port(), "GET", path, "", headers);
     };
-    std::string result = status("/api/v1/switchers") + status("/") +
+    auto status = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
+        return std::to_string(get(path, headers).status) + " ";
+    };
+    std::string result = status("/api/v1/switchers") + status("/") + status("/app.js") +
                          status("/api/v1/switchers", {"Authorization: Bearer " + token}) +
-                         status("/api/v1/switchers?token=" + token) +
-                         status("/api/v1/switchers", {"Authorization: Bearer x" + token.substr(1)});
+                         status("/api/v1/switchers", {"authorization: bearer " + token}) + "| ";
+    const HttpResult wayIn = get("/?token=" + token);
+    std::smatch cookie;
+    std::regex_search(wayIn.head, cookie, std::regex("Set-Cookie: (matrix_session=([0-9a-f]+))(;[^\r]*)"));
+    const std::string session = cookie[1];
+    result += std::to_string(wayIn.status) + cookie[3].str() + " | " +
+              status("/", {"Cookie: other=1; " + session}) + status("/app.js", {"Cookie: " + session}) +
+              status("/api/v1/switchers", {"Cookie: " + session}) + "| " +
+              status("/api/v1/switchers?token=" + token) + status("/?token=x" + token.substr(1)) +
+              status("/api/v1/switchers", {"Cookie: " + session.substr(0, session.size() - 1) + "x"}) +
+              status("/api/v1/switchers", {"Authorization: Bearer x" + token.substr(1)});
+    if (session.find(token) != std::string::npos) result += " the cookie holds the token";
     struct stat info {};
     ::stat(file.c_str(), &info);
     char mode[8];
@@ -227,10 +241,12 @@ std::string TokenOffLoopbackInThePrivateLan() {
     return result;
 }
 
-TEST(ServerAccess, OffLoopbackEveryRequestNeedsTheToken) {
+TEST(ServerAccess, OffLoopbackEveryRequestNeedsTheTokenOrTheSessionItOpened) {
     const PrivateLanResult result = RunInPrivateLan(TokenOffLoopbackInThePrivateLan);
     if (!result.ran) GTEST_SKIP() << result.output;
-    EXPECT_EQ(result.output, "401 401 200 200 401 mode 600 token 64");
+    EXPECT_EQ(result.output,
+              "401 401 401 200 200 | 200; Path=/; HttpOnly; SameSite=Strict | 200 200 200 | "
+              "401 401 401 401 mode 600 token 64");
 }
 
 }  // namespace

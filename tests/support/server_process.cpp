@@ -56,6 +56,7 @@ HttpResult Http(const std::string& host, std::uint16_t port, const std::string& 
     if (!std::regex_search(answer, status, std::regex("^HTTP/1\\.[01] ([0-9]{3})"))) return result;
     result.status = std::stoi(status[1]);
     const std::size_t end = answer.find("\r\n\r\n");
+    result.head = answer.substr(0, end);
     result.body = end == std::string::npos ? "" : answer.substr(end + 4);
     result.json = QJsonDocument::fromJson(QByteArray::fromStdString(result.body)).object();
     return result;

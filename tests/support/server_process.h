@@ -13,6 +13,7 @@ namespace mc::test {
 
 struct HttpResult {
     int status = 0;  // 0: no answer
+    std::string head;  // the status line and the headers
     std::string body;
     QJsonObject json;  // the body as a JSON object, when it is one
 };

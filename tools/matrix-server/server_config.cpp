@@ -102,6 +102,13 @@ bool LoadServerConfig(const QString& path, ServerConfig& config, QString& error)
         }
         config.readbackSeconds = static_cast<int>(value);
     }
+    if (root.contains(QStringLiteral("http"))) {
+        if (QString problem = TakeHttpConfig(root.value(QStringLiteral("http")), config.http);
+            !problem.isEmpty()) {
+            error = path + ": " + problem;
+            return false;
+        }
+    }
     if (root.contains(QStringLiteral("mqtt"))) {
         MqttConfig mqtt;
         if (QString problem = TakeMqttConfig(root.value(QStringLiteral("mqtt")), QFileInfo(path).absolutePath(), mqtt);

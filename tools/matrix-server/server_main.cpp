@@ -1,6 +1,7 @@
 #include "server_main.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -96,6 +97,23 @@ int SignalDescriptor() {
     return ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
+// Each connection holds a descriptor: the soft limit goes up to the hard one (a unit's
+// LimitNOFILE), and a limit too low for the configured connections is told.
+void RaiseDescriptorLimit(const HttpConfig& http) {
+    constexpr rlim_t kSpare = 256;  // the switchers' links, the broker, the files
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    const rlim_t wanted = static_cast<rlim_t>(http.maxConnections) + kSpare;
+    if (limit.rlim_cur < wanted)
+        std::fprintf(stderr,
+                     "matrix-server: %d connections need %llu descriptors, the limit is %llu "
+                     "(raise LimitNOFILE or lower \"max_connections\")\n",
+                     http.maxConnections, static_cast<unsigned long long>(wanted),
+                     static_cast<unsigned long long>(limit.rlim_cur));
+}
+
 }  // namespace
 
 int RunServer(int argc, char** argv) {
@@ -124,6 +142,7 @@ int RunServer(int argc, char** argv) {
         std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
         return 2;
     }
+    RaiseDescriptorLimit(config.http);
     const QHostAddress address(args.host);
     Access access;
     if (!address.isLoopback() && !access.RequireToken(StateFolder() + "/token", error)) {
@@ -146,7 +165,7 @@ int RunServer(int argc, char** argv) {
     SwitcherBoard board(config, store, publisher, [&application](std::function<void()> task) {
         QMetaObject::invokeMethod(&application, std::move(task), Qt::QueuedConnection);
     });
-    ApiServer server(board, publisher, access);
+    ApiServer server(board, publisher, access, config.http);
     const quint16 port = server.Listen(address, args.port, error);
     if (port == 0) {
         std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());

@@ -7,6 +7,7 @@
 
 #include "ctl_commands.h"
 #include "matrix/output_table.h"
+#include "ports.h"
 
 namespace mc::server {
 
@@ -21,10 +22,6 @@ QString Now() {
 
 bool StartsWith(const std::string& text, const char* start) {
     return text.rfind(start, 0) == 0;
-}
-
-bool LinkIs(const QJsonObject& state, const char* link) {
-    return state.value("link").toString() == QLatin1String(link);
 }
 
 Answer Failed(int status, const QString& error) {
@@ -46,10 +43,8 @@ int FailureStatus(const std::string& failure) {
 class SwitcherSession::Worker final : public SessionWork {
 public:
     explicit Worker(SwitcherSession& owner) : owner_(owner), session_(nullptr, nullptr) {
-        state_["name"] = owner.config_.name;
-        state_["via"] = owner.config_.via;
-        state_["link"] = "connecting";
-        state_["busy"] = false;
+        state_.name = owner.config_.name;
+        state_.via = owner.config_.via;
     }
 
     RealEventLoop& Loop() { return session_.Loop(); }
@@ -57,7 +52,7 @@ public:
     // Connects when the link is down and its retry is due; reads back after a connect.
     void Supervise() {
         if (session_.LinkHeld()) return;
-        if (LinkIs(state_, "up")) {
+        if (state_.link == "up") {
             LinkDown("the link was lost");
             nextConnectMs_ = Loop().NowMs();  // at once, then with the backoff
         }
@@ -70,9 +65,9 @@ public:
             return;
         }
         retryMs_ = kFirstRetryMs;
-        state_["link"] = "up";
-        state_.remove("unreachable_since");
-        state_.remove("error");
+        state_.link = "up";
+        state_.unreachableSince.clear();
+        state_.error.clear();
         Seen();
         Publish();
         ReadAll();
@@ -98,9 +93,11 @@ public:
         done_ = std::move(entry.done);
         Answer answer;
         if (!session_.LinkHeld()) {
-            answer = Failed(503, state_.value("error").toString(
-                                     QStringLiteral("the switcher is not connected yet")));
-            answer.body["unreachable_since"] = state_.value("unreachable_since");
+            answer = Failed(503, state_.error.isEmpty()
+                                     ? QStringLiteral("the switcher is not connected yet")
+                                     : state_.error);
+            if (!state_.unreachableSince.isEmpty())
+                answer.body["unreachable_since"] = state_.unreachableSince;
         } else {
             answer = entry.job(*this);
         }
@@ -123,14 +120,17 @@ public:
         ctl::CtlReport report;
         if (!row->run(session_, args, report)) {
             const std::string failure = session_.Failure();
+            const int status = FailureStatus(failure);
+            if (status == 409) Seen();  // the switcher answered, with a refusal
             if (!session_.LinkHeld()) LinkDown(QString::fromStdString(failure));
-            return Failed(FailureStatus(failure), QString::fromStdString(failure));
+            return Failed(status, QString::fromStdString(failure));
         }
         Seen();
         QJsonObject body =
             QJsonDocument::fromJson(QByteArray::fromStdString(report.Json(true))).object();
         body.remove("ok");
         Learn(words.front(), body);
+        Publish();
         return {200, body};
     }
 
@@ -168,41 +168,41 @@ private:
         for (int input = 1; input <= matrix::kShownPorts; ++input)
             lines[QString::number(input)] =
                 QString::fromStdString(session_.Edid().StatusLine(input));
-        Set("edid", lines);
+        state_.edid = lines;
+        Publish();
     }
 
     // What a command that succeeded tells of the switcher.
     void Learn(const std::string& command, const QJsonObject& body) {
-        if (command == "routing") Set("routing", body["routing"]);
-        if (command == "status")
-            for (const char* key : {"device", "inputs", "outputs"}) Set(key, body[key]);
-        if (command == "beep") Set("beep", body["beep"]);
-        if (command == "route") {
-            QJsonObject routing = state_.value("routing").toObject();
-            routing[body["output"].toString()] = body["input"];
-            Set("routing", routing);
+        if (command == "routing") {
+            const QJsonObject routing = body["routing"].toObject();
+            for (int output = 1; output <= static_cast<int>(state_.routing.size()); ++output)
+                state_.routing[output - 1] = routing.value(OutputLetter(output)).toInt();
         }
+        if (command == "status") {
+            state_.device = body["device"];
+            state_.inputs = body["inputs"];
+            state_.outputs = body["outputs"];
+        }
+        if (command == "beep") state_.beep = body["beep"];
+        if (command == "route")
+            if (const std::optional<int> output = OutputPort(body["output"].toString()))
+                state_.routing[*output - 1] = body["input"].toInt();
     }
 
-    void Set(const QString& key, const QJsonValue& value) {
-        if (state_.value(key) == value) return;
-        state_[key] = value;
-        Publish();
-    }
-
-    void Seen() { state_["last_seen"] = Now(); }
+    void Seen() { state_.lastSeen = Now(); }
 
     void LinkDown(const QString& why) {
-        const bool wasDown = LinkIs(state_, "down");
-        if (wasDown && state_.value("error").toString() == why) return;
-        state_["link"] = "down";
-        state_["error"] = why;
-        if (!wasDown) state_["unreachable_since"] = Now();
+        const bool wasDown = state_.link == "down";
+        if (wasDown && state_.error == why) return;
+        state_.link = "down";
+        state_.error = why;
+        if (!wasDown) state_.unreachableSince = Now();
         Publish();
     }
 
     void SetBusy(bool busy) {
-        state_["busy"] = busy;
+        state_.busy = busy;
         Publish();
     }
 
@@ -212,7 +212,7 @@ private:
 
     SwitcherSession& owner_;
     ctl::CtlSession session_;
-    QJsonObject state_;
+    SwitcherState state_;
     std::function<void(Answer)> done_;
     bool answered_ = false;
     int retryMs_ = kFirstRetryMs;

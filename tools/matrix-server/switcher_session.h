@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "server_config.h"
+#include "switcher_state.h"
 
 namespace mc::server {
 
@@ -48,7 +49,7 @@ public:
     // Runs `task` on the main thread.
     using ToMain = std::function<void(std::function<void()> task)>;
     // Main thread: the switcher's state changed, or an event happened.
-    using StateSink = std::function<void(const QJsonObject& state)>;
+    using StateSink = std::function<void(const SwitcherState& state)>;
     using EventSink = std::function<void(const QJsonObject& event)>;
 
     SwitcherSession(SwitcherConfig config, int readbackSeconds, ToMain toMain, StateSink state,
