@@ -38,11 +38,12 @@ protected:
         return hall.Start(args, portMap.Folder());
     }
 
-    bool StartServer(int readbackSeconds = 0) {
+    // `more`: further keys of the configuration, `"http": {...}`.
+    bool StartServer(int readbackSeconds = 0, const std::string& more = "") {
         const std::string config =
             R"({"switchers": [{"name": "hall", "tcp": ")" + hallIp +
             R"(:8000"}, {"name": "stage", "port": "COM5"}], "readback_seconds": )" +
-            std::to_string(readbackSeconds) + "}";
+            std::to_string(readbackSeconds) + (more.empty() ? "" : ", " + more) + "}";
         return server.Start(dir.Path(), config, portMap.Folder());
     }
 

@@ -14,6 +14,9 @@ namespace {
 
 // A refused connection is given this long to read its answer before it is cut.
 constexpr int kRefusedLingerMs = 1000;
+// Connections the system holds for the server before it takes them: a burst of clients
+// (a venue's phones after a reconnect) waits there rather than in retried handshakes.
+constexpr int kListenBacklog = 1024;
 // After the system refused to accept (no descriptor left), accepting starts again this soon.
 constexpr int kAcceptRetryMs = 100;
 
@@ -95,6 +98,7 @@ void WriteAndClose(QTcpSocket* socket, int status, const QByteArray& reason, con
 
 ConnectionGuard::ConnectionGuard(const HttpConfig& config, QObject* parent)
     : QTcpServer(parent), config_(config), counts_(std::make_shared<Counts>()) {
+    setListenBacklogSize(kListenBacklog);
     connect(this, &QTcpServer::acceptError, this, [this] {
         pauseAccepting();
         QTimer::singleShot(kAcceptRetryMs, this, [this] { resumeAccepting(); });
