@@ -71,6 +71,19 @@ TEST_F(TwoSwitchers, SalvosAndPresetsRouteSeveralOutputsAndTheMatchingPresetIsAc
                   (QJsonObject{{"A", 2}, {"B", 2}, {"C", 1}, {"D", 4}}));
         EXPECT_EQ(state.value("active_preset").toString(), "movie");
 
+        // Of several with the same routing, the one recalled last; else the first by name.
+        for (const char* preset : {"/presets/twin%20b", "/presets/twin%20c"})
+            ASSERT_EQ(server.Put(Path(name, preset), "").status, 200);
+        EXPECT_EQ(server.Get(Path(name)).json.value("active_preset").toString(), "movie");
+        ASSERT_EQ(server.Post(Path(name, "/presets/twin%20c/recall")).status, 200);
+        EXPECT_EQ(server.Get(Path(name)).json.value("active_preset").toString(), "twin c");
+        const HttpResult renamed =
+            server.Post(Path(name, "/presets/twin%20c/rename"), R"({"name": "twin d"})");
+        EXPECT_EQ(renamed.status, 200) << renamed.body;
+        EXPECT_EQ(server.Get(Path(name)).json.value("active_preset").toString(), "twin d");
+        EXPECT_EQ(server.Post(Path(name, "/presets/twin%20d/rename"), R"({"name": "twin b"})").status,
+                  409);
+
         EXPECT_EQ(server.Post(Path(name, "/route"), R"({"output": "D", "input": 3})").status, 200);
         EXPECT_TRUE(server.Get(Path(name)).json.value("active_preset").isNull());
         EXPECT_EQ(Http(server.Host(), server.Port(), "DELETE", Path(name, "/presets/movie")).status,

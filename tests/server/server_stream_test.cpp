@@ -130,6 +130,14 @@ TEST_F(TwoSwitchers, AChangeMadeAtTheSwitcherItselfShowsThroughThePeriodicReadBa
     const std::string after = LogWhen(hallLog, lastQuery, Count(before, lastQuery) + 2, 5000);
     EXPECT_EQ(Count(after, lastQuery), Count(before, lastQuery) + 2);
     EXPECT_EQ(Count(after, "connection from"), Count(before, "connection from")) << after;
+    // Each read-back is a reply: the time the switcher was last seen moves with them, though
+    // the routing stays.
+    const QString seen = server.Get("/api/v1/switchers/hall").json.value("last_seen").toString();
+    const QJsonObject later = stream.WaitFor([&seen](const QJsonObject& event) {
+        return event.value("switcher") == "hall" &&
+               event.value("state").toObject().value("last_seen").toString() > seen;
+    });
+    EXPECT_FALSE(later.isEmpty()) << seen.toStdString();
 }
 
 // The frames the server sends a switcher it has just connected and read back.
