@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <string>
 
 #include "../net/loopback_peer.h"
@@ -39,11 +41,11 @@ protected:
     }
 
     // `more`: further keys of the configuration, `"http": {...}`.
-    bool StartServer(int readbackSeconds = 0, const std::string& more = "") {
+    bool StartServer(double readbackSeconds = 0, const std::string& more = "") {
         const std::string config =
             R"({"switchers": [{"name": "hall", "tcp": ")" + hallIp +
             R"(:8000"}, {"name": "stage", "port": "COM5"}], "readback_seconds": )" +
-            std::to_string(readbackSeconds) + (more.empty() ? "" : ", " + more) + "}";
+            QByteArray::number(readbackSeconds).toStdString() + (more.empty() ? "" : ", " + more) + "}";
         return server.Start(dir.Path(), config, portMap.Folder());
     }
 

@@ -89,19 +89,12 @@ TEST_F(TwoSwitchers, ASwitcherKilledAndStartedAgainIsSeenReadBackAndServedAgain)
               200);
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // The text of `log` once it holds `part` `count` times (at most `timeoutMs`).
 std::string LogWhen(const std::string& log, const std::string& part, std::size_t count,
                     int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string text = FileText(log);
-    while (Count(text, part) < count && std::chrono::steady_clock::now() < deadline) {
+    while (CountOf(text, part) < count && std::chrono::steady_clock::now() < deadline) {
         QEventLoop wait;
         QTimer::singleShot(20, &wait, &QEventLoop::quit);
         wait.exec();
@@ -127,9 +120,9 @@ TEST_F(TwoSwitchers, AChangeMadeAtTheSwitcherItselfShowsThroughThePeriodicReadBa
     const std::string hallLog = dir.Path() + "/hall.log";
     const std::string lastQuery = "tx frame: A5 5B 02 01 04";
     const std::string before = FileText(hallLog);
-    const std::string after = LogWhen(hallLog, lastQuery, Count(before, lastQuery) + 2, 5000);
-    EXPECT_EQ(Count(after, lastQuery), Count(before, lastQuery) + 2);
-    EXPECT_EQ(Count(after, "connection from"), Count(before, "connection from")) << after;
+    const std::string after = LogWhen(hallLog, lastQuery, CountOf(before, lastQuery) + 2, 5000);
+    EXPECT_EQ(CountOf(after, lastQuery), CountOf(before, lastQuery) + 2);
+    EXPECT_EQ(CountOf(after, "connection from"), CountOf(before, "connection from")) << after;
     // Each read-back is a reply: the time the switcher was last seen moves with them, though
     // the routing stays.
     const QString seen = server.Get("/api/v1/switchers/hall").json.value("last_seen").toString();
@@ -142,12 +135,7 @@ TEST_F(TwoSwitchers, AChangeMadeAtTheSwitcherItselfShowsThroughThePeriodicReadBa
 
 // The frames the server sends a switcher it has just connected and read back.
 std::size_t FramesReceived(const std::string& log) {
-    const std::string text = FileText(log);
-    std::size_t count = 0;
-    for (std::size_t at = text.find("rx frame"); at != std::string::npos;
-         at = text.find("rx frame", at + 1))
-        ++count;
-    return count;
+    return CountOf(FileText(log), "rx frame");
 }
 
 TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueGoesOn) {

@@ -13,7 +13,7 @@
 
 namespace mc::server {
 
-inline constexpr int kDefaultReadbackSeconds = 10;
+inline constexpr int kDefaultReadbackMs = 10'000;
 
 struct SwitcherConfig {
     QString name;  // [a-z0-9_-], 1 ... 32 characters: it stands in the API's paths
@@ -23,7 +23,7 @@ struct SwitcherConfig {
 
 struct ServerConfig {
     std::vector<SwitcherConfig> switchers;
-    int readbackSeconds = kDefaultReadbackSeconds;  // 0: no periodic read-back
+    int readbackMs = kDefaultReadbackMs;  // 0: no periodic read-back
     HttpConfig http;
     std::optional<MqttConfig> mqtt;  // a broker to publish to
 };

@@ -33,7 +33,7 @@ SwitcherBoard::SwitcherBoard(const ServerConfig& config, PresetStore& store, Pub
         reading.via = switcher.via;
         Republish(name);
         sessions_[name] = std::make_unique<SwitcherSession>(
-            switcher, config.readbackSeconds, toMain,
+            switcher, config.readbackMs, toMain,
             [this, name](const SwitcherState& reading) { SessionState(name, reading); },
             [this](const QJsonObject& event) { publisher_.Event(event); });
     }

@@ -220,10 +220,10 @@ private:
     std::int64_t nextReadMs_ = 0;
 };
 
-SwitcherSession::SwitcherSession(SwitcherConfig config, int readbackSeconds, ToMain toMain,
+SwitcherSession::SwitcherSession(SwitcherConfig config, int readbackMs, ToMain toMain,
                                  StateSink state, EventSink event)
     : config_(std::move(config)),
-      readbackMs_(readbackSeconds * 1000),
+      readbackMs_(readbackMs),
       toMain_(std::move(toMain)),
       stateSink_(std::move(state)),
       eventSink_(std::move(event)),

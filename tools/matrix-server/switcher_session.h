@@ -52,7 +52,7 @@ public:
     using StateSink = std::function<void(const SwitcherState& state)>;
     using EventSink = std::function<void(const QJsonObject& event)>;
 
-    SwitcherSession(SwitcherConfig config, int readbackSeconds, ToMain toMain, StateSink state,
+    SwitcherSession(SwitcherConfig config, int readbackMs, ToMain toMain, StateSink state,
                     EventSink event);
     ~SwitcherSession();
     SwitcherSession(const SwitcherSession&) = delete;
