@@ -228,6 +228,34 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
     EXPECT_EQ(server.Get(Path("hall")).status, 200);
 }
 
+// Pages of other sites are refused unless the configuration lists their origin: a listed
+// one's browser asks first (OPTIONS, no token) and then calls with its answers allowed.
+TEST_F(TwoSwitchers, OnlyListedOriginsOfOtherSitesMayCallTheApi) {
+    server.Stop();
+    ASSERT_TRUE(StartServer(0, R"("http": {"cors_origins": ["http://dashboard.lan:8123"]})"))
+        << server.Output();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port());
+    const HttpResult asked = Http(server.Host(), server.Port(), "OPTIONS", Path("hall", "/route"), "",
+                                  {host, "Origin: http://dashboard.lan:8123",
+                                   "Access-Control-Request-Method: POST"});
+    EXPECT_EQ(asked.status, 204) << asked.head;
+    for (const char* header : {"Access-Control-Allow-Origin: http://dashboard.lan:8123\r",
+                               "Access-Control-Allow-Methods: GET, POST, PUT, DELETE\r",
+                               "Access-Control-Allow-Headers: Authorization, Content-Type\r"})
+        EXPECT_NE(asked.head.find(header), std::string::npos) << header << "\n" << asked.head;
+    const HttpResult listed = Http(server.Host(), server.Port(), "GET", Path("hall"), "",
+                                   {host, "Origin: http://dashboard.lan:8123"});
+    EXPECT_EQ(listed.status, 200) << listed.body;
+    EXPECT_NE(listed.head.find("Access-Control-Allow-Origin: http://dashboard.lan:8123\r"),
+              std::string::npos);
+    for (const char* origin : {"http://dashboard.lan:8124", "https://dashboard.lan:8123"}) {
+        const HttpResult other = Http(server.Host(), server.Port(), "GET", Path("hall"), "",
+                                      {host, std::string("Origin: ") + origin});
+        EXPECT_EQ(other.status, 403) << origin;
+        EXPECT_EQ(other.head.find("Access-Control-Allow-Origin"), std::string::npos) << origin;
+    }
+}
+
 // `requests` written on one connection at once, none waiting for an answer: the bodies of
 // the answers in the order they came (fewer when the rest did not come within 20 s).
 std::vector<std::string> Pipelined(const ServerProcess& server,
