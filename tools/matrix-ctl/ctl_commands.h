@@ -38,6 +38,8 @@ std::string ProgramHelp();
 std::string GroupHelp(std::string_view group);
 // matrix-ctl shell --help.
 std::string SessionHelp();
+// Every option matrix-ctl reads, the commands' own among them.
+std::vector<std::string_view> OptionNames();
 
 // Rows of each page's commands.
 std::span<const CommandRow> GeneralCommands();
