@@ -15,7 +15,7 @@ namespace mc::ctl {
 
 struct CommandRow {
     std::vector<std::string_view> words;    // {"edid", "set"}
-    std::vector<std::string_view> params;   // names of the words that follow: {"MODE"}
+    std::vector<std::string_view> params;   // what the words that follow are: {"MODE"}; FILE is read, OUTFILE written
     std::vector<std::string_view> options;  // own options the command takes
     std::string_view synopsis;              // the rest of the usage line: "MODE --input N|all"
     std::string_view help;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view kProgram = "matrix-ctl";
 // The command arguments that name a file the command reads, checked before any link opens.
-constexpr std::string_view kReadParams[] = {"FILE", "IN"};
+constexpr std::string_view kReadParams[] = {"FILE"};
 // Past --timeout the waits of the command give up by themselves; the watchdog is the net
 // for a nested loop that holds on beyond them.
 constexpr int kWatchdogMarginSeconds = 5;

@@ -276,7 +276,7 @@ const CommandRow kRows[] = {
      "the CEC physical address and the sum of each block. Exit status 1 for a file the page\n"
      "would refuse, with the rule it breaks. Needs no switcher.",
      false, 10, CheckFileParam, RunInfo},
-    {{"edid", "fit"}, {"IN", "OUT"}, {"--force"}, "IN OUT [--force]",
+    {{"edid", "fit"}, {"FILE", "OUTFILE"}, {"--force"}, "IN OUT [--force]",
      "Writes to OUT the 256-byte EDID the switcher takes from the valid EDID in IN, which may be\n"
      "longer: its base block and its first CTA-861 block, byte 126 set to 1 and both checksums\n"
      "made anew (the base block alone when IN has no CTA-861 block), and says what it left out.\n"
