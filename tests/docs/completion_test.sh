@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # matrix-ctl's bash completion offers exactly the commands, group words and options that
 # matrix-ctl's own --help lists, which it writes from the same command table: a command added
-# to the table and missing from the completion fails here.
-#   completion_test.sh BIN_DIR COMPLETION_FILE
+# to the table and missing from the completion fails here. The zsh completion offers what the
+# bash one does (where zsh is installed).
+#   completion_test.sh BIN_DIR BASH_COMPLETION ZSH_COMPLETION
 set -euo pipefail
-bin=$1 completion=$2
+bin=$1 completion=$2 zsh_completion=$3
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
@@ -52,4 +53,26 @@ diff <(rows Options <<<"$help" | grep -o -- '--\?[a-z][a-z-]*' | sort -u) <(sort
 [ "$(offered beep "" | tr '\n' ' ')" = "off on " ] || fail "beep offers $(offered beep "")"
 [ "$(offered edid set 1 --input "" | tr '\n' ' ')" = "1 2 3 4 all " ] || fail "--input offers $(offered edid set 1 --input "")"
 [ "$(offered --tcp 127.0.0.1 rou)" = route$'\n'routing ] || fail "rou after a link offers $(offered --tcp 127.0.0.1 rou)"
+
+# zsh, with compadd and _files standing in for its completion system, offers the same words.
+if command -v zsh >/dev/null; then
+  zsh_offered() {
+    zsh -c 'compadd() { [[ $1 == -- ]] && shift; print -l -- "$@"; }
+            _files() { print FILE; }
+            source =(sed "\$d" "$1")
+            shift
+            words=(matrix-ctl "$@")
+            CURRENT=${#words}
+            _matrix_ctl' zsh "$zsh_completion" "$@" | grep -v '^$' | sort -u
+  }
+  for line in "" "edid" "route" "route 2" "--tcp 127.0.0.1" "edid set" "edid set 1 --input" "beep" "-"; do
+    read -ra words <<<"$line"
+    current=""
+    [ "$line" = "-" ] && { words=(); current="-"; }
+    expected=$(offered "${words[@]}" "$current" | grep "^${current}" || true)
+    got=$(zsh_offered "${words[@]}" "$current" | grep "^${current}" || true)
+    [ "$got" = "$expected" ] || fail "zsh offers after '$line': $(echo $got), bash: $(echo $expected)"
+  done
+  [ "$(zsh_offered firmware upgrade "")" = FILE ] || fail "zsh offers no file to firmware upgrade"
+fi
 exit $status

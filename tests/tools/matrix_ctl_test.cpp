@@ -438,21 +438,6 @@ TEST(MatrixCtl, AFileThatCannotBeReadEndsInStatusOneBeforeTheLink) {
     }
 }
 
-TEST(MatrixCtl, EdidFitLeavesAnExistingFileUnlessForced) {
-    TempDir dir;
-    const std::filesystem::path in = std::filesystem::path(dir.Path()) / "long.bin";
-    const std::filesystem::path out = std::filesystem::path(dir.Path()) / "tv.BIN";
-    WriteFile(in, MakeEdid(1));
-    std::ofstream(out) << "mine";
-    const CtlExit kept = RunCtl({"edid", "fit", in.string(), out.string()});
-    EXPECT_EQ(kept.code, 1);
-    EXPECT_EQ(kept.err, out.string() + ": File exists (--force writes over it)\n");
-    EXPECT_EQ(FileText(out), "mine");
-    const CtlExit forced = RunCtl({"edid", "fit", in.string(), out.string(), "--force"});
-    EXPECT_EQ(forced.code, 0) << forced.err;
-    EXPECT_EQ(std::filesystem::file_size(out), 256u);
-}
-
 TEST(MatrixCtl, EveryCommandHasItsHelpAndTheProgramItsVersion) {
     const CtlExit version = RunCtl({"--version"});
     EXPECT_EQ(version.code, 0);
@@ -539,7 +524,13 @@ TEST(MatrixCtl, EdidFitMakesALongerEdidOneTheDeviceTakes) {
     EXPECT_EQ(Bytes(kept.begin(), kept.end()), MakeEdid(1));
     EXPECT_EQ(RunCtl({"edid", "info", out.string()}).code, 0);
 
-    const CtlExit json = RunCtl({"--json", "edid", "fit", in.string(), out.string()});
+    // An existing OUT is left as it is, unless --force.
+    const CtlExit again = RunCtl({"edid", "fit", in.string(), out.string()});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_EQ(again.err, out.string() + ": File exists (--force writes over it)\n");
+    EXPECT_EQ(FileText(out), kept);
+    const CtlExit json = RunCtl({"--json", "edid", "fit", in.string(), out.string(), "--force"});
+    EXPECT_EQ(json.code, 0) << json.err;
     EXPECT_NE(json.out.find("\"left_out\": [\"block 2 (DisplayID Extension Block)\"]"), std::string::npos) << json.out;
     const CtlExit broken = RunCtl({"edid", "fit", out.string() + ".none", out.string()});
     EXPECT_EQ(broken.code, 1);
