@@ -79,9 +79,15 @@ std::string Tables(std::string_view declare) {
     return text;
 }
 
-// Walks the words before the cursor: the command typed (its words joined), how many of its
-// arguments follow, and the value an option before the cursor waits for.
-constexpr const char* kWalk = R"(    local command="" args=0 i word
+// The completion itself, the same in both shells once `words` counts from 0 and `cword`,
+// `cur` and `prev` are set: the value an option before the cursor waits for; else the words
+// before the cursor walked for the command typed (its words joined) and how many of its
+// arguments follow; then an option, the command's next word or its argument offered.
+constexpr const char* kBody = R"(    if [[ -n ${_matrix_ctl_values[$prev]+set} ]]; then
+        [[ $prev == --port && $cur == /* ]] && _matrix_ctl_words FILE || _matrix_ctl_words "${_matrix_ctl_values[$prev]}"
+        return
+    fi
+    local command="" args=0 i word
     for ((i = 1; i < cword; i++)); do
         word=${words[i]}
         if [[ -n ${_matrix_ctl_values[$word]+set} ]]; then
@@ -95,6 +101,19 @@ constexpr const char* kWalk = R"(    local command="" args=0 i word
             ((args++))
         fi
     done
+    if [[ $cur == -* ]]; then
+        _matrix_ctl_words "$_matrix_ctl_global ${_matrix_ctl_options[${command:--}]-}"
+    elif [[ -z $command || -n ${_matrix_ctl_next[$command]+set} && $args -eq 0 ]]; then
+        _matrix_ctl_words "${_matrix_ctl_next[${command:--}]-}"
+    else
+        local params="${_matrix_ctl_params[$command]-};" n=0
+        while [[ -n $params ]]; do
+            ((n == args)) && { _matrix_ctl_words "${params%%;*}"; break; }
+            params=${params#*;}
+            ((n++))
+        done
+    fi
+}
 )";
 
 }  // namespace
@@ -114,23 +133,7 @@ _matrix_ctl_words() {
 _matrix_ctl() {
     local words=("${COMP_WORDS[@]}") cword=$COMP_CWORD
     local cur=${words[cword]} prev=${words[cword - 1]}
-    if [[ -n ${_matrix_ctl_values[$prev]+set} ]]; then
-        [[ $prev == --port && $cur == /* ]] && _matrix_ctl_words FILE || _matrix_ctl_words "${_matrix_ctl_values[$prev]}"
-        return
-    fi
-)" + kWalk + R"(
-    if [[ $cur == -* ]]; then
-        _matrix_ctl_words "$_matrix_ctl_global ${_matrix_ctl_options[${command:--}]-}"
-    elif [[ -z $command || -n ${_matrix_ctl_next[$command]+set} && $args -eq 0 ]]; then
-        _matrix_ctl_words "${_matrix_ctl_next[${command:--}]-}"
-    else
-        local params=${_matrix_ctl_params[$command]-}
-        IFS=';' read -ra params <<<"$params"
-        ((args < ${#params[@]})) && _matrix_ctl_words "${params[args]}"
-    fi
-}
-complete -F _matrix_ctl matrix-ctl
-)";
+)" + kBody + "complete -F _matrix_ctl matrix-ctl\n";
 }
 
 std::string ZshCompletion() {
@@ -148,23 +151,7 @@ _matrix_ctl() {
     setopt localoptions ksharrays  # words counted from 0, as bash counts them
     local cword=$((CURRENT - 1))
     local cur=${words[cword]} prev=${words[cword - 1]}
-    if [[ -n ${_matrix_ctl_values[$prev]+set} ]]; then
-        [[ $prev == --port && $cur == /* ]] && _matrix_ctl_words FILE || _matrix_ctl_words "${_matrix_ctl_values[$prev]}"
-        return
-    fi
-)" + kWalk + R"(
-    if [[ $cur == -* ]]; then
-        _matrix_ctl_words "$_matrix_ctl_global ${_matrix_ctl_options[${command:--}]-}"
-    elif [[ -z $command || -n ${_matrix_ctl_next[$command]+set} && $args -eq 0 ]]; then
-        _matrix_ctl_words "${_matrix_ctl_next[${command:--}]-}"
-    else
-        local -a params=("${(@s:;:)_matrix_ctl_params[$command]}")
-        ((args < ${#params[@]})) && _matrix_ctl_words "${params[args]}"
-    fi
-}
-
-_matrix_ctl "$@"
-)";
+)" + kBody + "\n_matrix_ctl \"$@\"\n";
 }
 
 }  // namespace mc::ctl

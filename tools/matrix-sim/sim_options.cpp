@@ -245,7 +245,7 @@ bool ParseOptions(int argc, const char* const argv[], SimOptions& options, std::
         }
         const OptionRow* row = FindOption(arg);
         if (row == nullptr) {
-            error = "unknown option " + std::string(arg);
+            error = (arg.starts_with("-") ? "unknown option " : "unexpected argument ") + std::string(arg);
             return false;
         }
         if (row->value == nullptr && value.data() != nullptr) {
