@@ -68,12 +68,6 @@ constexpr OptionHelp kOptionHelp[] = {
 };
 constexpr std::string_view kCommonOptions[] = {"--json", "--log", "--verbose", "--timeout"};
 
-std::string Words(const CommandRow& row) {
-    std::string text;
-    for (std::string_view word : row.words) text += (text.empty() ? "" : " ") + std::string(word);
-    return text;
-}
-
 // A row's help as one paragraph.
 std::string Paragraph(std::string_view text) {
     std::string out(text);
@@ -100,7 +94,7 @@ cli::HelpSection CommandSection(std::string_view group) {
     cli::HelpSection section{"Commands", {}, ""};
     for (const CommandRow& row : Commands())
         if (group.empty() || row.words.front() == group)
-            section.rows.push_back({Words(row) + (row.synopsis.empty() ? "" : " " + std::string(row.synopsis)),
+            section.rows.push_back({CommandWords(row) + (row.synopsis.empty() ? "" : " " + std::string(row.synopsis)),
                                     Summary(row.help) + (row.needsLink ? "" : " Needs no link.")});
     return section;
 }
@@ -139,10 +133,16 @@ bool TakesMode(const CommandRow& row) {
 
 }  // namespace
 
+std::string CommandWords(const CommandRow& row) {
+    std::string text;
+    for (std::string_view word : row.words) text += (text.empty() ? "" : " ") + std::string(word);
+    return text;
+}
+
 std::string UsageLine(const CommandRow& row) {
     std::string line = std::string(kProgram) + " ";
     if (row.needsLink) line += std::string(kLinkUsage) + " ";
-    line += Words(row);
+    line += CommandWords(row);
     if (!row.synopsis.empty()) line += " " + std::string(row.synopsis);
     return line;
 }

@@ -31,6 +31,8 @@ std::span<const CommandRow> Commands();
 // The row whose words begin `words`, longest first; nullptr when none does.
 const CommandRow* FindCommand(const std::vector<std::string>& words);
 
+// "edid set".
+std::string CommandWords(const CommandRow& row);
 std::string UsageLine(const CommandRow& row);
 std::string CommandHelp(const CommandRow& row);
 std::string ProgramHelp();

@@ -24,12 +24,6 @@ constexpr std::string_view kReadParams[] = {"FILE"};
 // for a nested loop that holds on beyond them.
 constexpr int kWatchdogMarginSeconds = 5;
 
-std::string Words(const CommandRow& row) {
-    std::string text;
-    for (std::string_view word : row.words) text += (text.empty() ? "" : " ") + std::string(word);
-    return text;
-}
-
 // "PATH: reason" for the first file the command would read that cannot be read.
 std::string UnreadableParam(const CommandRow& row, const CtlArgs& args) {
     for (std::size_t i = 0; i < row.params.size(); ++i)
@@ -139,7 +133,7 @@ int RunCommand(Runner& runner, CtlArgs args, const Printer& print, std::FILE* pr
     }
     if (args.help) return print.Text(CommandHelp(*row));
     args.words.erase(args.words.begin(), args.words.begin() + static_cast<std::ptrdiff_t>(row->words.size()));
-    if (const std::string problem = CheckShape(*row, args); !problem.empty()) return print.Usage(problem, Words(*row));
+    if (const std::string problem = CheckShape(*row, args); !problem.empty()) return print.Usage(problem, CommandWords(*row));
     if (const std::string problem = UnreadableParam(*row, args); !problem.empty()) return print.Failed(problem);
 
     ArmWatchdog(args.timeoutSeconds > 0 ? args.timeoutSeconds + kWatchdogMarginSeconds : row->boundSeconds);
