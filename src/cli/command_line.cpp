@@ -88,8 +88,9 @@ std::string ProblemText(std::string_view program, std::string_view problem) {
     return std::string(program) + ": " + std::string(problem) + "\n";
 }
 
-std::string UsageText(std::string_view program, std::string_view problem) {
-    return ProblemText(program, problem) + "Try '" + std::string(program) + " --help' for more information.\n";
+std::string UsageText(std::string_view program, std::string_view problem, std::string_view topic) {
+    const std::string help = std::string(program) + (topic.empty() ? "" : " " + std::string(topic));
+    return ProblemText(program, problem) + "Try '" + help + " --help' for more information.\n";
 }
 
 bool IsHelp(std::string_view word) { return word == "-h" || word == "--help"; }

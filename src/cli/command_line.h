@@ -38,8 +38,9 @@ struct ProgramHelp {
 std::string HelpText(const ProgramHelp& help);
 // "matrix-ctl 1.0\n".
 std::string VersionText(std::string_view program);
-// "matrix-ctl: unknown option --colour\nTry 'matrix-ctl --help' for more information.\n".
-std::string UsageText(std::string_view program, std::string_view problem);
+// "matrix-ctl: unknown option --colour\nTry 'matrix-ctl --help' for more information.\n";
+// with a `topic` ("edid set") the hint names its help: "Try 'matrix-ctl edid set --help' ...".
+std::string UsageText(std::string_view program, std::string_view problem, std::string_view topic = {});
 // "matrix-ctl: PROBLEM\n".
 std::string ProblemText(std::string_view program, std::string_view problem);
 

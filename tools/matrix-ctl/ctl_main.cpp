@@ -63,9 +63,7 @@ public:
     // `command`: the words whose --help tells more ("edid set"), or empty for the program's.
     int Usage(const std::string& problem, const std::string& command = {}) const {
         if (session_) return Failed(problem, kExitUsage);
-        const std::string help = std::string(kProgram) + (command.empty() ? "" : " " + command);
-        std::fprintf(err_, "%s: %s\nTry '%s --help' for more information.\n", kProgram.data(), problem.c_str(),
-                     help.c_str());
+        std::fputs(cli::UsageText(kProgram, problem, command).c_str(), err_);
         return kExitUsage;
     }
     int Text(const std::string& text) const {
