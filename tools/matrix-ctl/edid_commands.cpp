@@ -242,12 +242,12 @@ bool RunFit(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     const bool withCta = fit.bytes.size() > kBlockSize;
     report.Line("Wrote " + out + " (" + std::to_string(fit.bytes.size()) + " bytes): the base block" +
                 (withCta ? " and the first CTA-861 block" : " alone"));
-    std::string leftOut;
-    for (const std::string& block : fit.leftOut) leftOut += (leftOut.empty() ? "" : ", ") + block;
-    report.Line("Left out: " + (leftOut.empty() ? std::string("nothing") : leftOut));
+    for (const std::string& line : FitLines(fit)) report.Line(line);
+    std::vector<std::string> leftOut;
+    for (const LeftOutBlock& block : fit.leftOut) leftOut.push_back(BlockName(block));
     report.Field("file", out);
     report.Field("size", static_cast<int>(fit.bytes.size()));
-    report.Raw("left_out", JsonArray(fit.leftOut));
+    report.Raw("left_out", JsonArray(leftOut));
     return true;
 }
 
