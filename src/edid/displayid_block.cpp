@@ -13,6 +13,7 @@ enum DataBlockTag : std::uint8_t {
     kTypeVIITimings = 0x22,
 };
 constexpr std::size_t kTimingSize = 20;
+constexpr std::size_t kDisplayParameters1Length = 12, kDisplayParameters2Length = 29;
 constexpr std::size_t kSectionStart = 5;  // after the tag, version, length, product type and extension count
 constexpr std::size_t kBlockEnd = 127;    // the EDID block's checksum
 
@@ -39,9 +40,10 @@ void ReadTimings(std::span<const std::uint8_t> p, double clockStepHz, ModeReadin
     }
 }
 
-// Image size in bytes 0..3, then the native pixels across and down.
-void ReadDisplayParameters(std::span<const std::uint8_t> p, ModeReading& r) {
-    if (p.size() < 8 || r.displayIdNative) return;
+// Image size in bytes 0..3, then the native pixels across and down. A block of another
+// length than its version gives is not read: its fields could mean anything.
+void ReadDisplayParameters(std::span<const std::uint8_t> p, std::size_t length, ModeReading& r) {
+    if (p.size() != length || r.displayIdNative) return;
     const PixelSize size{int(Word(p, 4)), int(Word(p, 6))};
     if (size.width > 0 && size.height > 0) r.displayIdNative = size;
 }
@@ -58,8 +60,8 @@ void ReadDisplayIdBlock(std::span<const std::uint8_t> block, ModeReading& r) {
         switch (block[at]) {
             case kTypeITimings: ReadTimings(payload, 10'000, r); break;
             case kTypeVIITimings: ReadTimings(payload, 1'000, r); break;
-            case kDisplayParameters1:
-            case kDisplayParameters2: ReadDisplayParameters(payload, r); break;
+            case kDisplayParameters1: ReadDisplayParameters(payload, kDisplayParameters1Length, r); break;
+            case kDisplayParameters2: ReadDisplayParameters(payload, kDisplayParameters2Length, r); break;
             default: break;
         }
         at += 3 + length;

@@ -204,7 +204,8 @@ TEST_F(EdidDecodeOracle, TheReaderAgreesOnEveryFileTheDeviceTakes) {
     EXPECT_GT(compared, 0) << "no sample the device takes";
 }
 
-// The reader reads every block of a longer EDID too, as `edid info` shows it before fitting.
+// The reader reads every block of a longer EDID too: the fitting tells from it what each block
+// it leaves out held.
 TEST_F(EdidDecodeOracle, TheReaderAgreesOnEveryValidLongerFile) {
     int compared = 0;
     for (const fs::path& file : Samples()) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "edid/base_timings.h"
+
+#include "edid_bytes.h"
 #include "edid_fixture.h"
 
 namespace mc::test {
@@ -38,13 +41,6 @@ TEST(EdidInfo, RefreshIsShownAsTheTimingGivesIt) {
     Bytes e = MakeEdid(0);
     e[54] = 0xF3, e[55] = 0x39;  // 148.35 MHz: 59.94 Hz
     EXPECT_EQ(DescribeEdid(ReadEdidInfo(e)), "Manufacturer ABC, Product TEST TV, Preferred mode 1920x1080 @ 59.94 Hz");
-}
-
-// Block `n` summed to 0 again after a change.
-void Seal(Bytes& e, std::size_t n) {
-    std::uint8_t sum = 0;
-    for (std::size_t i = n * 128; i < n * 128 + 127; ++i) sum = static_cast<std::uint8_t>(sum + e[i]);
-    e[n * 128 + 127] = static_cast<std::uint8_t>(-sum);
 }
 
 // 1920x1080i: 74.25 MHz over 2200 x 562 lines of a field and the half line between fields.
@@ -119,6 +115,140 @@ TEST(EdidInfo, TheSummaryOfACta861Block) {
     Seal(e, 0);
     ASSERT_TRUE(ReadEdidInfo(e).nativeMode);
     EXPECT_EQ(ModeText(*ReadEdidInfo(e).nativeMode), "1920x1080 @ 60 Hz");
+}
+
+// The monitor name descriptor holds up to 13 characters, ended by a line feed; a NUL ends
+// it too, as some displays write it.
+TEST(EdidInfo, TheProductNameEndsAtALineFeedOrANul) {
+    const struct {
+        const char* name;
+        Bytes text;  // bytes 5..17 of the descriptor
+        std::string expected;
+    } cases[] = {
+        {"line feed and blanks", {'T', 'V', ' ', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, "TV"},
+        {"a NUL", {'T', 'E', 'S', 'T', 0x00, 'J', 'U', 'N', 'K', 0x0A, ' ', ' ', ' '}, "TEST"},
+        {"thirteen letters", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M'}, "ABCDEFGHIJKLM"},
+        {"a control byte", {'T', 0x07, 'V', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, ""},
+        {"a NUL first", {0x00, 'T', 'V', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes e = MakeEdid(0);
+        std::copy(c.text.begin(), c.text.end(), e.begin() + 72 + 5);
+        Seal(e, 0);
+        EXPECT_EQ(ReadEdidInfo(e).productName, c.expected);
+    }
+}
+
+// EDID 1.4's byte 24 says whether the first detailed timing is the panel's native format;
+// before 1.4 a preferred timing is the native one. A CTA-861 block counts native detailed
+// timings from the base block's first, or marks a video code native.
+TEST(EdidInfo, TheNativeModeByTheStatementClosestToThePanel) {
+    const struct {
+        std::uint8_t revision, features, ctaNativeCount, svd;
+        const char* native;  // nullptr: none
+    } cases[] = {
+        {3, 0x02, 0, 0x10, "1920x1080 @ 60 Hz"},
+        {3, 0x00, 0, 0x10, nullptr},
+        {4, 0x02, 0, 0x10, "1920x1080 @ 60 Hz"},
+        {4, 0x00, 0, 0x10, nullptr},  // preferred, but not native
+        {4, 0x00, 1, 0x10, "1920x1080 @ 60 Hz"},
+        {4, 0x00, 0, 0x84, "1280x720 @ 60 Hz"},  // VIC 4 marked native
+        {4, 0x02, 0, 0x84, "1920x1080 @ 60 Hz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "1." << int(c.revision) << ", byte 24 " << int(c.features) << ", native count "
+                                        << int(c.ctaNativeCount) << ", SVD " << int(c.svd));
+        Bytes base = MakeEdid(0);
+        base[19] = c.revision, base[24] = c.features;
+        const EdidInfo info = ReadEdidInfo(WithBlocks(base, {CtaBlock({0x42, c.svd, 0x03}, c.ctaNativeCount)}, 1));
+        EXPECT_EQ(info.nativeMode ? ModeText(*info.nativeMode) : "none", c.native ? c.native : "none");
+    }
+}
+
+// Bytes 35..37 name timings of the monitor timing tables (and a few older ones) by one bit
+// each; their refresh is the one of the table's totals.
+TEST(EdidTimings, EstablishedTimingsAtTheRatesOfTheirTable) {
+    const struct {
+        std::uint8_t bytes[3];
+        const char* modes;
+    } cases[] = {
+        {{0x20, 0x00, 0x00}, "640x480 @ 59.94 Hz"},
+        {{0x01, 0x08, 0x00}, "800x600 @ 60.32 Hz; 1024x768 @ 60 Hz"},
+        {{0x80, 0x01, 0x80}, "720x400 @ 70.08 Hz; 1280x1024 @ 75.02 Hz; 1152x870 @ 75.06 Hz"},
+        {{0x00, 0x10, 0x00}, "1024x768i @ 86.96 Hz"},
+        {{0x00, 0x00, 0x7F}, "none"},  // the manufacturer's own bits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modes);
+        EXPECT_EQ(ModesText(EstablishedTimings(c.bytes)), c.modes);
+    }
+}
+
+// Two bytes: the width in steps of 8 from 256, the aspect ratio (16:10 from EDID 1.3 on, 1:1
+// before) and the refresh from 60 Hz. A timing of the tables takes their exact rate.
+TEST(EdidTimings, StandardTimingsByAspectRatioAndEdidVersion) {
+    const struct {
+        std::uint8_t first, second;
+        bool aspect1to1;
+        const char* mode;
+    } cases[] = {
+        {0x81, 0x80, false, "1280x1024 @ 60.02 Hz"},  // 5:4
+        {0xD1, 0xC0, false, "1920x1080 @ 60 Hz"},     // 16:9
+        {0xD1, 0x00, false, "1920x1200 @ 59.88 Hz"},  // 16:10
+        {0xD1, 0x00, true, "1920x1920 @ 60 Hz"},      // 1:1 before 1.3
+        {0x61, 0x4F, false, "1024x768 @ 75.03 Hz"},   // 4:3
+        {0xA9, 0xC0, false, "1600x900 @ 60 Hz"},      // the table's reduced blanking one
+        {0x31, 0x4A, false, "640x480 @ 70 Hz"},       // no table entry: the rate as given
+        {0x81, 0xC0, false, "1280x720 @ 60 Hz"},
+        {0x01, 0x01, false, "none"},
+        {0x00, 0x00, false, "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const auto mode = StandardTiming(c.first, c.second, c.aspect1to1);
+        EXPECT_EQ(mode ? ModeText(*mode) : "none", c.mode);
+    }
+}
+
+// The largest modes count every list of the base block, not its detailed timings alone.
+TEST(EdidInfo, TheLargestModesCountTheEstablishedAndStandardTimings) {
+    Bytes e = MakeEdid(0);
+    const Bytes lists{0x21, 0x08, 0x00,                                                   // 640x480, 800x600, 1024x768
+                      0xD1, 0xC0, 0xD1, 0xCA, 0x81, 0x80, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
+    std::copy(lists.begin(), lists.end(), e.begin() + 35);
+    Seal(e, 0);
+    const EdidInfo info = ReadEdidInfo(e);
+    EXPECT_EQ(ModesText(info.largestModes), "1920x1080 @ 70, 60 Hz");
+    EXPECT_EQ(ModesText(info.modes),
+              "1920x1080 @ 60, 70 Hz; 640x480 @ 59.94 Hz; 800x600 @ 60.32 Hz; 1024x768 @ 60 Hz; 1280x1024 @ 60.02 Hz");
+}
+
+// A laptop panel's EDID: a 1.4 base block with no detailed timing, the modes in DisplayID.
+TEST(EdidInfo, DisplayIdTimingsAndTheNativePixelsOfItsDisplayParameters) {
+    const struct {
+        const char* name;
+        Bytes block;
+        const char *preferred, *native, *largest;
+    } cases[] = {
+        {"1.x: type I", DisplayIdBlock(0x12, Cat(DisplayIdData(0x03, {kTypeI1080p60Preferred}), DisplayParameters(0x01, 1920, 1080))),
+         "1920x1080 @ 60 Hz", "1920x1080 @ 60 Hz", "1920x1080 @ 60 Hz"},
+        {"2.0: type VII, pixels no timing has",
+         DisplayIdBlock(0x20, Cat(DisplayIdData(0x22, {kTypeVII2160p120, kTypeVII2160p60Preferred}), DisplayParameters(0x21, 4096, 2304))),
+         "3840x2160 @ 60 Hz", "4096x2304", "3840x2160 @ 120, 60 Hz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes base = MakeEdid(0);
+        base[19] = 4, base[24] = 0x00;
+        std::fill(base.begin() + 54, base.begin() + 72, 0);
+        const EdidInfo info = ReadEdidInfo(WithBlocks(base, {c.block}, 1));
+        EXPECT_EQ(info.extensionTypes, std::vector<std::string>{"DisplayID Extension Block"});
+        ASSERT_TRUE(info.preferredMode && info.nativeMode);
+        EXPECT_EQ(ModeText(*info.preferredMode), c.preferred);
+        EXPECT_EQ(ModeText(*info.nativeMode), c.native);
+        EXPECT_EQ(ModesText(info.largestModes), c.largest);
+    }
 }
 
 }  // namespace
