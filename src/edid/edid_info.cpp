@@ -9,6 +9,7 @@
 #include "edid/displayid_block.h"
 #include "edid/edid_blocks.h"
 #include "edid/listed_text.h"
+#include "edid/timing_extension.h"
 #include "edid/video_timing.h"
 
 namespace mc::edid {
@@ -44,14 +45,12 @@ std::string Manufacturer(std::span<const std::uint8_t> edid) {
 // A display descriptor rather than a timing: its pixel clock and byte 2 are zero.
 bool IsDisplayDescriptor(std::span<const std::uint8_t> d) { return d[0] == 0 && d[1] == 0 && d[2] == 0; }
 
-// Up to 13 characters, ended by a line feed or a NUL, padded with blanks. Any other byte
-// that is not printable ASCII makes it no name.
+// Up to 13 characters, ended by a line feed and padded with blanks; some displays end it
+// with a NUL or other bytes that are not text, so the name is the text before the first.
 std::string MonitorName(std::span<const std::uint8_t> d) {
     std::string name;
-    for (std::size_t i = kDescriptorText; i < kDescriptorSize && d[i] != 0x0A && d[i] != 0x00; ++i) {
-        if (d[i] < 0x20 || d[i] > 0x7E) return {};
+    for (std::size_t i = kDescriptorText; i < kDescriptorSize && d[i] >= 0x20 && d[i] <= 0x7E; ++i)
         name += static_cast<char>(d[i]);
-    }
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
 }
@@ -62,9 +61,10 @@ bool From14(std::span<const std::uint8_t> edid) {
 
 // From EDID 1.4 on the first detailed timing is always the preferred one, and byte 24 says
 // whether it is the panel's native format too; before, byte 24 says whether it is preferred,
-// and a preferred timing is the native one.
-bool FirstTimingPreferred(std::span<const std::uint8_t> edid) {
-    return From14(edid) || (edid[kFeatureOffset] & kFirstTimingBit) != 0;
+// and a preferred timing is the native one. A display with a CTA-861 block prefers its first
+// detailed timing whatever byte 24 says.
+bool FirstTimingPreferred(std::span<const std::uint8_t> edid, const ModeReading& r) {
+    return From14(edid) || (edid[kFeatureOffset] & kFirstTimingBit) != 0 || r.ctaSeen;
 }
 bool FirstTimingNative(std::span<const std::uint8_t> edid) { return (edid[kFeatureOffset] & kFirstTimingBit) != 0; }
 
@@ -102,7 +102,7 @@ void ReadBaseBlock(std::span<const std::uint8_t> edid, EdidInfo& info, ModeReadi
         if (!mode) continue;
         r.modes.push_back(*mode);
         r.detailed.push_back(*mode);
-        if (n == 0 && FirstTimingPreferred(edid)) info.preferredMode = mode;
+        if (n == 0) r.firstDetailed = mode;
         if (n == 0 && FirstTimingNative(edid)) r.baseNative = mode;
     }
     const auto established = EstablishedTimings(edid.subspan(kEstablishedOffset, kEstablishedBytes));
@@ -113,6 +113,7 @@ void ReadBaseBlock(std::span<const std::uint8_t> edid, EdidInfo& info, ModeReadi
 void ReadExtension(std::span<const std::uint8_t> block, EdidInfo& info, ModeReading& r) {
     if (block[0] == kCtaTag) ReadCtaBlock(block, info, r);
     if (block[0] == kDisplayIdTag) ReadDisplayIdBlock(block, r);
+    if (block[0] == kTimingExtensionTag) ReadTimingExtension(block, r);
 }
 
 // The mode of `size` the EDID says most about: the preferred one, else the fastest; the
@@ -182,6 +183,7 @@ EdidInfo ReadEdidInfo(std::span<const std::uint8_t> edid) {
         info.extensionTypes.push_back(ExtensionTypeName(block[0]));
         ReadExtension(block, info, reading);
     }
+    info.preferredMode = FirstTimingPreferred(edid, reading) ? reading.firstDetailed : std::nullopt;
     if (!info.preferredMode) info.preferredMode = reading.displayIdPreferred;
     info.nativeMode = NativeMode(info, reading);
     info.modes = EachOnce(reading.modes);

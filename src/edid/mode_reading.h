@@ -16,8 +16,9 @@ struct PixelSize {
 struct ModeReading {
     std::vector<VideoMode> modes;     // every mode named, in the order of the blocks
     std::vector<VideoMode> detailed;  // the detailed timings, base block first
-    std::optional<VideoMode> baseNative;   // detailed timing 1, when the feature byte calls it native
-    int ctaNativeCount = 0;                // of the first CTA-861 block: the first detailed timings that are native
+    std::optional<VideoMode> firstDetailed;  // the base block's first descriptor, when a timing
+    std::optional<VideoMode> baseNative;     // that one, when the feature byte calls it native
+    int ctaNativeCount = 0;  // of the first CTA-861 block: the first detailed timings that are native
     bool ctaSeen = false;
     std::optional<VideoMode> nativeVideoCode;  // the first short video descriptor marked native
     std::optional<VideoMode> displayIdPreferred;

@@ -1,8 +1,8 @@
 // The EDID reader and the fitting of long EDIDs held against edid-decode, Debian's EDID
 // decoder, on the real EDIDs in ../shared/edid-samples beside the repository: for every file
 // the device takes and every valid longer one, the same manufacturer, name, version,
-// extension blocks, preferred mode, native mode, largest resolution with its refresh rates
-// and maximum TMDS rate; every valid longer file fitted into one the device takes and that
+// extension blocks, preferred mode, native mode, modes, largest resolution with its refresh
+// rates and maximum TMDS rate; every valid longer file fitted into one the device takes and that
 // edid-decode reads without a checksum error. edid-decode serves only as this test's oracle;
 // where the reader means to differ from it (docs/edid.md), the test says so.
 
@@ -145,6 +145,12 @@ bool HasRate(const std::vector<VideoMode>& modes, const VideoMode& m) {
     return std::any_of(modes.begin(), modes.end(), [&](const VideoMode& k) { return SameMode(k, m); });
 }
 
+// Every timing edid-decode lists is one of the reader's modes, and the other way round.
+void ExpectSameModes(const EdidInfo& info, const OracleView& oracle) {
+    for (const VideoMode& m : oracle.timings) EXPECT_TRUE(HasRate(info.modes, m)) << ModeText(m) << " not read";
+    for (const VideoMode& m : info.modes) EXPECT_TRUE(HasRate(oracle.timings, m)) << ModeText(m) << " not listed";
+}
+
 // The largest resolution edid-decode lists, and each of its refresh rates, are the reader's.
 void ExpectSameLargest(const EdidInfo& info, const OracleView& oracle) {
     auto area = [](const VideoMode& m) { return std::int64_t(m.width) * m.height; };
@@ -173,6 +179,7 @@ void ExpectSameReading(const Bytes& edid) {
     }
     ExpectSameNative(info.nativeMode, oracle);
     ExpectSameLargest(info, oracle);
+    ExpectSameModes(info, oracle);
 }
 
 std::vector<fs::path> Samples() {
@@ -216,6 +223,27 @@ TEST_F(EdidDecodeOracle, TheReaderAgreesOnEveryValidLongerFile) {
         ++compared;
     }
     EXPECT_GT(compared, 0) << "no valid long sample";
+}
+
+// The EDIDs this repository makes for its fuzz seeds: every kind of timing list, DisplayID of
+// both versions, an extension override, names ended in several ways.
+TEST_F(EdidDecodeOracle, TheReaderAgreesOnTheRepositorysOwnEdids) {
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(REPOSITORY_DIR) / "fuzz" / "seeds" / "edid_file")) {
+        std::istringstream in(FileText(entry.path()));
+        Bytes edid;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("#", 0) == 0) continue;
+            std::istringstream bytes(line);
+            for (unsigned b; bytes >> std::hex >> b;) edid.push_back(static_cast<std::uint8_t>(b));
+        }
+        const bool taken = CheckEdidFile(edid, EdidImage{}).verdict == FileVerdict::Accepted;
+        if (!taken && !FitEdid(edid).problem.empty()) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ExpectSameReading(edid);
+        ++compared;
+    }
+    EXPECT_GT(compared, 0) << "no seed is a whole EDID";
 }
 
 // A valid longer file: every block sums to 0 and byte 126 counts the blocks behind the base.

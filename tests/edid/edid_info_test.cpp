@@ -59,16 +59,20 @@ TEST(EdidInfo, AnInterlacedFieldRateCountsTheHalfLine) {
 }
 
 // Before EDID 1.4 byte 24 bit 1 says whether the first detailed timing is preferred; from
-// 1.4 on it always is.
-TEST(EdidInfo, ThePreferredTimingByVersionAndByte24) {
+// 1.4 on it always is, and so it is behind a CTA-861 block.
+TEST(EdidInfo, ThePreferredTimingByVersionByte24AndCtaBlock) {
     const struct {
         std::uint8_t revision, features;
-        bool preferred;
-    } cases[] = {{3, 0x02, true}, {3, 0x00, false}, {0, 0x00, false}, {4, 0x00, true}, {4, 0x02, true}};
+        bool cta, preferred;
+    } cases[] = {{3, 0x02, false, true}, {3, 0x00, false, false}, {0, 0x00, false, false},
+                 {4, 0x00, false, true}, {4, 0x02, false, true},  {3, 0x00, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "1." << int(c.revision) << ", byte 24 = " << int(c.features));
+        SCOPED_TRACE(testing::Message() << "1." << int(c.revision) << ", byte 24 = " << int(c.features)
+                                        << (c.cta ? ", a CTA-861 block" : ""));
         Bytes e = MakeEdid(0);
         e[19] = c.revision, e[24] = c.features;
+        if (c.cta) e = WithBlocks(e, {CtaBlock({})}, 1);
+        Seal(e, 0);
         const EdidInfo info = ReadEdidInfo(e);
         EXPECT_EQ(info.preferredMode.has_value(), c.preferred);
         EXPECT_EQ(info.version, "1." + std::to_string(c.revision));
@@ -110,15 +114,15 @@ TEST(EdidInfo, TheSummaryOfACta861Block) {
                              "HDR static metadata: SDR, HDR10 (SMPTE ST 2084), HLG", "CEC physical address: 1.0.0.0"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 
-    // Without a preferred timing in the base block, the block's native video code is native.
+    // When byte 24 does not call the first detailed timing native, the native video code is.
     e[24] = 0;
     Seal(e, 0);
     ASSERT_TRUE(ReadEdidInfo(e).nativeMode);
     EXPECT_EQ(ModeText(*ReadEdidInfo(e).nativeMode), "1920x1080 @ 60 Hz");
 }
 
-// The monitor name descriptor holds up to 13 characters, ended by a line feed; a NUL ends
-// it too, as some displays write it.
+// The monitor name descriptor holds up to 13 characters, ended by a line feed; a NUL or any
+// other byte that is not text ends it too, as some displays write it.
 TEST(EdidInfo, TheProductNameEndsAtALineFeedOrANul) {
     const struct {
         const char* name;
@@ -128,7 +132,8 @@ TEST(EdidInfo, TheProductNameEndsAtALineFeedOrANul) {
         {"line feed and blanks", {'T', 'V', ' ', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, "TV"},
         {"a NUL", {'T', 'E', 'S', 'T', 0x00, 'J', 'U', 'N', 'K', 0x0A, ' ', ' ', ' '}, "TEST"},
         {"thirteen letters", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M'}, "ABCDEFGHIJKLM"},
-        {"a control byte", {'T', 0x07, 'V', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, ""},
+        {"a control byte", {'T', 0x07, 'V', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, "T"},
+        {"a byte above ASCII", {'T', 'V', 0xA0, 'X', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, "TV"},
         {"a NUL first", {0x00, 'T', 'V', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, ""},
     };
     for (const auto& c : cases) {
@@ -222,6 +227,21 @@ TEST(EdidInfo, TheLargestModesCountTheEstablishedAndStandardTimings) {
     EXPECT_EQ(ModesText(info.largestModes), "1920x1080 @ 70, 60 Hz");
     EXPECT_EQ(ModesText(info.modes),
               "1920x1080 @ 60, 70 Hz; 640x480 @ 59.94 Hz; 800x600 @ 60.32 Hz; 1024x768 @ 60 Hz; 1280x1024 @ 60.02 Hz");
+}
+
+// A video timing extension counts its detailed timings, coordinated timing codes and
+// standard timings in bytes 2..4; they follow one another from byte 5.
+TEST(EdidInfo, AVideoTimingExtensionAddsItsDetailedAndStandardTimings) {
+    Bytes block(128, 0);
+    const Bytes timings{0x10, 0x01, 1, 1, 2,
+                        0x01, 0x1D, 0x80, 0x18, 0x71, 0x1C, 0x16, 0x20, 0x58, 0x2C, 0x25, 0x00, 0, 0, 0, 0, 0, 0x9E,
+                        0x00, 0x00, 0x00,  // a coordinated timing code, unread
+                        0xA9, 0xC0, 0xE1, 0x00};
+    std::copy(timings.begin(), timings.end(), block.begin());
+    const EdidInfo info = ReadEdidInfo(WithBlocks(MakeEdid(0), {block}, 1));
+    EXPECT_EQ(info.extensionTypes, std::vector<std::string>{"Video Timing Extension Block"});
+    EXPECT_EQ(ModesText(info.modes), "1920x1080 @ 60 Hz; 1920x1080i @ 60 Hz; 1600x900 @ 60 Hz; 2048x1280 @ 60 Hz");
+    EXPECT_EQ(ModesText(info.largestModes), "2048x1280 @ 60 Hz");
 }
 
 // A laptop panel's EDID: a 1.4 base block with no detailed timing, the modes in DisplayID.
