@@ -102,10 +102,10 @@ std::vector<std::string> FitLines(const FittedEdid& fit) {
     bool displayIdModesLost = false;
     std::optional<VideoMode> displayIdPreferredLost;
     for (const LeftOutBlock& block : fit.leftOut) {
-        std::string line = "Left out: " + BlockName(block) + ": ";
-        line += block.modes.empty() ? "no mode the fitted EDID lacks" : "modes " + ModesText(block.modes);
-        if (block.preferred) line += "; its preferred timing " + ModeText(*block.preferred);
-        lines.push_back(line);
+        lines.push_back("Left out: " + BlockName(block));
+        lines.push_back(block.modes.empty() ? "  no mode the fitted EDID lacks"
+                                            : "  modes only it names: " + ModesText(block.modes));
+        if (block.preferred) lines.push_back("  its preferred timing: " + ModeText(*block.preferred));
         if (block.kind != ExtensionTypeName(kDisplayIdTag)) continue;
         displayIdModesLost = displayIdModesLost || !block.modes.empty();
         if (!displayIdPreferredLost) displayIdPreferredLost = block.preferred;

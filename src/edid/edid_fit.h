@@ -47,9 +47,9 @@ FittedEdid FitEdid(std::span<const std::uint8_t> edid);
 // "block 2 (DisplayID Extension Block)"
 std::string BlockName(const LeftOutBlock& block);
 
-// What the fitting left out and changed, a line each, for the person who asked for it: each
-// block left out with the modes and the preferred timing only it held, the extension
-// override, and for 128 bytes that the device takes them as a bare base block.
+// What the fitting left out and changed, for the person who asked for it: each block left
+// out, with indented lines for the modes only it held and the timing it called preferred;
+// the extension override; and for 128 bytes, that the device takes them as a bare base block.
 std::vector<std::string> FitLines(const FittedEdid& fit);
 
 }  // namespace mc::edid

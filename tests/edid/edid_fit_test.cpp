@@ -107,11 +107,15 @@ TEST(EdidFit, EachBlockLeftOutIsToldWithTheModesOnlyItHeld) {
         std::vector<Bytes> blocks;
         std::vector<std::string> lines;
     } cases[] = {
-        {"a CTA-861 block kept", {CtaBlock({0x42, 0x10, 0x04}), panel},
-         {"Left out: block 2 (DisplayID Extension Block): modes 3840x2160 @ 120, 60 Hz; its preferred timing 3840x2160 @ 60 Hz"}},
-        {"DisplayID alone", {panel, base},
-         {"Left out: block 1 (DisplayID Extension Block): modes 3840x2160 @ 120, 60 Hz; its preferred timing 3840x2160 @ 60 Hz",
-          "Left out: block 2 (DisplayID Extension Block): no mode the fitted EDID lacks; its preferred timing 1920x1080 @ 60 Hz",
+        {"a CTA-861 block kept",
+         {CtaBlock({0x42, 0x10, 0x04}), panel},
+         {"Left out: block 2 (DisplayID Extension Block)", "  modes only it names: 3840x2160 @ 120, 60 Hz",
+          "  its preferred timing: 3840x2160 @ 60 Hz"}},
+        {"DisplayID alone",
+         {panel, base},
+         {"Left out: block 1 (DisplayID Extension Block)", "  modes only it names: 3840x2160 @ 120, 60 Hz",
+          "  its preferred timing: 3840x2160 @ 60 Hz", "Left out: block 2 (DisplayID Extension Block)",
+          "  no mode the fitted EDID lacks", "  its preferred timing: 1920x1080 @ 60 Hz",
           "The device takes these 128 bytes as a bare base block, with no extension block: sources see only the base "
           "block's modes, without the DisplayID-only modes above, and not the DisplayID preferred timing 3840x2160 @ 60 Hz"}},
     };

@@ -272,8 +272,9 @@ const CommandRow kRows[] = {
     {{"edid", "fit"}, {"IN", "OUT"}, {}, "IN OUT",
      "Writes to OUT the 256-byte EDID the switcher takes from the valid EDID in IN, which may be\n"
      "longer: its base block and its first CTA-861 block, byte 126 set to 1 and both checksums\n"
-     "made anew (the base block alone when IN has no CTA-861 block), and says what it left out.\n"
-     "Needs no switcher.",
+     "made anew (the base block alone when IN has no CTA-861 block), an extension override made\n"
+     "to count the one block kept, and says what it left out: each block with the modes and the\n"
+     "preferred timing only it held. Needs no switcher.",
      false, 10, CheckFitParams, RunFit},
 };
 
