@@ -104,10 +104,9 @@ template <std::size_t N>
 std::vector<VideoMode> SetBits(std::span<const std::uint8_t> bits, const std::array<Named, N>& names) {
     std::vector<VideoMode> modes;
     for (std::size_t k = 0; k < names.size() && k / 8 < bits.size(); ++k)
-        if (bits[k / 8] >> (7 - k % 8) & 1) {
-            const Named& n = names[k];
-            modes.push_back(ModeOf(*Find(n.width, n.height, n.hz, n.reducedBlanking)));
-        }
+        if (bits[k / 8] >> (7 - k % 8) & 1)
+            if (const KnownTiming* t = Find(names[k].width, names[k].height, names[k].hz, names[k].reducedBlanking))
+                modes.push_back(ModeOf(*t));
     return modes;
 }
 

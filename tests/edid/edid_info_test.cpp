@@ -188,6 +188,10 @@ TEST(EdidTimings, EstablishedTimingsAtTheRatesOfTheirTable) {
         SCOPED_TRACE(c.modes);
         EXPECT_EQ(ModesText(EstablishedTimings(c.bytes)), c.modes);
     }
+    // Every bit names a timing of the table: 17 in bytes 35..37, 44 in the descriptor.
+    const std::uint8_t all[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(EstablishedTimings(std::span(all, 3)).size(), 17u);
+    EXPECT_EQ(EstablishedTimingsIII(all).size(), 44u);
 }
 
 // Two bytes: the width in steps of 8 from 256, the aspect ratio (16:10 from EDID 1.3 on, 1:1
