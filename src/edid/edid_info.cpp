@@ -26,7 +26,8 @@ constexpr std::size_t kFirstDescriptor = 54;
 constexpr std::size_t kDescriptorCount = 4;
 enum DescriptorTag : std::uint8_t { kEstablishedIIITag = 0xF7, kStandardTimingsTag = 0xFA, kMonitorNameTag = 0xFC };
 constexpr std::size_t kDescriptorText = 5;  // where a descriptor's bytes begin
-constexpr std::size_t kStandardInDescriptor = 6;
+constexpr std::size_t kDescriptorStandardBytes = 12;  // six standard timings from byte 5
+constexpr std::size_t kEstablishedIIIOffset = 6, kEstablishedIIIBytes = 6;
 constexpr int kUhdWidth = 3840;
 constexpr double kUhdRefreshHz = 59;
 
@@ -78,9 +79,10 @@ void ReadDisplayDescriptor(std::span<const std::uint8_t> d, bool aspect1to1, Edi
         case kMonitorNameTag:
             if (info.productName.empty()) info.productName = MonitorName(d);
             return;
-        case kStandardTimingsTag: return ReadStandardTimings(d.subspan(kDescriptorText, 12), aspect1to1, r);
+        case kStandardTimingsTag:
+            return ReadStandardTimings(d.subspan(kDescriptorText, kDescriptorStandardBytes), aspect1to1, r);
         case kEstablishedIIITag: {
-            const auto modes = EstablishedTimingsIII(d.subspan(kStandardInDescriptor, 6));
+            const auto modes = EstablishedTimingsIII(d.subspan(kEstablishedIIIOffset, kEstablishedIIIBytes));
             r.modes.insert(r.modes.end(), modes.begin(), modes.end());
             return;
         }
