@@ -119,7 +119,8 @@ std::vector<std::string> FitLines(const FittedEdid& fit) {
         std::string line = "The device takes these 128 bytes as a bare base block, with no extension block: sources "
                            "see only the base block's modes";
         if (displayIdModesLost) line += ", without the DisplayID-only modes above";
-        if (displayIdPreferredLost) line += ", and not the DisplayID preferred timing " + ModeText(*displayIdPreferredLost);
+        if (displayIdPreferredLost)
+            line += ", and not the DisplayID preferred timing " + ModeText(*displayIdPreferredLost);
         lines.push_back(line);
     }
     return lines;

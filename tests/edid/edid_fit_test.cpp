@@ -83,7 +83,8 @@ TEST(EdidFit, TheExtensionOverrideCountsTheOneBlockTheFittedEdidHolds) {
         const FittedEdid fit = FitEdid(edid);
         ASSERT_EQ(fit.bytes.size(), 256u) << fit.problem;
         EXPECT_EQ(fit.extensionOverride, c.fate);
-        EXPECT_EQ(Bytes(fit.bytes.begin() + 132, fit.bytes.begin() + 132 + std::ptrdiff_t(c.fittedData.size())), c.fittedData);
+        const auto fittedData = fit.bytes.begin() + 132;
+        EXPECT_EQ(Bytes(fittedData, fittedData + std::ptrdiff_t(c.fittedData.size())), c.fittedData);
         EXPECT_EQ(fit.bytes[130], 4 + video.size() + (c.fate == OverrideFit::Rewritten ? 3 : 0));
         const std::vector<std::string> lines = FitLines(fit);
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
@@ -116,8 +117,9 @@ TEST(EdidFit, EachBlockLeftOutIsToldWithTheModesOnlyItHeld) {
          {"Left out: block 1 (DisplayID Extension Block)", "  modes only it names: 3840x2160 @ 120, 60 Hz",
           "  its preferred timing: 3840x2160 @ 60 Hz", "Left out: block 2 (DisplayID Extension Block)",
           "  no mode the fitted EDID lacks", "  its preferred timing: 1920x1080 @ 60 Hz",
-          "The device takes these 128 bytes as a bare base block, with no extension block: sources see only the base "
-          "block's modes, without the DisplayID-only modes above, and not the DisplayID preferred timing 3840x2160 @ 60 Hz"}},
+          "The device takes these 128 bytes as a bare base block, with no extension block: sources see only the "
+          "base block's modes, without the DisplayID-only modes above, and not the DisplayID preferred timing "
+          "3840x2160 @ 60 Hz"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

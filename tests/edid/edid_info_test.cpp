@@ -162,8 +162,8 @@ TEST(EdidInfo, TheNativeModeByTheStatementClosestToThePanel) {
         {4, 0x02, 0, 0x84, "1920x1080 @ 60 Hz"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "1." << int(c.revision) << ", byte 24 " << int(c.features) << ", native count "
-                                        << int(c.ctaNativeCount) << ", SVD " << int(c.svd));
+        SCOPED_TRACE(testing::Message() << "1." << int(c.revision) << ", byte 24 " << int(c.features)
+                                        << ", native count " << int(c.ctaNativeCount) << ", SVD " << int(c.svd));
         Bytes base = MakeEdid(0);
         base[19] = c.revision, base[24] = c.features;
         const EdidInfo info = ReadEdidInfo(WithBlocks(base, {CtaBlock({0x42, c.svd, 0x03}, c.ctaNativeCount)}, 1));
@@ -255,10 +255,12 @@ TEST(EdidInfo, DisplayIdTimingsAndTheNativePixelsOfItsDisplayParameters) {
         Bytes block;
         const char *preferred, *native, *largest;
     } cases[] = {
-        {"1.x: type I", DisplayIdBlock(0x12, Cat(DisplayIdData(0x03, {kTypeI1080p60Preferred}), DisplayParameters(0x01, 1920, 1080))),
+        {"1.x: type I",
+         DisplayIdBlock(0x12, Cat(DisplayIdData(0x03, {kTypeI1080p60Preferred}), DisplayParameters(0x01, 1920, 1080))),
          "1920x1080 @ 60 Hz", "1920x1080 @ 60 Hz", "1920x1080 @ 60 Hz"},
         {"2.0: type VII, pixels no timing has",
-         DisplayIdBlock(0x20, Cat(DisplayIdData(0x22, {kTypeVII2160p120, kTypeVII2160p60Preferred}), DisplayParameters(0x21, 4096, 2304))),
+         DisplayIdBlock(0x20, Cat(DisplayIdData(0x22, {kTypeVII2160p120, kTypeVII2160p60Preferred}),
+                                  DisplayParameters(0x21, 4096, 2304))),
          "3840x2160 @ 60 Hz", "4096x2304", "3840x2160 @ 120, 60 Hz"},
     };
     for (const auto& c : cases) {
