@@ -84,10 +84,13 @@ bool FromOwnPage(const QByteArray& origin, const QByteArray& host, bool tokenReq
     return name == "localhost" || QHostAddress(name).isLoopback();
 }
 
-// A body that is JSON by its type, when it names one.
+// A body is read as JSON unless its type names another kind of data. Types that clients
+// send when they are told none (curl -d, Home Assistant, Stream Deck plugins) name none.
 bool JsonType(const QByteArray& contentType) {
+    static const QByteArrayList kUntold = {"", "text/plain", "application/x-www-form-urlencoded",
+                                           "application/octet-stream"};
     const QByteArray type = contentType.split(';').front().trimmed().toLower();
-    return type.isEmpty() || type == "application/json" || type.endsWith("+json");
+    return kUntold.contains(type) || type == "application/json" || type.endsWith("+json");
 }
 
 QString Quoted(const QStringList& keys) {
