@@ -244,7 +244,7 @@ TEST_F(TwoSwitchers, OnlyListedOriginsOfOtherSitesMayCallTheApi) {
     const HttpResult asked = Http(server.Host(), server.Port(), "OPTIONS", Path("hall", "/route"), "",
                                   {host, "Origin: http://dashboard.lan:8123",
                                    "Access-Control-Request-Method: POST"});
-    EXPECT_EQ(asked.status, 204) << asked.head;
+    EXPECT_EQ(asked.status, 200) << asked.head;
     for (const char* header : {"Access-Control-Allow-Origin: http://dashboard.lan:8123\r",
                                "Access-Control-Allow-Methods: GET, POST, PUT, DELETE\r",
                                "Access-Control-Allow-Headers: Authorization, Content-Type\r"})

@@ -215,7 +215,7 @@ void ApiServer::Request(const HttpRequest& request, QTcpSocket* socket,
         return reply->Error(403, "requests from pages of other sites are refused");
     // A listed site's browser asks first, without the token, what it may send.
     if (listedOrigin && request.method == "OPTIONS")
-        return reply->Send(204, "text/plain", {},
+        return reply->Send(200, "text/plain", {},
                            {{"Access-Control-Allow-Methods", "GET, POST, PUT, DELETE"},
                             {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
                             {"Access-Control-Max-Age", QByteArray::number(kPreflightSeconds)}});
