@@ -32,6 +32,7 @@ TEST_F(TwoSwitchers, RoutesEachSwitcherAndShowsWhatItReadBack) {
         EXPECT_EQ(state.value("device").toObject().value("type").toString(), "HDMI MATRIX");
         EXPECT_EQ(state.value("inputs").toObject().value("2").toBool(), true);
         EXPECT_EQ(state.value("edid").toObject().value("1").toString(), "1080p,Stereo Audio 2.0");
+        EXPECT_FALSE(state.contains("beep")) << "the beep is shown only once it was set";
 
         const HttpResult routed =
             server.Post(Path(name, "/route"), R"({"output": "C", "input": 1})");

@@ -20,12 +20,12 @@ struct SwitcherState {
     QString unreachableSince;  // when it went down
     QString lastSeen;          // when the switcher last replied, read-backs included
     std::array<int, 4> routing{};  // the input on outputs A ... D; 0 until read back
-    // As the device told them last; undefined until it did.
-    QJsonValue device;
-    QJsonValue inputs;
-    QJsonValue outputs;
-    QJsonValue edid;
-    QJsonValue beep;
+    // As the device told them last; undefined (not shown) until it did.
+    QJsonValue device{QJsonValue::Undefined};
+    QJsonValue inputs{QJsonValue::Undefined};
+    QJsonValue outputs{QJsonValue::Undefined};
+    QJsonValue edid{QJsonValue::Undefined};
+    QJsonValue beep{QJsonValue::Undefined};
 
     bool RoutingKnown() const { return routing[0] != 0; }
     QJsonObject Routing() const;
