@@ -5,9 +5,16 @@
 // (bench/server_bench.cpp), not of this test. Not part of the ordinary run: ctest -L soak in
 // a build configured with -DMC_SOAK=ON.
 
+#include <gtest/gtest.h>
+
+#include <QByteArray>
 #include <thread>
 
-#include "server_fixture.h"
+#include "../net/loopback_peer.h"
+#include "../serial/pty_peer.h"
+#include "support/file_text.h"
+#include "support/server_process.h"
+#include "support/sim_process.h"
 
 namespace mc::test {
 namespace {
@@ -16,10 +23,33 @@ constexpr int kWarmUpRoutes = 10'000;
 constexpr int kRoutes = 1'000'000;
 constexpr std::size_t kWarmUpReadBacks = 200;
 constexpr std::size_t kDayOfReadBacks = 24 * 3600 / 10;
-const char* const kRoutingQuery = "tx frame: A5 5B 02 01 04";  // the read-back's last reply
+const char* const kRoutingReply = "tx frame: A5 5B 02 01 04";  // the read-back's last reply
 
-TEST_F(TwoSwitchers, MemoryStaysFlatOverAMillionRoutes) {
-    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+// matrix-sim with what it prints in a file (it prints every switch, more than a pipe holds
+// while nobody reads it), its frames in a log; the server on it.
+class LongLife : public ::testing::Test {
+protected:
+    bool Start(double readbackSeconds) {
+        const std::string ip = OwnLoopbackAddress();
+        return sim.StartToFile({"--tcp", ip + ":8000", "--udp-bind", ip, "--log", Log()}, portMap.Folder(),
+                               dir.Path() + "/sim.out") &&
+               server.Start(dir.Path(),
+                            R"({"switchers": [{"name": "hall", "tcp": ")" + ip +
+                                R"(:8000"}], "readback_seconds": )" +
+                                QByteArray::number(readbackSeconds).toStdString() + "}",
+                            portMap.Folder()) &&
+               Idle(server.StateWhen("hall", Idle));
+    }
+    std::string Log() const { return dir.Path() + "/sim.log"; }
+
+    TempDir dir;
+    ScopedPortMap portMap;
+    SimProcess sim;
+    ServerProcess server;
+};
+
+TEST_F(LongLife, MemoryStaysFlatOverAMillionRoutes) {
+    ASSERT_TRUE(Start(0)) << server.Output() << sim.Output();
     KeptConnection client(server.Host(), server.Port());
     auto route = [&](int i) {
         const std::string body = R"({"output": ")" + std::string(1, static_cast<char>('A' + i % 4)) +
@@ -32,15 +62,12 @@ TEST_F(TwoSwitchers, MemoryStaysFlatOverAMillionRoutes) {
     EXPECT_LE(ResidentKiB(server.Pid()), fresh * 11 / 10) << "KiB, fresh " << fresh;
 }
 
-TEST_F(TwoSwitchers, MemoryStaysFlatOverADayOfReadBacks) {
-    server.Stop();
-    ASSERT_TRUE(StartServer(0.05)) << server.Output();
-    const std::string log = dir.Path() + "/hall.log";
-    auto readBacks = [&] { return CountOf(FileText(log), kRoutingQuery); };
+TEST_F(LongLife, MemoryStaysFlatOverADayOfReadBacks) {
+    ASSERT_TRUE(Start(0.05)) << server.Output() << sim.Output();
     auto waitFor = [&](std::size_t count) {
-        for (int i = 0; i < 3600 && readBacks() < count; ++i)
+        for (int i = 0; i < 3600 && CountOf(FileText(Log()), kRoutingReply) < count; ++i)
             std::this_thread::sleep_for(std::chrono::seconds(1));
-        return readBacks() >= count;
+        return CountOf(FileText(Log()), kRoutingReply) >= count;
     };
     ASSERT_TRUE(waitFor(kWarmUpReadBacks));
     const long fresh = ResidentKiB(server.Pid());
