@@ -78,6 +78,7 @@ void CFirmwarePage::ActivatePage() {
         if (state_.comOpen != 1 || !OpenSharedSerial()) return ShowTimedNotice(kOpenComFailed, kNoticeMs);
     }
     queryReady = 1;
+    Await({UpgradeReply::DeviceType});
     SendDeviceTypeQuery();
 }
 

@@ -79,6 +79,7 @@ private:
     void OnQueryReply(const Reply& reply);
     void OnStandby(const Reply& reply);
     void Acknowledged(const matrix::OutputRow& out, bool postBusy);
+    static AwaitedReply SwitchAck(const matrix::OutputRow& out);
     void AskQuery(int k);
 
     std::array<CSegmentDisplay, matrix::kOutputCount> displays_;
