@@ -37,7 +37,9 @@ std::string DeviceName(std::uint8_t type) {
 }  // namespace
 
 std::string CFirmwarePage::DeviceIdentity::Description() const {
-    return "Device: " + type + " " + size + std::string(kColumnGap) + "Version: " + version;
+    std::string text = "Device: " + type + " " + size;
+    if (!version.empty()) text += std::string(kColumnGap) + "Version: " + version;
+    return text;
 }
 
 using namespace command;

@@ -21,7 +21,7 @@ void CMatrixPage::OnReply(const Reply& reply) {
     using namespace command;
     static constexpr ReplyRow<CMatrixPage> kReplies[] = {
         {kRoutingQuery, &CMatrixPage::OnQueryReply, Taken::AsReport},
-        {kSwitch, &CMatrixPage::OnSwitchAck},
+        {kSwitch, &CMatrixPage::OnSwitchAck, Taken::AsReport},
         {kStandbyReport, &CMatrixPage::OnStandby, Taken::AsReport},
     };
     Dispatch(*this, kReplies, reply);
@@ -37,6 +37,13 @@ AwaitedReply CMatrixPage::SwitchAck(const OutputRow& out) {
 void CMatrixPage::OnSwitchAck(const Reply& reply) {
     const OutputRow* out = OutputNumber(reply.body.p3);
     if (!out || reply.body.p1 != kSwitchAckMark) return;
+    // Too late to count as the switch's (after its give-up, or a second copy), the
+    // acknowledgement of the output last switched still shows what the device did; one of
+    // an output the page did not switch says nothing of its input.
+    if (!IsAwaitedAnswer(reply)) {
+        if (out->number == switchedOutput) ShowRouting(*out, requestedInput);
+        return;
+    }
     EndWait(kPageWait);
     StopAsking(out->switchExchange);
     const bool serial = reply.path == Path::Serial;

@@ -3,6 +3,7 @@
 // the same names. Every field's default is "no fault".
 
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include "link/command_set.h"
@@ -15,6 +16,8 @@ struct DeviceFaults {
     int silentAfterFrames = -1;             // after this many frames the device answers nothing
     std::set<CommandKey> wrongChecksumFor;  // replies to these carry a checksum one off
     std::set<CommandKey> standbyFor;        // these get the standby report instead of a reply
+    std::set<CommandKey> doubledFor;        // replies to these (block acknowledgements too) go out twice
+    std::map<CommandKey, int> lateFor;      // replies to these leave this much later: after a retry, both arrive
     int refuseUpgradePart = 0;              // the start of this firmware part (1..4) is refused
     int dropBlockAck = 0;                   // the n-th firmware block (from 1) is kept, its acknowledgement lost
     bool neverBackFromReboot = false;       // after a reboot the device stays silent

@@ -8,7 +8,9 @@ std::vector<DeviceReply> MatrixDevice::Receive(std::span<const std::uint8_t> byt
         std::optional<StreamChunk> chunk = stream_.Push(b);
         if (!chunk) continue;
         std::vector<std::uint8_t> out;
+        CommandKey key;
         if (chunk->raw) {
+            key = KeyOf(rawCommand_);
             out = TakeRaw(chunk->bytes);
         } else {
             CommandFrame frame;
@@ -17,9 +19,14 @@ std::vector<DeviceReply> MatrixDevice::Receive(std::span<const std::uint8_t> byt
             if (!ChecksumValid(frame)) continue;
             ++framesReceived_;
             ++framesThisConnection_;
+            key = KeyOf(frame);
             out = Answer(frame);
         }
-        if (!out.empty()) replies.push_back({faults_.replyLatencyMs, std::move(out)});
+        if (out.empty()) continue;
+        const auto late = faults_.lateFor.find(key);
+        const int delayMs = faults_.replyLatencyMs + (late != faults_.lateFor.end() ? late->second : 0);
+        replies.push_back({delayMs, out});
+        if (faults_.doubledFor.count(key)) replies.push_back({delayMs, std::move(out)});
     }
     return replies;
 }

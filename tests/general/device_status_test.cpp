@@ -158,6 +158,7 @@ TEST_F(GeneralPageTest, WaitBoxAnimatesWhileTheSequenceRuns) {
 
 // Status replies count only when their bytes, taken as signed values, sum to exactly 0.
 TEST_F(GeneralPageTest, SerialStatusReplyNeedsSignedSumZero) {
+    device.Faults().silentFor = {command::kInputConnection};
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -170,11 +171,16 @@ TEST_F(GeneralPageTest, SerialStatusReplyNeedsSignedSumZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenPage();
-        Receive(c.bytes);
+        ConnectSerial();
+        bool outputAsked = false;
+        loop.Schedule(loop.NowMs() + 1000, [&] {
+            Receive(c.bytes);
+            // An accepted input-1 reply asks for output A next.
+            outputAsked = page->TimerArmed(9);
+        });
+        page->Click(kStatus);
         EXPECT_EQ(Line(false, 1), c.accepted ? "HDMI IN1: Disconnect" : "");
-        // An accepted input-1 reply asks for output A next.
-        EXPECT_EQ(page->TimerArmed(9), c.accepted);
+        EXPECT_EQ(outputAsked, c.accepted);
     }
 }
 

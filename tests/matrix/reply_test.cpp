@@ -54,14 +54,14 @@ TEST_F(MatrixPageTest, GarbledAcknowledgementIsResentOnceAndTheSwitchStillEnds) 
     }
 }
 
-// Outputs 5-8 are not sum-tested on the serial link, and their acknowledgement posts nothing.
-TEST_F(MatrixPageTest, SerialAcknowledgementOfAHiddenOutputIsTakenUntested) {
+// The page switches outputs A-D only: an acknowledgement of a hidden output answers nothing
+// it asked for, and says nothing of the output's input.
+TEST_F(MatrixPageTest, AcknowledgementOfAHiddenOutputChangesNothing) {
     ShowOnSerial();
     trace.Clear();
-    Receive("A5 5B 02 03 00 00 06 7F 79 00 00 00 FD");  // output F, signed sum 256
-    // It shows requestedInput, which the read-back left at output D's input.
-    EXPECT_EQ(DisplayText('F'), "4");
-    EXPECT_EQ(CheckedInputs('F'), "4");
+    const std::string before = DisplayText('F');
+    Receive("A5 5B 02 03 00 00 06 7F 79 00 00 00 FD");  // output F
+    EXPECT_EQ(DisplayText('F'), before);
     EXPECT_TRUE(BusyValues().empty());
 }
 
