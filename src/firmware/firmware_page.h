@@ -56,6 +56,8 @@ public:
     int queryReady = 0;
 
     const firmware::FirmwareImage& Image() const { return *image_; }
+    // Why the last file chosen was refused, or nothing when it was taken.
+    const std::string& FileRefusal() const { return refusal_; }
     const DataBlock& Block() const { return dataBlock_; }
     // "Device: NAME SIZE", the gap and "Version: X.Y", from the link's latest replies.
     std::string DeviceDescription(bool tcp) const { return (tcp ? tcpIdentity_ : serialIdentity_).Description(); }
@@ -140,6 +142,9 @@ private:
     void OnPart3BlockStored(const Reply& reply);
     void OnStandby(const Reply& reply);
 
+    // A chosen file refused: the notice, and the reason kept for FileRefusal (the notice's
+    // text when it says it all).
+    void RefuseFile(const char* notice, std::string reason = {});
     void WriteMessage(const char* line);
     void WriteSentLog(const char* text);
     DeviceIdentity& Identity(Path path) { return path == Path::Tcp ? tcpIdentity_ : serialIdentity_; }
@@ -150,6 +155,7 @@ private:
     int blockSent_ = 0;  // the block number of the last block command
     DeviceIdentity serialIdentity_;
     DeviceIdentity tcpIdentity_;
+    std::string refusal_;
     CSkinButton openButton_;
 };
 

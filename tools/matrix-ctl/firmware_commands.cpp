@@ -33,8 +33,10 @@ bool RunUpgrade(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     session.Dialogs().AnswerWith(path);
     page.Click(kOpenButton);
     if (session.Ended()) return false;
+    // The page refuses a file it cannot read, and one the upgrade could not carry whole.
     if (page.ItemText(kFilePath) != path) {
-        session.Fail("the FW Upgrade page takes files ending in \".fw\" or \".BIN\"");
+        session.Fail(page.FileRefusal().empty() ? "the FW Upgrade page takes files ending in \".fw\" or \".BIN\""
+                                                : page.FileRefusal());
         return false;
     }
 
