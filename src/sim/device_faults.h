@@ -3,7 +3,6 @@
 // the same names. Every field's default is "no fault".
 
 #include <cstdint>
-#include <map>
 #include <set>
 
 #include "link/command_set.h"
@@ -17,7 +16,7 @@ struct DeviceFaults {
     std::set<CommandKey> wrongChecksumFor;  // replies to these carry a checksum one off
     std::set<CommandKey> standbyFor;        // these get the standby report instead of a reply
     std::set<CommandKey> doubledFor;        // replies to these (block acknowledgements too) go out twice
-    std::map<CommandKey, int> lateFor;      // replies to these leave this much later: after a retry, both arrive
+    std::set<CommandKey> lateFor;           // a reply to these waits for the command's repeat: both then go out
     int refuseUpgradePart = 0;              // the start of this firmware part (1..4) is refused
     int dropBlockAck = 0;                   // the n-th firmware block (from 1) is kept, its acknowledgement lost
     bool neverBackFromReboot = false;       // after a reboot the device stays silent

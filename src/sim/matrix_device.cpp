@@ -23,10 +23,19 @@ std::vector<DeviceReply> MatrixDevice::Receive(std::span<const std::uint8_t> byt
             out = Answer(frame);
         }
         if (out.empty()) continue;
-        const auto late = faults_.lateFor.find(key);
-        const int delayMs = faults_.replyLatencyMs + (late != faults_.lateFor.end() ? late->second : 0);
-        replies.push_back({delayMs, out});
-        if (faults_.doubledFor.count(key)) replies.push_back({delayMs, std::move(out)});
+        // A late device answers a command only once the program has repeated it; the word
+        // that a part is written goes out before the restart, which would lose it.
+        if (faults_.lateFor.count(key) && rebootFramesLeft_ == 0) {
+            const auto held = held_.find(key);
+            if (held == held_.end()) {
+                held_.emplace(key, std::move(out));
+                continue;
+            }
+            replies.push_back({faults_.replyLatencyMs, std::move(held->second)});
+            held_.erase(held);
+        }
+        replies.push_back({faults_.replyLatencyMs, out});
+        if (faults_.doubledFor.count(key)) replies.push_back({faults_.replyLatencyMs, std::move(out)});
     }
     return replies;
 }

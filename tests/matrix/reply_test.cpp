@@ -134,5 +134,37 @@ TEST_F(MatrixPageTest, StandbyDuringASwitchEndsIt) {
     EXPECT_EQ(CheckedInputs('B'), "2");
 }
 
+// A device that answers the switch only after the page's retry went out, so that both
+// answers come, or that sends each answer twice: the switch ends once, with its input shown,
+// no time-out and one busy report.
+TEST_F(MatrixPageTest, ASwitchAnsweredLateOrTwiceEndsOnce) {
+    struct Case {
+        const char* name;
+        bool late;
+        std::vector<std::int64_t> sentAt;  // after the click
+    };
+    const Case cases[] = {{"answered after the retry", true, {0, 3000}}, {"answered twice", false, {0}}};
+    for (const bool tcp : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tcp ? "TCP, " : "serial, ") + c.name);
+            page.reset();
+            device.Faults() = {};
+            tcp ? ShowOnTcp() : ShowOnSerial();
+            (c.late ? device.Faults().lateFor : device.Faults().doubledFor) = {command::kSwitch};
+            trace.Clear();
+            const std::int64_t t0 = loop.NowMs();
+            ClickInput('C', 2);
+            loop.RunFor(12000);
+            std::vector<std::int64_t> sentAt;
+            for (std::int64_t t : SentTimes(SwitchCommand(2, 3))) sentAt.push_back(t - t0);
+            EXPECT_EQ(sentAt, c.sentAt) << trace.Dump();
+            EXPECT_TRUE(Notices().empty());
+            EXPECT_EQ(CheckedInputs('C'), "2");
+            EXPECT_EQ(device.State().routing[2], 2);
+            EXPECT_EQ(page->matrixBusy, 0);
+            EXPECT_EQ(Times(TraceKind::PageBusy).size(), 1u);
+        }
+}
+
 }  // namespace
 }  // namespace mc::test

@@ -6,7 +6,6 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <map>
 #include <set>
 #include <span>
 #include <string_view>
@@ -83,18 +82,6 @@ std::string AddCommand(std::set<CommandKey>& keys, std::string_view v) {
     if (parts.size() != 2 || !ToByte(parts[0], 0, 255, key.group, 16) || !ToByte(parts[1], 0, 255, key.command, 16))
         return "expected a command as GROUP:COMMAND in hexadecimal, e.g. 02:03";
     keys.insert(key);
-    return "";
-}
-
-// "GG:CC:MS": a command and how much later its replies leave.
-std::string AddLateCommand(std::map<CommandKey, int>& late, std::string_view v) {
-    const std::size_t colon = v.rfind(':');
-    std::set<CommandKey> key;
-    int ms = 0;
-    if (colon == std::string_view::npos || !AddCommand(key, v.substr(0, colon)).empty() ||
-        !ToInt(v.substr(colon + 1), 1, 600000, ms))
-        return "expected GROUP:COMMAND:MS, the command in hexadecimal and 1..600000 ms, e.g. 02:03:4000";
-    late[*key.begin()] = ms;
     return "";
 }
 
@@ -206,8 +193,8 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, std::string_view v) { return AddCommand(o.faults.wrongChecksumFor, v); }},
     {"--dup", "GG:CC", "fault: every reply to this command (its firmware blocks' acknowledgements too) goes out twice; repeatable",
      [](SimOptions& o, std::string_view v) { return AddCommand(o.faults.doubledFor, v); }},
-    {"--late", "GG:CC:MS", "fault: replies to this command leave MS later; past the program's retry both answers arrive; repeatable",
-     [](SimOptions& o, std::string_view v) { return AddLateCommand(o.faults.lateFor, v); }},
+    {"--late", "GG:CC", "fault: a reply to this command waits until the command comes again (the program's retry), then both go out; repeatable",
+     [](SimOptions& o, std::string_view v) { return AddCommand(o.faults.lateFor, v); }},
     {"--standby-for", "GG:CC", "fault: this command gets the standby report instead of its reply; repeatable",
      [](SimOptions& o, std::string_view v) { return AddCommand(o.faults.standbyFor, v); }},
     {"--refuse-upgrade-part", "P", "fault: the start of firmware part P (1..4) is refused",
