@@ -63,25 +63,21 @@ void CFirmwarePage::OpenFirmwareFile() {
     const std::optional<std::string> path = ctx_.systemDialogs->ChooseOpenFile({"", kFileFilter, kDefaultExtension});
     if (!path || !IsFirmwarePath(*path)) return;
     auto opened = std::make_unique<FirmwareImage>();
+    refusal_.clear();
     switch (opened->LoadFile(*path)) {
         case LoadResult::Loaded: break;
-        case LoadResult::TooLong: return RefuseFile(kImageTooLong);
-        case LoadResult::TooShort: return RefuseFile(kImageTooShort);
-        case LoadResult::NotAFile: return RefuseFile(kNotAFile);
-        case LoadResult::Unreadable: return RefuseFile(kImageUnreadable);
+        case LoadResult::TooLong: return ShowTimedNotice(kImageTooLong, kNoticeMs);
+        case LoadResult::TooShort: return ShowTimedNotice(kImageTooShort, kNoticeMs);
+        case LoadResult::NotAFile: return ShowTimedNotice(kNotAFile, kNoticeMs);
+        case LoadResult::Unreadable: return ShowTimedNotice(kImageUnreadable, kNoticeMs);
     }
     if (std::string problem = UpgradeProblem(*opened); !problem.empty()) {
         WriteMessage((std::string(kNotCarriedLine) + problem + "\r\n").c_str());
-        return RefuseFile(kImageNotCarried, problem);
+        refusal_ = std::move(problem);
+        return ShowTimedNotice(kImageNotCarried, kNoticeMs);
     }
     image_ = std::move(opened);
-    refusal_.clear();
     SetItemText(kFilePath, *path);
-}
-
-void CFirmwarePage::RefuseFile(const char* notice, std::string reason) {
-    refusal_ = reason.empty() ? notice : std::move(reason);
-    ShowTimedNotice(notice, kNoticeMs);
 }
 
 void CFirmwarePage::ActivatePage() {

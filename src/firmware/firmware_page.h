@@ -56,7 +56,7 @@ public:
     int queryReady = 0;
 
     const firmware::FirmwareImage& Image() const { return *image_; }
-    // Why the last file chosen was refused, or nothing when it was taken.
+    // Why the upgrade could not carry the last file chosen whole, or nothing.
     const std::string& FileRefusal() const { return refusal_; }
     const DataBlock& Block() const { return dataBlock_; }
     // "Device: NAME SIZE", the gap and "Version: X.Y", from the link's latest replies.
@@ -142,9 +142,6 @@ private:
     void OnPart3BlockStored(const Reply& reply);
     void OnStandby(const Reply& reply);
 
-    // A chosen file refused: the notice, and the reason kept for FileRefusal (the notice's
-    // text when it says it all).
-    void RefuseFile(const char* notice, std::string reason = {});
     void WriteMessage(const char* line);
     void WriteSentLog(const char* text);
     DeviceIdentity& Identity(Path path) { return path == Path::Tcp ? tcpIdentity_ : serialIdentity_; }

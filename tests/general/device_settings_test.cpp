@@ -79,6 +79,23 @@ TEST_F(GeneralPageTest, DoubledAcknowledgementsOfOffThenOn) {
     EXPECT_EQ(SentCommands().size(), 3u) << "the connect's state query and one set each";
 }
 
+// A state answer counts only with its checksum right: a garbled one leaves the box, and the
+// page says it does not know the device's key beep.
+TEST_F(GeneralPageTest, AGarbledBeepStateIsNoAnswer) {
+    device.Faults().wrongChecksumFor = {command::kBeepState};
+    device.State().keyBeep = true;
+    ConnectSerial();
+    loop.RunFor(500);
+    EXPECT_FALSE(page->IsChecked(kBeepCheck));
+    EXPECT_FALSE(page->BeepStateKnown());
+    device.Faults().wrongChecksumFor.clear();
+    page->Click(kSerialConnect);  // disconnect, and connect again
+    ConnectSerial();
+    loop.RunFor(500);
+    EXPECT_TRUE(page->IsChecked(kBeepCheck));
+    EXPECT_TRUE(page->BeepStateKnown());
+}
+
 TEST_F(GeneralPageTest, SettingWithoutALinkSaysSoAndSendsNothing) {
     OpenPage();
     page->Click(kBeepCheck);
