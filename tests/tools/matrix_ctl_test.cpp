@@ -47,6 +47,17 @@ protected:
         return FileText(simLog);
     }
 
+    // `image` as the main controller's image of upgrade.fw, written by matrix-fwpack; empty
+    // when it failed.
+    std::filesystem::path PackMainImage(const Bytes& image) {
+        const std::filesystem::path main = std::filesystem::path(dir.Path()) / "main.bin";
+        const std::filesystem::path packed = std::filesystem::path(dir.Path()) / "upgrade.fw";
+        WriteFile(main, image);
+        const std::string pack = std::string(MATRIX_FWPACK_PATH) + " pack -o '" + packed.string() + "' --main '" +
+                                 main.string() + "' > /dev/null";
+        return std::system(pack.c_str()) == 0 ? packed : std::filesystem::path();
+    }
+
     const std::string ip = OwnLoopbackAddress();
     TempDir dir;
     const std::filesystem::path simLog = std::filesystem::path(dir.Path()) / "sim.log";
@@ -258,12 +269,8 @@ TEST_F(MatrixCtlTest, FirmwareUpgradeOverTheSerialLineReachesTheSimulator) {
     StartSim({"--save-firmware", saved.string(), "--reboot-frames", "0"});
     Bytes image(600);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 31 + 7);
-    const std::filesystem::path main = std::filesystem::path(dir.Path()) / "main.bin";
-    const std::filesystem::path packed = std::filesystem::path(dir.Path()) / "upgrade.fw";
-    WriteFile(main, image);
-    const std::string pack = std::string(MATRIX_FWPACK_PATH) + " pack -o '" + packed.string() + "' --main '" +
-                             main.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(pack.c_str()), 0);
+    const std::filesystem::path packed = PackMainImage(image);
+    ASSERT_FALSE(packed.empty());
 
     const CtlExit upgrade = RunCtl({"--port", "COM1", "firmware", "upgrade", packed.string()}, dir.Path());
     EXPECT_EQ(upgrade.code, 0) << upgrade.err;
@@ -287,12 +294,8 @@ TEST_F(MatrixCtlTest, EveryReplyDoubledChangesNoResult) {
         args.insert(args.end(), {"--dup", command});
     Bytes image(6000);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 31 + i / 256 + 7);
-    const std::filesystem::path main = std::filesystem::path(dir.Path()) / "main.bin";
-    const std::filesystem::path packed = std::filesystem::path(dir.Path()) / "upgrade.fw";
-    WriteFile(main, image);
-    const std::string pack = std::string(MATRIX_FWPACK_PATH) + " pack -o '" + packed.string() + "' --main '" +
-                             main.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(pack.c_str()), 0);
+    const std::filesystem::path packed = PackMainImage(image);
+    ASSERT_FALSE(packed.empty());
     image.resize(24 * 256, 0);  // blocks 0..23, the last filled up with zeros
 
     for (const std::vector<std::string>& link : {std::vector<std::string>{"--port", "COM1"}, {"--tcp", ip}}) {
@@ -362,12 +365,8 @@ TEST_F(MatrixCtlTest, AFirmwareFileTheUpgradeCannotCarryWholeIsRefused) {
 // names the part.
 TEST_F(MatrixCtlTest, AFailedUpgradeNamesThePartThatFailed) {
     StartSim({"--drop-tcp-after-frames", "4"});
-    const std::filesystem::path main = std::filesystem::path(dir.Path()) / "main.bin";
-    const std::filesystem::path packed = std::filesystem::path(dir.Path()) / "upgrade.fw";
-    WriteFile(main, Bytes(600, 0x5A));
-    const std::string pack = std::string(MATRIX_FWPACK_PATH) + " pack -o '" + packed.string() + "' --main '" +
-                             main.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(pack.c_str()), 0);
+    const std::filesystem::path packed = PackMainImage(Bytes(600, 0x5A));
+    ASSERT_FALSE(packed.empty());
     const CtlExit upgrade = RunCtl({"--tcp", ip, "firmware", "upgrade", packed.string()}, dir.Path(), 30000);
     EXPECT_EQ(upgrade.code, 1);
     EXPECT_EQ(upgrade.err, "Time out! (Write to Part_1.1.0.0 failed)\n");
