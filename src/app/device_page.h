@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,7 +61,6 @@ protected:
         void (PageType::*action)(const Reply& reply);
         Taken taken = Taken::AsAnswer;
     };
-
 
     // Controls of the page's byte logs; 0 for a log the page does not write.
     struct Logs {

@@ -89,7 +89,7 @@ void CFirmwarePage::ActivatePage() {
         if (state_.comOpen != 1 || !OpenSharedSerial()) return ShowTimedNotice(kOpenComFailed, kNoticeMs);
     }
     queryReady = 1;
-    Await({UpgradeReply::DeviceType});
+    AwaitSteps({UpgradeReply::DeviceType});
     SendDeviceTypeQuery();
 }
 

@@ -83,8 +83,8 @@ private:
 
     // The steps the page waits for now; a reply of any other step, or of a block other than
     // the one sent, is no answer (the standby report excepted).
-    void Await(std::initializer_list<firmware::UpgradeReply> steps);
-    bool IsAwaitedAnswer(firmware::UpgradeReply step, const Reply& reply) const;
+    void AwaitSteps(std::initializer_list<firmware::UpgradeReply> steps);
+    bool IsAwaitedStep(firmware::UpgradeReply step, const Reply& reply) const;
     bool AcknowledgesBlockSent(const FrameBody& body) const;
 
     // upgrade.cpp: the frames, the blocks, the parts

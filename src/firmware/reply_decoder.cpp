@@ -71,7 +71,7 @@ void CFirmwarePage::OnReply(const Reply& reply) {
         DecodeUpgradeReply(reply.frame, reply.path == Path::Tcp, {upgradeRequested, deviceInfoMode, queryReady});
     if (step == UpgradeReply::None) return;
     if (step != UpgradeReply::Standby) {
-        if (!IsAwaitedAnswer(step, reply)) return;
+        if (!IsAwaitedStep(step, reply)) return;
         awaitedSteps_.reset();  // the step that follows says what it waits for
     }
     (this->*kSteps[static_cast<std::size_t>(step)])(reply);
@@ -79,12 +79,13 @@ void CFirmwarePage::OnReply(const Reply& reply) {
 
 // --- what the page waits for ------------------------------------------------------------------
 
-void CFirmwarePage::Await(std::initializer_list<UpgradeReply> steps) {
+void CFirmwarePage::AwaitSteps(std::initializer_list<UpgradeReply> steps) {
     awaitedSteps_.reset();
-    for (UpgradeReply step : steps) awaitedSteps_.set(static_cast<std::size_t>(step));
+    for (UpgradeReply step : steps)
+        if (step != UpgradeReply::None) awaitedSteps_.set(static_cast<std::size_t>(step));
 }
 
-bool CFirmwarePage::IsAwaitedAnswer(UpgradeReply step, const Reply& reply) const {
+bool CFirmwarePage::IsAwaitedStep(UpgradeReply step, const Reply& reply) const {
     if (!awaitedSteps_.test(static_cast<std::size_t>(step)) || !ChecksumValid(reply.frame)) return false;
     switch (step) {
         case UpgradeReply::Part1BlockStored:
@@ -109,13 +110,13 @@ bool CFirmwarePage::AcknowledgesBlockSent(const FrameBody& body) const {
 // An unknown type keeps the name the device gave before.
 void CFirmwarePage::OnDeviceType(const Reply& reply) {
     if (std::string name = DeviceName(reply.body.p1); !name.empty()) Identity(reply.path).type = std::move(name);
-    Await({UpgradeReply::MatrixSize});
+    AwaitSteps({UpgradeReply::MatrixSize});
     SendUpgradeFrame(kMatrixSize, {});
 }
 
 void CFirmwarePage::OnMatrixSize(const Reply& reply) {
     Identity(reply.path).size = std::to_string(reply.body.p1) + "x" + std::to_string(reply.body.p3);
-    Await({UpgradeReply::Version});
+    AwaitSteps({UpgradeReply::Version});
     SendUpgradeFrame(kVersion, {});
 }
 
@@ -124,7 +125,7 @@ void CFirmwarePage::OnVersion(const Reply& reply) {
     DeviceIdentity& identity = Identity(reply.path);
     identity.version = std::to_string(reply.body.p1) + "." + std::to_string(reply.body.p3);
     if (reply.path == Path::Tcp) return SetItemText(kStatusLine, identity.Description());
-    Await({UpgradeReply::Identification});
+    AwaitSteps({UpgradeReply::Identification});
     SendUpgradeFrame(kIdentification, {});
 }
 
@@ -192,7 +193,7 @@ void CFirmwarePage::OnPart1Written(const Reply&) {
     KillTimer(kBlockRetry);
     KillTimer(kBlockGiveUp);
     WriteMessage(kRebooting);
-    Await({UpgradeReply::RebootDone});
+    AwaitSteps({UpgradeReply::RebootDone});
     SendDeviceTypeQuery();
     SetTimer(kFirstRebootTimer, kRebootQueryMs);
 }
@@ -228,7 +229,7 @@ void CFirmwarePage::OnPart2Written(const Reply&) {
     KillTimer(kBlockRetry);
     KillTimer(kBlockGiveUp);
     WriteMessage(kPart2Complete);
-    Await({UpgradeReply::RebootDone});
+    AwaitSteps({UpgradeReply::RebootDone});
     SendDeviceTypeQuery();
     SetTimer(kFirstRebootTimer, kRebootQueryMs);
     WriteMessage(kRebooting);

@@ -50,7 +50,7 @@ void CFirmwarePage::StartUpgrade() {
 
 // "Upgrade failed!": the image cannot be upgraded from here on.
 void CFirmwarePage::FailUpgrade() {
-    Await({});
+    AwaitSteps({});
     ArmNoticeClose(kNoticeMs);
     boxes_.ShowNotice(kUpgradeFailed);
     upgradeRunning = 0;
@@ -69,13 +69,7 @@ void CFirmwarePage::StartPart(std::uint8_t first, std::uint8_t second, int previ
         case 2: partEnd[2] = FindNextMarker(*image_, partEnd[1] + 2); break;
         default: partEnd[part] = FindNextMarker(*image_, partEnd[part - 1] + 2); break;
     }
-    using R = UpgradeReply;
-    switch (part) {
-        case 1: Await({R::Part1StartAccepted, R::Part1Refused}); break;
-        case 2: Await({R::Part2StartAccepted, R::Part2Refused}); break;
-        case 3: Await({R::Part3StartAccepted}); break;
-        default: Await({}); break;  // part 4 is only started
-    }
+    AwaitSteps({kPartReplies[part].accepted, kPartReplies[part].refused});
     SendStartFrame(part);
     if (part == 1) {
         SetTimer(kPart1StartRetry, kStartWaitMs);
@@ -121,7 +115,7 @@ void CFirmwarePage::SendStartFrame(int part) {
 // The answers to 80 and 10 read alike: the one taken first moves the prepare on, and a
 // second copy finds the page waiting for another step.
 void CFirmwarePage::SendPrepareFrame(std::uint8_t stage) {
-    Await({UpgradeReply::Part1Prepared});
+    AwaitSteps({UpgradeReply::Part1Prepared});
     SendUpgradeFrame(command::kFirmwarePart1, {.p1 = stage});
 }
 
@@ -130,12 +124,8 @@ void CFirmwarePage::SendPrepareFrame(std::uint8_t stage) {
 void CFirmwarePage::SendBlockCommand(int part, bool last) {
     const auto number = static_cast<std::uint8_t>(blockNumber);
     const auto p = static_cast<std::uint8_t>(part);
-    using R = UpgradeReply;
-    switch (part) {
-        case 1: last ? Await({R::Part1BlockStored, R::Part1Written, R::Part1Refused}) : Await({R::Part1BlockStored, R::Part1Refused}); break;
-        case 2: last ? Await({R::Part2BlockStored, R::Part2Written, R::Part2Refused}) : Await({R::Part2BlockStored, R::Part2Refused}); break;
-        default: Await({R::Part3BlockStored}); break;
-    }
+    const PartReplies& replies = kPartReplies[part];
+    AwaitSteps({replies.stored, replies.refused, last ? replies.written : UpgradeReply::None});
     blockSent_ = blockNumber;
     if (last) SendLastBlockFrame({command::kFirmwareGroup, p}, {.p1 = kLastBlockCommand, .p5 = 1, .p7 = number});
     else SendUpgradeFrame({command::kFirmwareGroup, p}, {.p1 = kDataCommand, .p4 = 1, .p5 = 1, .p7 = number});
@@ -228,7 +218,7 @@ void CFirmwarePage::ResendBlock() {
 }
 
 void CFirmwarePage::QueryRebootingDevice() {
-    Await({UpgradeReply::RebootDone});
+    AwaitSteps({UpgradeReply::RebootDone});
     SendDeviceTypeQuery();
     WriteSentLog(kSeparator);
 }
@@ -236,7 +226,7 @@ void CFirmwarePage::QueryRebootingDevice() {
 // --- endings ----------------------------------------------------------------------------------
 
 void CFirmwarePage::TimedOut(FailLine line) {
-    Await({});
+    AwaitSteps({});
     ArmNoticeClose(kNoticeMs);
     boxes_.ShowNotice(kTimeOut);
     EnableItem(kUpgradeButton, true);
@@ -255,7 +245,7 @@ void CFirmwarePage::TimedOut(FailLine line) {
 }
 
 void CFirmwarePage::Succeeded() {
-    Await({});
+    AwaitSteps({});
     WriteMessage(kUpgradeSucceeded);
     EnableItem(kUpgradeButton, true);
     SetProgressPos(kProgress, 0);
@@ -266,7 +256,7 @@ void CFirmwarePage::Succeeded() {
 
 // A refusal ends the upgrade: the start is not sent again behind the operator's back.
 void CFirmwarePage::Refused(int part) {
-    Await({});
+    AwaitSteps({});
     StopDeviceTimers();
     upgradeRunning = 0;
     if (part == 1) {
@@ -284,7 +274,7 @@ void CFirmwarePage::Refused(int part) {
 // The device answers nothing else in standby. The upgrade ends without telling the main
 // window; the button comes back, so the operator can start again once the device is awake.
 void CFirmwarePage::EnterStandby() {
-    Await({});
+    AwaitSteps({});
     StopDeviceTimers();
     KillTimer(kNoticeCloseTimer);
     if (state_.noticeShown) boxes_.CloseNotice();
