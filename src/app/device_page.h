@@ -36,6 +36,7 @@ public:
     void StopSerial() override;
     void ConnectTcp() override;
     ByteLogIds ByteLogs() const override { return {receivedLog_, sentLogId_}; }
+    void TapUnloggedFrames(FrameTap tap) override { unloggedTap_ = std::move(tap); }
 
 protected:
     enum class Path { Serial, Tcp };
@@ -180,6 +181,7 @@ private:
     int receivedLog_;
     int sentLogId_;
     int noticeCloseTimer_;
+    FrameTap unloggedTap_;
 };
 
 }  // namespace mc

@@ -1,7 +1,9 @@
 // The EDID page's commands: Set, Copy and Download through its three rows, and the page's
 // file check with what the taken file describes.
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <fstream>
 
 #include "ctl_commands.h"
@@ -232,6 +234,11 @@ bool RunFit(CtlSession& session, const CtlArgs& args, CtlReport& report) {
         return false;
     }
     const std::string& out = Param(args, 1);
+    std::error_code ignored;
+    if (!args.options.contains("--force") && std::filesystem::exists(out, ignored)) {
+        session.Fail(out + ": " + std::generic_category().message(EEXIST) + " (--force writes over it)");
+        return false;
+    }
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(fit.bytes.data()), static_cast<std::streamsize>(fit.bytes.size()));
     file.close();
@@ -242,19 +249,19 @@ bool RunFit(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     const bool withCta = fit.bytes.size() > kBlockSize;
     report.Line("Wrote " + out + " (" + std::to_string(fit.bytes.size()) + " bytes): the base block" +
                 (withCta ? " and the first CTA-861 block" : " alone"));
-    std::string leftOut;
-    for (const std::string& block : fit.leftOut) leftOut += (leftOut.empty() ? "" : ", ") + block;
-    report.Line("Left out: " + (leftOut.empty() ? std::string("nothing") : leftOut));
+    for (const std::string& line : FitLines(fit)) report.Line(line);
+    std::vector<std::string> leftOut;
+    for (const LeftOutBlock& block : fit.leftOut) leftOut.push_back(BlockName(block));
     report.Field("file", out);
     report.Field("size", static_cast<int>(fit.bytes.size()));
-    report.Raw("left_out", JsonArray(fit.leftOut));
+    report.Raw("left_out", JsonArray(leftOut));
     return true;
 }
 
 const CommandRow kRows[] = {
     {{"edid", "set"}, {"MODE"}, {"--input"}, "MODE --input N|all",
      "Sets one of the switcher's built-in EDIDs on input N or on all inputs (the EDID page's Set\n"
-     "row). MODE is the mode list's entry: its number 1 ... 16 or its text, e.g. \"1080p,Dolby/DTS 5.1\".",
+     "row). MODE is the mode list's entry (below): its number 1 ... 16 or its text, e.g. \"1080p,Dolby/DTS 5.1\".",
      true, 70, CheckSet, RunSet},
     {{"edid", "copy"}, {}, {"--output", "--input"}, "--output X --input N|all",
      "Copies the EDID of the display on output X to input N or to all inputs (the Copy row).", true, 70, CheckCopy,
@@ -269,10 +276,12 @@ const CommandRow kRows[] = {
      "the CEC physical address and the sum of each block. Exit status 1 for a file the page\n"
      "would refuse, with the rule it breaks. Needs no switcher.",
      false, 10, CheckFileParam, RunInfo},
-    {{"edid", "fit"}, {"IN", "OUT"}, {}, "IN OUT",
+    {{"edid", "fit"}, {"FILE", "OUTFILE"}, {"--force"}, "IN OUT [--force]",
      "Writes to OUT the 256-byte EDID the switcher takes from the valid EDID in IN, which may be\n"
      "longer: its base block and its first CTA-861 block, byte 126 set to 1 and both checksums\n"
-     "made anew (the base block alone when IN has no CTA-861 block), and says what it left out.\n"
+     "made anew (the base block alone when IN has no CTA-861 block), an extension override made\n"
+     "to count the one block kept, and says what it left out: each block with the modes and the\n"
+     "preferred timing only it held. An existing OUT is left as it is unless --force is given.\n"
      "Needs no switcher.",
      false, 10, CheckFitParams, RunFit},
 };
