@@ -305,7 +305,8 @@ TEST_F(MatrixCtlTest, FirmwareUpgradeOverTheSerialLineReachesTheSimulator) {
 // either link.
 TEST_F(MatrixCtlTest, EveryReplyDoubledChangesNoResult) {
     const std::filesystem::path saved = std::filesystem::path(dir.Path()) / "saved";
-    std::vector<std::string> args{"--save-firmware", saved.string(), "--reboot-frames", "0"};
+    // Over TCP each copy also arrives in pieces.
+    std::vector<std::string> args{"--save-firmware", saved.string(), "--reboot-frames", "0", "--tcp-split", "5"};
     for (const char* command : {"01:01", "01:02", "01:03", "01:04", "01:05", "01:06", "01:0A", "01:0B", "20:01"})
         args.insert(args.end(), {"--dup", command});
     Bytes image(6000);
