@@ -69,7 +69,8 @@ void CFirmwarePage::OnReply(const Reply& reply) {
     }};
     const UpgradeReply step =
         DecodeUpgradeReply(reply.frame, reply.path == Path::Tcp, {upgradeRequested, deviceInfoMode, queryReady});
-    if (step == UpgradeReply::None) return;
+    // A frame with a wrong checksum is no reply, report or answer.
+    if (step == UpgradeReply::None || !ChecksumValid(reply.frame)) return;
     if (step != UpgradeReply::Standby) {
         if (!IsAwaitedStep(step, reply)) return;
         awaitedSteps_.reset();  // the step that follows says what it waits for
@@ -86,7 +87,7 @@ void CFirmwarePage::AwaitSteps(std::initializer_list<UpgradeReply> steps) {
 }
 
 bool CFirmwarePage::IsAwaitedStep(UpgradeReply step, const Reply& reply) const {
-    if (!awaitedSteps_.test(static_cast<std::size_t>(step)) || !ChecksumValid(reply.frame)) return false;
+    if (!awaitedSteps_.test(static_cast<std::size_t>(step))) return false;
     switch (step) {
         case UpgradeReply::Part1BlockStored:
         case UpgradeReply::Part2BlockStored:

@@ -113,6 +113,11 @@ TEST_F(FirmwarePageTest, TheTcpDecoderHonoursRowsByTheFlags) {
     TcpRead(FrameBytes(standby));
     EXPECT_TRUE(Notices().empty());
     page->queryReady = 1;
+    CommandFrame garbled = standby;
+    ++garbled[kFrameChecksum];
+    TcpRead(FrameBytes(garbled));
+    EXPECT_TRUE(Notices().empty()) << "a wrong checksum: no report";
+    page->queryReady = 1;
     TcpRead(FrameBytes(standby));
     loop.RunFor(3000);
     EXPECT_EQ(Notices(), std::vector<std::string>{"Matrix is in standby mode!"});
