@@ -38,15 +38,17 @@ void CGeneralPage::RequestSetting(int checkId, CommandKey setCommand) {
     Toggle(checkId);
     if (!LinkUsable()) return;
     const bool wanted = !IsChecked(checkId);
-    requestedSetting_[checkId == kBeepCheck ? 0 : 1] = wanted;
+    RequestedSetting(checkId) = wanted;
     Await({setCommand});
     Send(BuildFrame(setCommand, {.p1 = wanted ? kEnable : kDisable}));
 }
 
+bool& CGeneralPage::RequestedSetting(int checkId) { return requestedSetting_[checkId == kBeepCheck ? 0 : 1]; }
+
 void CGeneralPage::SettingAcknowledged(int checkId, CommandKey setCommand, const Reply& reply) {
     if (reply.body.p3 != 0) return;
     StopAwaiting(setCommand);
-    CheckItem(checkId, requestedSetting_[checkId == kBeepCheck ? 0 : 1] ? kChecked : kUnchecked);
+    CheckItem(checkId, RequestedSetting(checkId) ? kChecked : kUnchecked);
     if (checkId == kBeepCheck) beepStateKnown_ = true;
 }
 

@@ -97,6 +97,7 @@ private:
     void RequestIr();
     void RequestSetting(int checkId, CommandKey setCommand);
     void SettingAcknowledged(int checkId, CommandKey setCommand, const Reply& reply);
+    bool& RequestedSetting(int checkId);
     // Sends a state query (IR, key beep) and waits for its answer.
     void AskState(CommandKey query);
     bool LinkUsable();
