@@ -1,9 +1,9 @@
 #pragma once
-// The real serial channel: "COM%d" through the port map, a termios tty opened for exclusive
-// use, and one reader thread per started channel that waits on shutdown, port data and
-// write requests at once and hands every received byte to the owner synchronously.
-
-#include <termios.h>
+// The real serial channel: "COM%d" opened for exclusive use (POSIX: a termios tty through the
+// port map; Windows: \\.\COMn with overlapped I/O), and one reader thread per started
+// channel that waits on shutdown, port data and write requests at once and hands every
+// received byte to the owner synchronously. The system's part is in link/posix/ and
+// link/win32/.
 
 #include <memory>
 #include <thread>
@@ -40,13 +40,11 @@ private:
     void EndReader();
     // The reader is blocked in a delivery whose handler is on this thread's stack.
     bool ReaderParkedBelowUs() const;
-    void ApplyPortSettings(int fd, int baud, char parity, int dataBits, int stopBits);
 
     const SerialPorts& ports;
     std::shared_ptr<Port> port;  // portHandle, readerAlive, the writes waiting, their locks, events
     std::shared_ptr<Relay> relay;
     std::thread readerThread;
-    termios portState{};
     EventLoop* loop = nullptr;
     WindowId owner = 0;
     int portNumber = 0;

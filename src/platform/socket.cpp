@@ -1,7 +1,5 @@
 #include "platform/socket.h"
 
-#include <arpa/inet.h>
-
 namespace mc {
 
 // Four decimal parts of one to three digits, each at most 255, joined by dots; nothing
@@ -27,11 +25,6 @@ bool ParseIpv4(const std::string& text, std::uint32_t& hostOrder) {
     if (pos != text.size()) return false;
     hostOrder = address;
     return true;
-}
-
-bool IsIpv6(const std::string& text) {
-    in6_addr address{};
-    return ::inet_pton(AF_INET6, text.c_str(), &address) == 1;
 }
 
 }  // namespace mc

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/matrix_app.h"
-#include "link/posix_serial_ports.h"
-#include "platform/posix_network.h"
+#include "link/system_serial_ports.h"
+#include "platform/system_network.h"
 #include "platform/program_version.h"
 #include "program/program.h"
 #include "qt/font_preload.h"
@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     application.setFont(mc::ViewFont(application.font()));
 
     mc::QtEventLoop loop;
-    mc::PosixNetwork network(loop);
-    mc::PosixSerialPorts serialPorts;
+    mc::SystemNetwork network(loop);
+    mc::SystemSerialPorts serialPorts;
     mc::QtSystemDialogs systemDialogs;
     mc::Program program(loop, network, serialPorts, &systemDialogs);
     mc::CMatrixApp app(program.ctx, program.main);

@@ -23,8 +23,8 @@
 #include "support/sim_process.h"
 #include "app/matrix_app.h"
 #include "general/general_ids.h"
-#include "link/posix_serial_ports.h"
-#include "platform/posix_network.h"
+#include "link/system_serial_ports.h"
+#include "platform/system_network.h"
 #include "program/program.h"
 #include "qt/program_window.h"
 #include "qt/qt_event_loop.h"
@@ -154,8 +154,8 @@ public:
     ScopedPortMap portMap;  // before the program, which reads MATRIX_PORT_MAP
     SimProcess sim;
     QtEventLoop loop;
-    PosixNetwork network{loop};
-    PosixSerialPorts ports;
+    SystemNetwork network{loop};
+    SystemSerialPorts ports;
     QtSystemDialogs systemDialogs;
     Program program{loop, network, ports, &systemDialogs};
     AppState& state = program.state;

@@ -15,7 +15,7 @@
 #include "link/tcp_frame_buffer.h"
 #include "link/messages.h"
 #include "loopback_peer.h"
-#include "platform/posix_network.h"
+#include "platform/system_network.h"
 #include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 
@@ -64,7 +64,7 @@ protected:
     }
 
     VirtualEventLoop loop;
-    PosixNetwork network{loop};
+    SystemNetwork network{loop};
     AppState state;
     RecordingWindow page{loop, test::IpListAndReceivedLog()};
     TcpFrameBuffer rx;
@@ -203,7 +203,7 @@ TEST_F(TcpLinkTest, NewConnectClosesThePreviousAndIgnoresItsEvents) {
 
 TEST(SocketEvent, ConnectCloseAndReadOfTheCurrentSocket) {
     VirtualEventLoop loop;
-    PosixNetwork network{loop};
+    SystemNetwork network{loop};
     AppState state;
     state.tcpSocket = network.CreateTcp();
     ASSERT_TRUE(state.tcpSocket);

@@ -63,7 +63,7 @@ TEST_F(RealLoopTest, PostAndSendFromAnotherThreadWakeTheLoop) {
 TEST_F(RealLoopTest, EverySendFromAnotherThreadIsServedWhileADescriptorIsWatched) {
     int idle[2];
     ASSERT_EQ(::pipe(idle), 0);
-    loop.WatchFd(idle[0], true, false, [](int) {});
+    loop.WatchHandle(idle[0], true, false, [](int) {});
     constexpr int kSends = 2000;
     int served = 0;
     window.onMessage = [&](MessageId, WPARAM) { ++served; };
@@ -97,8 +97,8 @@ TEST_F(RealLoopTest, WatchedPipeWakesThePoll) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     char got = 0;
-    loop.WatchFd(fds[0], true, false, [&](int events) {
-        EXPECT_EQ(events, FdReadable);
+    loop.WatchHandle(fds[0], true, false, [&](int events) {
+        EXPECT_EQ(events, HandleReadable);
         ASSERT_EQ(::read(fds[0], &got, 1), 1);
     });
     std::thread writer([&] { ASSERT_EQ(::write(fds[1], "k", 1), 1); });

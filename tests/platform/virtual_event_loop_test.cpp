@@ -237,9 +237,9 @@ protected:
     int fds[2] = {-1, -1};
 };
 
-TEST_F(PipeTest, WatchFdDeliversReadabilityWhileAsked) {
+TEST_F(PipeTest, WatchHandleDeliversReadabilityWhileAsked) {
     std::vector<int> seen;
-    int watch = loop.WatchFd(fds[0], true, false, [&](int events) {
+    int watch = loop.WatchHandle(fds[0], true, false, [&](int events) {
         seen.push_back(events);
         char c;
         ASSERT_EQ(::read(fds[0], &c, 1), 1);
@@ -248,30 +248,30 @@ TEST_F(PipeTest, WatchFdDeliversReadabilityWhileAsked) {
     EXPECT_TRUE(seen.empty());
     ASSERT_EQ(::write(fds[1], "xy", 2), 2);
     loop.RunUntilIdle();
-    EXPECT_EQ(seen, (std::vector<int>{FdReadable, FdReadable}));
-    loop.UpdateFdWatch(watch, false, false);
+    EXPECT_EQ(seen, (std::vector<int>{HandleReadable, HandleReadable}));
+    loop.UpdateHandleWatch(watch, false, false);
     ASSERT_EQ(::write(fds[1], "z", 1), 1);
     loop.RunUntilIdle();
     EXPECT_EQ(seen.size(), 2u);
-    loop.UnwatchFd(watch);
+    loop.UnwatchHandle(watch);
 }
 
 TEST_F(PipeTest, CallbackMayUnwatchItselfAndHangUpIsReported) {
     int watch = 0;
     int seen = 0;
-    watch = loop.WatchFd(fds[0], true, false, [&](int events) {
+    watch = loop.WatchHandle(fds[0], true, false, [&](int events) {
         seen = events;
-        loop.UnwatchFd(watch);
+        loop.UnwatchHandle(watch);
     });
     ::close(fds[1]);
     fds[1] = -1;
     loop.RunUntilIdle();
-    EXPECT_EQ(seen, FdReadable | FdError);
+    EXPECT_EQ(seen, HandleReadable | HandleError);
 }
 
 TEST_F(PipeTest, WaitForIoWakesForAnotherThreadWithoutMovingTheClock) {
     bool readable = false;
-    loop.WatchFd(fds[0], true, false, [&](int) {
+    loop.WatchHandle(fds[0], true, false, [&](int) {
         char c;
         readable = ::read(fds[0], &c, 1) == 1;
     });

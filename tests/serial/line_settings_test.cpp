@@ -1,4 +1,4 @@
-#include "link/line_settings.h"
+#include "link/posix/termios_line.h"
 
 #include <gtest/gtest.h>
 

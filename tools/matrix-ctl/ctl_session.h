@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "link/posix_serial_ports.h"
-#include "platform/posix_network.h"
+#include "link/system_serial_ports.h"
+#include "platform/system_network.h"
 #include "platform/real_event_loop.h"
 #include "platform/system_dialogs.h"
 #include "program/program.h"
@@ -114,8 +114,8 @@ private:
     std::array<Window*, 6> Watched();
 
     RealEventLoop loop_;
-    PosixNetwork network_;
-    PosixSerialPorts ports_;
+    SystemNetwork network_;
+    SystemSerialPorts ports_;
     CommandLineDialogs dialogs_;
     Program program_;
     std::FILE* notes_;

@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-#include "link/line_settings.h"
+#include "link/posix/termios_line.h"
 #include "link/link_notes.h"
 #include "link/messages.h"
 #include "link/serial_diagnostic.h"
@@ -149,6 +149,48 @@ struct CSerialChannel::Port {
         readerEnded.wait_for(guard, atMost, [this] { return readerAlive == 0; });
     }
 };
+
+// The first step that fails ends the list; the port is then used as it is.
+namespace {
+
+void ApplyPortSettings(int fd, int portNumber, int baud, char parity, int dataBits, int stopBits,
+                       int eventMask) {
+    char text[80];
+    std::snprintf(text, sizeof text, "baud=%d parity=%c data=%d stop=%d", baud, parity, dataBits, stopBits);
+    struct Step {
+        const char* name;
+        int (*run)(termios& state, int fd, int eventMask, const char* text);  // 0 or an errno value
+    };
+    static constexpr Step kSteps[] = {
+        {"SetCommMask()", [](termios&, int, int mask, const char*) { return (mask & ~kKnownEvents) != 0 ? EINVAL : 0; }},
+        {"GetCommState()",
+         [](termios& state, int fd, int, const char*) {
+             if (tcgetattr(fd, &state) != 0) return errno;
+             MakeRawLine(state);
+             return 0;
+         }},
+        {"BuildCommDCB()",
+         [](termios& state, int, int, const char* text) {
+             const std::optional<LineSettings> settings = ParseLineSettings(text);
+             if (!settings) return EINVAL;
+             ApplyLineSettings(*settings, state);
+             return 0;
+         }},
+        {"SetCommState()",
+         [](termios& state, int fd, int, const char*) {
+             return tcsetattr(fd, TCSANOW, &state) != 0 ? errno : RaiseRts(fd);
+         }},
+    };
+    termios state{};
+    for (const Step& step : kSteps) {
+        if (const int error = step.run(state, fd, eventMask, text); error != 0) {
+            DiagnoseSerial(step.name, error, portNumber);
+            return;
+        }
+    }
+}
+
+}  // namespace
 
 // The bytes of one port event, handed from the reader to the relay.
 struct Batch {
@@ -377,46 +419,10 @@ bool CSerialChannel::OpenPort(Window& ownerWindow, int number, int baud, char pa
         return false;
     }
     NoteLink(false, "COM" + std::to_string(portNumber) + " opened " + deviceName);
-    ApplyPortSettings(fd, baud, parity, dataBits, stopBits);
+    ApplyPortSettings(fd, portNumber, baud, parity, dataBits, stopBits, eventMask);
     tcflush(fd, TCIOFLUSH);
     port->portHandle = fd;
     return true;
-}
-
-// The first step that fails ends the list; the port is then used as it is.
-void CSerialChannel::ApplyPortSettings(int fd, int baud, char parity, int dataBits, int stopBits) {
-    char text[80];
-    std::snprintf(text, sizeof text, "baud=%d parity=%c data=%d stop=%d", baud, parity, dataBits, stopBits);
-    struct Step {
-        const char* name;
-        int (*run)(CSerialChannel& self, int fd, const char* text);  // 0 or an errno value
-    };
-    static constexpr Step kSteps[] = {
-        {"SetCommMask()", [](CSerialChannel& self, int, const char*) { return (self.eventMask & ~kKnownEvents) != 0 ? EINVAL : 0; }},
-        {"GetCommState()",
-         [](CSerialChannel& self, int fd, const char*) {
-             if (tcgetattr(fd, &self.portState) != 0) return errno;
-             MakeRawLine(self.portState);
-             return 0;
-         }},
-        {"BuildCommDCB()",
-         [](CSerialChannel& self, int, const char* text) {
-             const std::optional<LineSettings> settings = ParseLineSettings(text);
-             if (!settings) return EINVAL;
-             ApplyLineSettings(*settings, self.portState);
-             return 0;
-         }},
-        {"SetCommState()",
-         [](CSerialChannel& self, int fd, const char*) {
-             return tcsetattr(fd, TCSANOW, &self.portState) != 0 ? errno : RaiseRts(fd);
-         }},
-    };
-    for (const Step& step : kSteps) {
-        if (const int error = step.run(*this, fd, text); error != 0) {
-            DiagnoseSerial(step.name, error, portNumber);
-            return;
-        }
-    }
 }
 
 bool CSerialChannel::StartReader() {

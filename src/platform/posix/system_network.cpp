@@ -1,4 +1,4 @@
-#include "platform/posix_network.h"
+#include "platform/system_network.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -64,15 +64,15 @@ public:
     }
 
     // Watches for exactly this readiness; nothing wanted removes the watch.
-    void Watch(bool read, bool write, EventLoop::FdCallback callback) {
+    void Watch(bool read, bool write, EventLoop::HandleCallback callback) {
         if (fd_ < 0) return;
         if (!read && !write) {
-            if (watchId_ != 0) loop_.UnwatchFd(watchId_);
+            if (watchId_ != 0) loop_.UnwatchHandle(watchId_);
             watchId_ = 0;
         } else if (watchId_ != 0) {
-            loop_.UpdateFdWatch(watchId_, read, write);
+            loop_.UpdateHandleWatch(watchId_, read, write);
         } else {
-            watchId_ = loop_.WatchFd(fd_, read, write, std::move(callback));
+            watchId_ = loop_.WatchHandle(fd_, read, write, std::move(callback));
         }
     }
 
@@ -89,7 +89,7 @@ public:
 
     void Close() {
         if (fd_ < 0) return;
-        if (watchId_ != 0) loop_.UnwatchFd(watchId_);
+        if (watchId_ != 0) loop_.UnwatchHandle(watchId_);
         watchId_ = 0;
         ::close(fd_);
         fd_ = -1;
@@ -182,7 +182,7 @@ private:
 
     void OnReady(int events) {
         if (connecting_) {
-            if ((events & (FdWritable | FdError)) == 0) return;
+            if ((events & (HandleWritable | HandleError)) == 0) return;
             int error = 0;
             socklen_t size = sizeof error;
             if (::getsockopt(socket_.Fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
@@ -194,8 +194,8 @@ private:
             Rewatch();
             return;
         }
-        if (readWanted_ && (events & (FdReadable | FdError)) != 0) OfferRead();
-        if (writeWanted_ && (events & FdWritable) != 0) {
+        if (readWanted_ && (events & (HandleReadable | HandleError)) != 0) OfferRead();
+        if (writeWanted_ && (events & HandleWritable) != 0) {
             writeWanted_ = false;
             socket_.Post(kSocketWrite, 0);
         }
@@ -281,7 +281,7 @@ public:
 private:
     void Rewatch() {
         socket_.Watch(readWanted_, false, [this](int events) {
-            if ((events & (FdReadable | FdError)) == 0) return;
+            if ((events & (HandleReadable | HandleError)) == 0) return;
             readWanted_ = false;
             socket_.Post(kSocketRead, 0);
             Rewatch();
@@ -294,20 +294,25 @@ private:
 
 }  // namespace
 
-PosixNetwork::PosixNetwork(EventLoop& loop, const NetInterfaces* interfaces)
+bool IsIpv6(const std::string& text) {
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, text.c_str(), &address) == 1;
+}
+
+SystemNetwork::SystemNetwork(EventLoop& loop, const NetInterfaces* interfaces)
     : loop_(loop), interfaces_(interfaces ? *interfaces : SystemInterfaces()) {}
 
-std::vector<std::string> PosixNetwork::BroadcastAddresses() const {
+std::vector<std::string> SystemNetwork::BroadcastAddresses() const {
     return BroadcastTargets(interfaces_.Ipv4Interfaces(), interfaces_.LimitedBroadcastSource());
 }
 
-std::unique_ptr<TcpSocket> PosixNetwork::CreateTcp() {
+std::unique_ptr<TcpSocket> SystemNetwork::CreateTcp() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixTcpSocket>(loop_, fd);
 }
 
-std::unique_ptr<UdpSocket> PosixNetwork::CreateUdp() {
+std::unique_ptr<UdpSocket> SystemNetwork::CreateUdp() {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixUdpSocket>(loop_, fd);

@@ -12,10 +12,10 @@ namespace mc {
 
 class EventLoop;
 
-class PosixNetwork : public Network {
+class SystemNetwork : public Network {
 public:
     // `interfaces` (the system's when null) must outlive the network.
-    explicit PosixNetwork(EventLoop& loop, const NetInterfaces* interfaces = nullptr);
+    explicit SystemNetwork(EventLoop& loop, const NetInterfaces* interfaces = nullptr);
     std::unique_ptr<TcpSocket> CreateTcp() override;
     std::unique_ptr<UdpSocket> CreateUdp() override;
     // 255.255.255.255 and the broadcast address of every interface that is up, asked anew
