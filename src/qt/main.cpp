@@ -1,7 +1,7 @@
 // matrix-control: the matrix switcher control program on the Qt view.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "app/matrix_app.h"
@@ -9,6 +9,7 @@
 #include "platform/system_network.h"
 #include "platform/program_version.h"
 #include "program/program.h"
+#include "qt/display_check.h"
 #include "qt/font_preload.h"
 #include "qt/group_frame_style.h"
 #include "qt/program_window.h"
@@ -17,14 +18,6 @@
 #include "qt/view_units.h"
 
 namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
 
 constexpr char kHelp[] =
     "usage: matrix-control [--help | --version]\n\n"
@@ -53,10 +46,8 @@ bool AnsweredFromTheCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (AnsweredFromTheCommandLine(argc, argv)) return 0;
-    if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "matrix-control: no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset); "
-                     "to run it without one, start it under Xvfb: xvfb-run -a matrix-control\n");
+    if (const std::string missing = mc::MissingDisplay(); !missing.empty()) {
+        std::fprintf(stderr, "matrix-control: %s\n", missing.c_str());
         return 2;
     }
     mc::FontPreload fonts;  // the font configuration loads while Qt connects to the display
