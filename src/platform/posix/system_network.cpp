@@ -1,6 +1,7 @@
 #include "platform/system_network.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -316,6 +317,27 @@ std::unique_ptr<UdpSocket> SystemNetwork::CreateUdp() {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixUdpSocket>(loop_, fd);
+}
+
+std::optional<std::string> ResolveHost(const std::string& host, std::string& reason) {
+    std::uint32_t v4 = 0;
+    if (ParseIpv4(host, v4) || IsIpv6(host)) return host;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found); error != 0) {
+        reason = host + ": " + ::gai_strerror(error);
+        return std::nullopt;
+    }
+    char text[NI_MAXHOST] = "";
+    const int error = ::getnameinfo(found->ai_addr, static_cast<socklen_t>(found->ai_addrlen), text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+    ::freeaddrinfo(found);
+    if (error != 0) {
+        reason = host + ": " + ::gai_strerror(error);
+        return std::nullopt;
+    }
+    return std::string(text);
 }
 
 }  // namespace mc
