@@ -1,7 +1,10 @@
 // The system's half of CSerialChannel on Windows: \\.\COMn opened for exclusive, overlapped
-// use; events for the shutdown and write signals; a reader that waits on WaitCommEvent, the
-// shutdown and the writes at once. Reading, waiting and writing each have an OVERLAPPED of
-// their own: shared, a write's completion was taken for the wait's, and bytes were lost.
+// use; events for the shutdown and write signals; a reader that waits on a pending read of
+// one byte, the shutdown and the writes at once, then takes what else has come. The pending
+// read is the wait for data: it needs none of the modem lines WaitCommEvent watches, which a
+// pseudo-terminal behind Wine's COM port lacks (there WaitCommEvent never completes). The
+// pending read and the writes each have an OVERLAPPED of their own, as do the reads of what
+// has come: shared, one's completion is taken for the other's, and bytes are lost.
 #include "link/serial_channel_parts.h"
 
 #include <windows.h>
@@ -23,7 +26,7 @@ namespace {
 // A write may take a second per byte plus a second before it is given up.
 constexpr DWORD kWriteTimeoutPerByteMs = 1000;
 constexpr DWORD kWriteTimeoutConstantMs = 1000;
-// How long the reader waits for the system to give back a cancelled wait's OVERLAPPED.
+// How long the reader waits for the system to give back a cancelled read's OVERLAPPED.
 constexpr DWORD kCancelWaitMs = 2000;
 
 HANDLE AsHandle(SystemHandle handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -83,8 +86,8 @@ void ApplyPortSettings(HANDLE port, int portNumber, int baud, char parity, int d
         {"SetCommState()", [](HANDLE port, DCB& dcb, int, const char*) { return ::SetCommState(port, &dcb) != 0; }},
         {"SetCommTimeouts()",
          [](HANDLE port, DCB&, int, const char*) {
-             // A read returns at once with what has come; a write gets its time per byte.
-             COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, kWriteTimeoutPerByteMs, kWriteTimeoutConstantMs};
+             // A read waits for as many bytes as it asks; a write gets its time per byte.
+             COMMTIMEOUTS timeouts{0, 0, 0, kWriteTimeoutPerByteMs, kWriteTimeoutConstantMs};
              return ::SetCommTimeouts(port, &timeouts) != 0;
          }},
     };
@@ -141,28 +144,21 @@ void CloseSerialPort(SystemHandle port) { ::CloseHandle(AsHandle(port)); }
 
 namespace {
 
-// Reads every byte the port holds, a batch at a time, and hands each batch to the relay.
-// False when the port has gone.
-bool ReadWaiting(SerialReader& reader, HANDLE port, Operation& read) {
-    for (;;) {
-        DWORD errors = 0;
-        COMSTAT status{};
-        if (::ClearCommError(port, &errors, &status) == 0) return false;
-        if (status.cbInQue == 0) return true;
-        std::uint8_t bytes[512];
-        const DWORD wanted = std::min<DWORD>(status.cbInQue, sizeof bytes);
-        DWORD got = 0;
-        if (::ReadFile(port, bytes, wanted, &got, read.Start()) == 0) {
-            if (::GetLastError() != ERROR_IO_PENDING || ::GetOverlappedResult(port, &read.overlapped, &got, TRUE) == 0) {
-                DiagnoseSerial("GetOverlappedResults() in ReadFile()", static_cast<int>(::GetLastError()),
-                               reader.portNumber);
-                return false;
-            }
-        }
-        if (got == 0) return true;
-        reader.Deliver(bytes, got);
-        if (reader.port->shutdown) return true;
+// Reads into `bytes` what has come after the first byte, without waiting. The bytes read, or
+// -1 when the port has gone.
+int ReadQueued(SerialReader& reader, HANDLE port, Operation& take, std::span<std::uint8_t> bytes) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (::ClearCommError(port, &errors, &status) == 0) return -1;
+    const DWORD wanted = std::min<DWORD>(status.cbInQue, static_cast<DWORD>(bytes.size()));
+    DWORD got = 0;
+    if (wanted == 0) return 0;
+    if (::ReadFile(port, bytes.data(), wanted, &got, take.Start()) == 0 &&
+        (::GetLastError() != ERROR_IO_PENDING || ::GetOverlappedResult(port, &take.overlapped, &got, TRUE) == 0)) {
+        DiagnoseSerial("ReadFile()", static_cast<int>(::GetLastError()), reader.portNumber);
+        return -1;
     }
+    return static_cast<int>(got);
 }
 
 // False when the port fails, the time runs out or the channel stops.
@@ -212,55 +208,60 @@ void PortGone(SerialReader& reader) {
 void SerialReader::Run() {
     AskForShortWakeups();  // a reply waits on this thread's wake-up
     HANDLE device = AsHandle(CurrentPort());
-    Operation wait, read, write;
-    const bool usable = device != INVALID_HANDLE_VALUE && wait.Ready() && read.Ready() && write.Ready();
+    Operation first, take, write;
+    const bool usable = device != INVALID_HANDLE_VALUE && first.Ready() && take.Ready() && write.Ready();
     if (usable) ::PurgeComm(device, PURGE_RXCLEAR | PURGE_TXCLEAR);
     const bool reading = (eventMask & kCommRxChar) != 0;
-    bool waiting = false;  // a WaitCommEvent is in flight
-    DWORD events = 0;
+    bool pending = false;  // the read of the first byte is in flight
+    std::uint8_t bytes[512];
     if (!usable) PortGone(*this);
     while (usable && !port->shutdown) {
-        if (!waiting) {
-            // Bytes already queued raise no new event: take them before waiting.
-            if (reading && !ReadWaiting(*this, device, read)) {
-                PortGone(*this);
-                break;
+        DWORD got = 0;
+        if (reading && !pending) {
+            if (::ReadFile(device, bytes, 1, &got, first.Start()) == 0) {
+                if (::GetLastError() != ERROR_IO_PENDING) {
+                    DiagnoseSerial("ReadFile()", static_cast<int>(::GetLastError()), portNumber);
+                    PortGone(*this);
+                    break;
+                }
+                pending = true;
             }
-            if (port->shutdown) break;
-            if (::WaitCommEvent(device, &events, wait.Start()) != 0) continue;  // an event at once
-            if (::GetLastError() != ERROR_IO_PENDING) {
-                DiagnoseSerial("WaitCommEvent()", static_cast<int>(::GetLastError()), portNumber);
-                PortGone(*this);
-                break;
-            }
-            waiting = true;
         }
-        HANDLE waitSet[3] = {AsHandle(port->shutdownEvent), wait.Event(), AsHandle(port->writeEvent)};
-        const DWORD woken = ::WaitForMultipleObjects(3, waitSet, FALSE, INFINITE);
-        if (woken == WAIT_OBJECT_0 || port->shutdown) break;
-        if (woken == WAIT_OBJECT_0 + 1) {
-            DWORD unused = 0;
-            waiting = false;
-            if (::GetOverlappedResult(device, &wait.overlapped, &unused, FALSE) == 0) {
+        if (pending) {
+            HANDLE waitSet[3] = {AsHandle(port->shutdownEvent), first.Event(), AsHandle(port->writeEvent)};
+            const DWORD woken = ::WaitForMultipleObjects(3, waitSet, FALSE, INFINITE);
+            if (woken == WAIT_OBJECT_0 || port->shutdown) break;
+            if (woken == WAIT_OBJECT_0 + 2) {
+                Write(*this, device, write);
+                continue;
+            }
+            pending = false;
+            if (woken != WAIT_OBJECT_0 + 1 || ::GetOverlappedResult(device, &first.overlapped, &got, FALSE) == 0) {
+                DiagnoseSerial("GetOverlappedResults() in ReadFile()", static_cast<int>(::GetLastError()), portNumber);
                 PortGone(*this);
                 break;
             }
-            continue;  // the bytes are read at the top
-        }
-        if (woken == WAIT_OBJECT_0 + 2) {
+        } else if (!reading) {
+            HANDLE waitSet[2] = {AsHandle(port->shutdownEvent), AsHandle(port->writeEvent)};
+            if (::WaitForMultipleObjects(2, waitSet, FALSE, INFINITE) != WAIT_OBJECT_0 + 1 || port->shutdown) break;
             Write(*this, device, write);
             continue;
         }
-        PortGone(*this);
-        break;
+        if (got == 0) continue;
+        const int more = ReadQueued(*this, device, take, std::span(bytes).subspan(1));
+        if (more < 0) {
+            PortGone(*this);
+            break;
+        }
+        Deliver(bytes, 1 + static_cast<std::size_t>(more));
     }
-    // The system still writes into the wait's OVERLAPPED until the wait is given back.
-    if (waiting) {
+    // The system still writes into the read's OVERLAPPED and buffer until it gives them back.
+    if (pending) {
         {
             std::lock_guard guard(port->lock);
-            if (AsHandle(port->portHandle) == device) ::CancelIoEx(device, &wait.overlapped);
+            if (AsHandle(port->portHandle) == device) ::CancelIoEx(device, &first.overlapped);
         }
-        ::WaitForSingleObject(wait.Event(), kCancelWaitMs);
+        ::WaitForSingleObject(first.Event(), kCancelWaitMs);
     }
     port->ClosePort();
     port->ReaderEnds();
