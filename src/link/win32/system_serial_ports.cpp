@@ -14,7 +14,7 @@ std::unique_ptr<SerialChannel> SystemSerialPorts::CreateChannel() { return std::
 bool SystemSerialPorts::PortPresent(int portNumber) const { return ListedComPorts().contains(portNumber); }
 
 std::unique_ptr<PortWatch> SystemSerialPorts::WatchPorts(EventLoop& loop, PortsChanged changed) {
-    return WatchPortFolders(loop, std::move(changed));
+    return WatchSystemPorts(loop, std::move(changed));
 }
 
 }  // namespace mc

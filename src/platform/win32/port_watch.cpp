@@ -52,7 +52,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PortWatch> WatchPortFolders(EventLoop& loop, PortsChanged changed) {
+std::unique_ptr<PortWatch> WatchSystemPorts(EventLoop& loop, PortsChanged changed) {
     HKEY key = nullptr;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSerialCommKey, 0, KEY_NOTIFY, &key) != ERROR_SUCCESS) return nullptr;
     HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
