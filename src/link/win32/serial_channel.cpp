@@ -254,6 +254,10 @@ void SerialReader::Run() {
             break;
         }
         Deliver(bytes, 1 + static_cast<std::size_t>(more));
+        // Bytes that keep coming complete every read at once: the writes must not wait for a
+        // quiet line.
+        if (::WaitForSingleObject(AsHandle(port->writeEvent), 0) == WAIT_OBJECT_0 && !port->shutdown)
+            Write(*this, device, write);
     }
     // The system still writes into the read's OVERLAPPED and buffer until it gives them back.
     if (pending) {

@@ -6,22 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include "platform/event_loop.h"
-#include "platform/window.h"
+#include "platform/socket_owner.h"
 
 namespace mc {
 
 namespace {
-
-// Handles are never reused, so a notification still queued for a closed socket cannot be
-// taken for one about its successor (descriptor numbers are reused at once).
-SocketHandle NextHandle() {
-    static std::atomic<SocketHandle> next{0};
-    return ++next;
-}
 
 sockaddr_in MakeAddress(std::uint32_t hostOrder, std::uint16_t port) {
     sockaddr_in address{};
@@ -45,24 +37,16 @@ bool WouldBlock(int error) {
 // an error or hang-up state cannot make a level-triggered loop spin.
 class WatchedSocket {
 public:
-    WatchedSocket(EventLoop& loop, int fd) : loop_(loop), fd_(fd), handle_(NextHandle()) {}
+    WatchedSocket(EventLoop& loop, int fd) : loop_(loop), fd_(fd), owner_(loop) {}
     ~WatchedSocket() { Close(); }
     WatchedSocket(const WatchedSocket&) = delete;
     WatchedSocket& operator=(const WatchedSocket&) = delete;
 
     int Fd() const { return fd_; }
-    SocketHandle Handle() const { return handle_; }
-
-    void Register(Window& owner, MessageId msg, int events) {
-        owner_ = owner.Handle();
-        msg_ = msg;
-        events_ = events;
-    }
-    bool Wants(int event) const { return owner_ != 0 && (events_ & event) != 0; }
-
-    void Post(int event, int error) {
-        if (Wants(event)) loop_.Post(owner_, msg_, handle_, MakeLParam(event, error));
-    }
+    SocketHandle Handle() const { return owner_.Handle(); }
+    void Register(Window& owner, MessageId msg, int events) { owner_.Register(owner, msg, events); }
+    bool Wants(int event) const { return owner_.Wants(event); }
+    void Post(int event, int error) { owner_.Post(event, error); }
 
     // Watches for exactly this readiness; nothing wanted removes the watch.
     void Watch(bool read, bool write, EventLoop::HandleCallback callback) {
@@ -99,11 +83,8 @@ public:
 private:
     EventLoop& loop_;
     int fd_;
-    SocketHandle handle_;
+    SocketOwner owner_;
     int watchId_ = 0;
-    WindowId owner_ = 0;
-    MessageId msg_ = 0;
-    int events_ = 0;
 };
 
 class PosixTcpSocket : public TcpSocket {

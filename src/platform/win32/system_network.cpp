@@ -4,22 +4,13 @@
 #include <ws2tcpip.h>
 #include <mswsock.h>
 
-#include <atomic>
-
 #include "platform/event_loop.h"
 #include "platform/system_error.h"
-#include "platform/window.h"
+#include "platform/socket_owner.h"
 
 namespace mc {
 
 namespace {
-
-// Handles are never reused, so a notification still queued for a closed socket cannot be
-// taken for one about its successor.
-SocketHandle NextHandle() {
-    static std::atomic<SocketHandle> next{0};
-    return ++next;
-}
 
 void StartWinsock() {
     static const bool started = [] {
@@ -48,8 +39,7 @@ const NetInterfaces& SystemInterfaces() {
 class WatchedSocket {
 public:
     WatchedSocket(EventLoop& loop, SOCKET socket, long networkEvents)
-        : loop_(loop), socket_(socket), event_(::WSACreateEvent()), networkEvents_(networkEvents),
-          handle_(NextHandle()) {
+        : loop_(loop), socket_(socket), event_(::WSACreateEvent()), networkEvents_(networkEvents), owner_(loop) {
         Select();
     }
     ~WatchedSocket() {
@@ -61,18 +51,9 @@ public:
 
     bool Open() const { return socket_ != INVALID_SOCKET && event_ != WSA_INVALID_EVENT; }
     SOCKET Socket() const { return socket_; }
-    SocketHandle Handle() const { return handle_; }
-
-    void Register(Window& owner, MessageId msg, int events) {
-        owner_ = owner.Handle();
-        msg_ = msg;
-        events_ = events;
-    }
-    bool Wants(int event) const { return owner_ != 0 && (events_ & event) != 0; }
-
-    void Post(int event, int error) {
-        if (Wants(event)) loop_.Post(owner_, msg_, handle_, MakeLParam(event, error));
-    }
+    SocketHandle Handle() const { return owner_.Handle(); }
+    void Register(Window& owner, MessageId msg, int events) { owner_.Register(owner, msg, events); }
+    void Post(int event, int error) { owner_.Post(event, error); }
 
     // The callback runs on the loop's thread with what Winsock recorded since the last time
     // (the record is taken, the event reset).
@@ -120,11 +101,8 @@ private:
     SOCKET socket_;
     WSAEVENT event_;
     const long networkEvents_;
-    SocketHandle handle_;
+    SocketOwner owner_;
     int watchId_ = 0;
-    WindowId owner_ = 0;
-    MessageId msg_ = 0;
-    int events_ = 0;
 };
 
 // Readiness reaches the owner one notification at a time, as on POSIX: after kSocketRead
