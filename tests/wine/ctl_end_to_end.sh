@@ -36,6 +36,7 @@ expect() {
     echo "FAILED: $1"
     echo "  wanted: $2"
     echo "  got:    $3"
+    printf '  quoted: %q\n          %q\n' "$2" "$3"  # a difference the eye misses
     failed=1
   fi
 }
@@ -99,6 +100,13 @@ case $mode in
     ;;
 esac
 
+if [ "$mode" = tcp ]; then
+  # A refused connect is told in the system's words (Wine's for WSAECONNREFUSED).
+  wine "$windows_bin/matrix-ctl.exe" --tcp 127.0.0.1:1 status >/dev/null 2>"$work/refused.err"
+  code=$?
+  expect "a refused connect" "1 Connect to Matrix failed! (127.0.0.1:1: connection refused)" \
+    "$code $(tr -d '\r' <"$work/refused.err")"
+fi
 # The serial line reads the identification too (" - MX44-SIM").
 expect "status" "Device: HDMI MATRIX 4x4          Version: 1.2" "$(ctl "${link[@]}" status | head -1 | sed 's/ - .*//')"
 expect "route" "input 2 to output B" "$(ctl "${link[@]}" route 2 B)"
