@@ -101,11 +101,13 @@ case $mode in
 esac
 
 if [ "$mode" = tcp ]; then
-  # A refused connect is told in the system's words (Wine's for WSAECONNREFUSED).
+  # A refused connect is told in the system's words (Wine's for WSAECONNREFUSED). Now and
+  # then Wine itself complains on the way out of so quick a run ("wine client error: ...");
+  # that line is Wine's, not the program's.
   wine "$windows_bin/matrix-ctl.exe" --tcp 127.0.0.1:1 status >/dev/null 2>"$work/refused.err"
   code=$?
   expect "a refused connect" "1 Connect to Matrix failed! (127.0.0.1:1: connection refused)" \
-    "$code $(tr -d '\r' <"$work/refused.err")"
+    "$code $(tr -d '\r' <"$work/refused.err" | grep -v '^wine client error:')"
 fi
 # The serial line reads the identification too (" - MX44-SIM").
 expect "status" "Device: HDMI MATRIX 4x4          Version: 1.2" "$(ctl "${link[@]}" status | head -1 | sed 's/ - .*//')"
