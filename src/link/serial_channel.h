@@ -13,6 +13,8 @@
 namespace mc {
 
 class EventLoop;
+struct SharedSerialPort;  // what the owner and one reader share; the reader keeps its own alive
+class SerialRelay;        // on the owner's thread: turns what the reader read into deliveries
 
 class CSerialChannel : public SerialChannel {
 public:
@@ -30,10 +32,6 @@ public:
     bool ReaderAlive() const override;
 
 private:
-    struct Port;    // what the owner and one reader share; the reader keeps its own alive
-    class Relay;    // on the owner's thread: turns what the reader read into deliveries
-    class Reader;   // the reader thread's loop
-
     // Ends the running reader, serving its deliveries meanwhile. A reader parked in a
     // delivery that runs further down this very stack cannot end before we return: it
     // loses its port now and ends by itself later.
@@ -42,8 +40,8 @@ private:
     bool ReaderParkedBelowUs() const;
 
     const SerialPorts& ports;
-    std::shared_ptr<Port> port;  // portHandle, readerAlive, the writes waiting, their locks, events
-    std::shared_ptr<Relay> relay;
+    std::shared_ptr<SharedSerialPort> port;  // portHandle, readerAlive, the writes waiting, their locks, events
+    std::shared_ptr<SerialRelay> relay;
     std::thread readerThread;
     EventLoop* loop = nullptr;
     WindowId owner = 0;

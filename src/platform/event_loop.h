@@ -13,9 +13,9 @@ namespace mc {
 class Window;
 class TraceSink;
 
-// What a loop can wait on: a file descriptor on POSIX, a HANDLE the system signals (an
-// event object) on Windows. Each platform's sockets, port watch and serial reader make the
-// one their system knows.
+// What a loop can wait on: a file descriptor on POSIX, on Windows a HANDLE to a manual-reset
+// event that whoever watches it resets (as WSAEnumNetworkEvents does). Each platform's
+// sockets and port watch make the one their system knows.
 using WaitHandle = std::intptr_t;
 
 // Readiness bits reported for a watched handle. A Windows handle is only signalled or not:

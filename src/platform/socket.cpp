@@ -1,6 +1,15 @@
 #include "platform/socket.h"
 
+#include <atomic>
+
+#include "platform/socket_owner.h"
+
 namespace mc {
+
+SocketHandle SocketOwner::NextHandle() {
+    static std::atomic<SocketHandle> next{0};
+    return ++next;
+}
 
 // Four decimal parts of one to three digits, each at most 255, joined by dots; nothing
 // else. Leading zeros are read as decimal, never as octal.

@@ -3,7 +3,6 @@
 
 #include "firmware/firmware_fixture.h"
 
-#include <sys/stat.h>
 
 #include "firmware/part_layout.h"
 #include "link/app_state.h"
@@ -55,8 +54,8 @@ TEST_F(FirmwarePageTest, OpenTakesFwAndBinEndingsOnly) {
 // and a FIFO does not hold the window until someone writes to it.
 TEST_F(FirmwarePageTest, AFileTheImageCannotTakeIsRefusedAndTheLoadedImageKept) {
     ShowOnSerial();
-    const std::string fifo = WriteFile("unused", {}) + ".fw";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const NotARegularFile fifo(WriteFile("unused", {}) + ".fw");
+    ASSERT_TRUE(fifo.Made());
     const std::string folder = WriteFile("unused2", {}) + ".fw";
     std::filesystem::create_directory(folder);
     const struct {
@@ -68,7 +67,7 @@ TEST_F(FirmwarePageTest, AFileTheImageCannotTakeIsRefusedAndTheLoadedImageKept) 
         {"empty", WriteFile("empty.fw", {}), "Firmware file too short!"},
         {"one byte", WriteFile("one.fw", {0xA5}), "Firmware file too short!"},
         {"two bytes", WriteFile("two.fw", {0xA5, 0x5A}), "Firmware file too short!"},
-        {"a FIFO", fifo, "The firmware file is not a regular file!"},
+        {"a FIFO", fifo.Path(), "The firmware file is not a regular file!"},
         {"a folder", folder, "The firmware file is not a regular file!"},
     };
     OpenImage({{Bytes{0x42}, {}, {}, {}}}, "small.fw");
@@ -83,6 +82,21 @@ TEST_F(FirmwarePageTest, AFileTheImageCannotTakeIsRefusedAndTheLoadedImageKept) 
         EXPECT_EQ(page->Image().Length(), 3u);
         EXPECT_EQ(page->Image().At(2), 0x42);
     }
+}
+
+// The file is read byte for byte: a system that reads files as text would turn CR LF into
+// LF and stop at 0x1A.
+TEST_F(FirmwarePageTest, LineEndsAndEndOfFileBytesInTheFileAreImageBytes) {
+    ShowOnSerial();
+    Bytes file;
+    for (int i = 0; i < 64; ++i) file.insert(file.end(), {0x0D, 0x0A, 0x1A, static_cast<std::uint8_t>(i)});
+    Open(WriteFile("text-like.fw", file));
+    loop.RunFor(2000);
+    EXPECT_TRUE(Notices().empty());
+    Bytes expected = file;
+    UnscrambleImage(expected, expected.size());
+    const std::span<const std::uint8_t> image = page->Image().Bytes();
+    EXPECT_EQ(Bytes(image.begin(), image.end()), expected);
 }
 
 // A shorter file after a longer one: the block behind its last byte carries zeros, never the

@@ -1,12 +1,12 @@
 #include "ctl_args.h"
 
-#include <arpa/inet.h>
 
 #include <charconv>
 #include <set>
 
 #include "link/app_state.h"
 #include "platform/port_map.h"
+#include "platform/socket.h"
 
 namespace mc::ctl {
 
@@ -15,7 +15,7 @@ namespace {
 // Options that take a value; the others are flags.
 const std::set<std::string> kValueOptions{"--port",   "--tcp",    "--input",  "--output", "--mac",
                                           "--static", "--new-mac", "--timeout", "--batch"};
-const std::set<std::string> kFlagOptions{"--json", "--log", "--help", "--version", "--auto"};
+const std::set<std::string> kFlagOptions{"--json", "--log", "--verbose", "-h", "--help", "--version", "--auto", "--force"};
 
 std::optional<int> Number(std::string_view text, int low, int high) {
     int value = 0;
@@ -45,6 +45,25 @@ std::string TakeLink(const std::string& option, const std::string& value, LinkCh
     return {};
 }
 
+// What a resolver takes for an IPv4 address of its own loose forms: one to four parts
+// joined by dots, each decimal, octal (a leading 0) or hexadecimal (0x).
+bool ResolverReadsAsIpv4(const std::string& host) {
+    std::size_t parts = 0;
+    for (std::size_t start = 0; start <= host.size(); ++parts) {
+        std::size_t end = host.find('.', start);
+        if (end == std::string::npos) end = host.size();
+        std::string_view part = std::string_view(host).substr(start, end - start);
+        const char* digits = "0123456789";
+        if (part.size() > 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
+            part.remove_prefix(2);
+            digits = "0123456789abcdefABCDEF";
+        }
+        if (part.empty() || part.find_first_not_of(digits) != std::string_view::npos) return false;
+        start = end + 1;
+    }
+    return parts >= 1 && parts <= 4;
+}
+
 }  // namespace
 
 std::optional<int> ComPortNumber(const std::string& name) {
@@ -53,8 +72,8 @@ std::optional<int> ComPortNumber(const std::string& name) {
 }
 
 bool IsIpv4(const std::string& text) {
-    in_addr address{};
-    return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
+    std::uint32_t address = 0;
+    return ParseIpv4(text, address);
 }
 
 std::optional<TcpAddress> ParseTcpAddress(const std::string& text) {
@@ -77,8 +96,7 @@ std::optional<TcpAddress> ParseTcpAddress(const std::string& text) {
     if (address.host.empty() || address.host.find_first_of(" \t[]") != std::string::npos) return std::nullopt;
     // The resolver reads "10.0.0" as 10.0.0.0, "8000" as 0.0.31.64 and "0x0a000001" as
     // 10.0.0.1: an IPv4 address is written in full, dotted and decimal, or it is refused.
-    in_addr loose{};
-    if (::inet_aton(address.host.c_str(), &loose) != 0 && !IsIpv4(address.host)) return std::nullopt;
+    if (ResolverReadsAsIpv4(address.host) && !IsIpv4(address.host)) return std::nullopt;
     if (!port.empty() || text.back() == ':') {
         const std::optional<int> n = Number(port, 1, 65535);
         if (!n) return std::nullopt;
@@ -92,16 +110,17 @@ ParsedArgs ParseArgs(const std::vector<std::string>& argv) {
     CtlArgs& a = parsed.args;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& word = argv[i];
-        if (word.size() < 2 || word.compare(0, 2, "--") != 0) {
+        if (word.size() < 2 || word.front() != '-') {
             a.words.push_back(word);
             continue;
         }
         if (kFlagOptions.count(word)) {
             a.json |= word == "--json";
             a.log |= word == "--log";
-            a.help |= word == "--help";
+            a.verbose |= word == "--verbose";
+            a.help |= word == "-h" || word == "--help";
             a.version |= word == "--version";
-            if (word == "--auto") a.options[word] = "";
+            if (word == "--auto" || word == "--force") a.options[word] = "";
             continue;
         }
         if (!kValueOptions.count(word)) {

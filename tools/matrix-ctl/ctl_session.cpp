@@ -1,8 +1,5 @@
 #include "ctl_session.h"
 
-#include <netdb.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <limits>
 
@@ -25,28 +22,6 @@ constexpr int kConnectCheckMs = 100;
 // A tab's page takes up the link 150 ms after it is shown.
 constexpr int kResumeMs = 1000;
 constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
-
-// The address a name stands for, as the resolver gives it first; an address stays itself.
-std::optional<std::string> Resolve(const std::string& host, std::string& reason) {
-    std::uint32_t v4 = 0;
-    if (ParseIpv4(host, v4) || IsIpv6(host)) return host;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found); error != 0) {
-        reason = host + ": " + ::gai_strerror(error);
-        return std::nullopt;
-    }
-    char text[NI_MAXHOST] = "";
-    const int error = ::getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
-    ::freeaddrinfo(found);
-    if (error != 0) {
-        reason = host + ": " + ::gai_strerror(error);
-        return std::nullopt;
-    }
-    return std::string(text);
-}
 
 }  // namespace
 
@@ -196,7 +171,7 @@ bool CtlSession::Connect(const LinkChoice& link) {
     } else {
         program_.general.Click(general::kTcpModeRadio);
         std::string reason;
-        const std::optional<std::string> address = Resolve(link.host, reason);
+        const std::optional<std::string> address = ResolveHost(link.host, reason);
         if (!address) {
             SetStep(reason);
             return Fail(kConnectFailed), false;

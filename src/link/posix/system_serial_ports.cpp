@@ -17,7 +17,7 @@ bool SystemSerialPorts::PortPresent(int portNumber) const {
 }
 
 std::unique_ptr<PortWatch> SystemSerialPorts::WatchPorts(EventLoop& loop, PortsChanged changed) {
-    return WatchPortFolders(loop, std::move(changed));
+    return WatchSystemPorts(loop, std::move(changed));
 }
 
 }  // namespace mc

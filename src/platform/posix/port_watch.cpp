@@ -108,7 +108,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PortWatch> WatchPortFolders(EventLoop& loop, PortsChanged changed) {
+std::unique_ptr<PortWatch> WatchSystemPorts(EventLoop& loop, PortsChanged changed) {
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return nullptr;
     auto watch = std::make_unique<InotifyPortWatch>(loop, fd, std::move(changed));
