@@ -48,7 +48,9 @@ build() {
 }
 suite() {
   local run=()
-  [ "$1" = windows ] && run=(tests/wine/wine-session.sh build/windows/wine)
+  # The Windows window's tests show it on an X server of their own.
+  [ "$1" = windows ] && run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                             tests/wine/wine-session.sh build/windows/wine)
   ${run[@]+"${run[@]}"} ctest --preset "$1" ${skip_long[@]+"${skip_long[@]}"}
 }
 

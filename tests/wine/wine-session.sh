@@ -33,6 +33,10 @@ pins="$prefix/ports.reg"
 {
   printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n'
   for n in $(seq 1 19); do printf '"COM%d"="%s/COM%d"\r\n' "$n" "$ports" "$n"; done
+  # The dialog font (Windows' Tahoma, as Wine ships it), in the prefix itself: else Wine finds
+  # none and takes whatever the machine has, and the view's tests measure their captions in it.
+  printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]\r\n'
+  printf '"Tahoma (TrueType)"="tahoma.ttf"\r\n"Tahoma Bold (TrueType)"="tahomabd.ttf"\r\n'
 } >"$pins.new"
 if ! cmp -s "$pins.new" "$pins"; then
   # A new prefix, or pins that changed: write them, then start again so that the device
@@ -44,6 +48,8 @@ if ! cmp -s "$pins.new" "$pins"; then
 else
   rm -f "$pins.new"
 fi
+mkdir -p "$prefix/drive_c/windows/Fonts"
+cp -u /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$prefix/drive_c/windows/Fonts/"
 start_server
 
 # No COM port of the program's range may lead anywhere but to the tests' own paths.
