@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../edid/edid_fixture.h"
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "../net/private_lan.h"
 #include "support/child_process.h"
 #include "support/ctl_process.h"
