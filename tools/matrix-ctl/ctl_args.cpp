@@ -71,8 +71,11 @@ std::optional<int> ComPortNumber(const std::string& name) {
     return Number(std::string_view(name).substr(3), kFirstComPort, kLastComPort);
 }
 
+// No part with a leading zero: a resolver would read it as octal, the program as decimal.
 bool IsIpv4(const std::string& text) {
     std::uint32_t address = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '0' && (i == 0 || text[i - 1] == '.') && text[i + 1] != '.') return false;
     return ParseIpv4(text, address);
 }
 
