@@ -3,6 +3,7 @@
 
 #include "firmware/firmware_fixture.h"
 
+#include <algorithm>
 
 #include "firmware/part_layout.h"
 #include "link/app_state.h"
@@ -86,11 +87,16 @@ TEST_F(FirmwarePageTest, AFileTheImageCannotTakeIsRefusedAndTheLoadedImageKept) 
 }
 
 // The file is read byte for byte: a system that reads files as text would turn CR LF into
-// LF and stop at 0x1A.
+// LF and stop at 0x1A. Every pair of bytes that differ as CR and LF do is in the data, so
+// the scrambled file holds CR LF whatever its key.
 TEST_F(FirmwarePageTest, LineEndsAndEndOfFileBytesInTheFileAreImageBytes) {
     ShowOnSerial();
-    Bytes file;
-    for (int i = 0; i < 64; ++i) file.insert(file.end(), {0x0D, 0x0A, 0x1A, static_cast<std::uint8_t>(i)});
+    Bytes data;
+    for (int x = 0; x < 256; ++x) data.insert(data.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x ^ 0x07)});
+    const Bytes file = MergedImage({{data, {}, {}, {}}});
+    const Bytes lineEnd = {0x0D, 0x0A};
+    ASSERT_NE(std::search(file.begin(), file.end(), lineEnd.begin(), lineEnd.end()), file.end());
+    ASSERT_NE(std::find(file.begin(), file.end(), 0x1A), file.end());
     Open(WriteFile("text-like.fw", file));
     loop.RunFor(2000);
     EXPECT_TRUE(Notices().empty());
