@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/window.h"
-#include "qt/test_handle.h"
+#include "test_signal.h"
 
 namespace mc {
 namespace {
@@ -141,31 +141,31 @@ TEST_F(QtLoopTest, ServeCrossThreadSendsRunsOnlyTheSends) {
 }
 
 TEST_F(QtLoopTest, WatchHandleDeliversReadabilityUntilUnwatched) {
-    test::TestHandle handle;
+    TestSignal signal;
     int calls = 0;
     int seen = 0;
-    int watch = loop.WatchHandle(handle.Handle(), true, false, [&](int events) {
+    int watch = loop.WatchHandle(signal.Handle(), true, false, [&](int events) {
         ++calls;
         seen = events;
-        handle.Drain();
+        EXPECT_TRUE(signal.Take());
         loop.UnwatchHandle(watch);  // from inside its own callback
     });
-    handle.MakeReadable();
+    signal.Raise();
     EXPECT_TRUE(SpinUntil([&] { return calls != 0; }));
     EXPECT_EQ(seen, HandleReadable);
-    handle.MakeReadable();
+    signal.Raise();
     SpinUntil([] { return false; }, 50);
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(QtLoopTest, APausedWatchWaitsUntilAskedAgain) {
-    test::TestHandle handle;
+    TestSignal signal;
     int calls = 0;
-    int watch = loop.WatchHandle(handle.Handle(), false, false, [&](int) {
+    int watch = loop.WatchHandle(signal.Handle(), false, false, [&](int) {
         ++calls;
-        handle.Drain();
+        EXPECT_TRUE(signal.Take());
     });
-    handle.MakeReadable();
+    signal.Raise();
     SpinUntil([] { return false; }, 50);
     EXPECT_EQ(calls, 0);
     loop.UpdateHandleWatch(watch, true, false);
