@@ -4,7 +4,8 @@
 
 namespace mc {
 
-// `message` must live until the process ends (a literal). Arming again replaces the bound.
+// `message` must live until the process ends (a literal). Arming again replaces the bound;
+// 0 seconds disarms it.
 void ArmProcessWatchdog(int seconds, const char* message);
 
 }  // namespace mc

@@ -25,6 +25,7 @@ void ArmProcessWatchdog(int seconds, const char* message) {
     watchdogMessage = message;
     if (watchdogTimer != nullptr) ::DeleteTimerQueueTimer(nullptr, watchdogTimer, nullptr);
     watchdogTimer = nullptr;
+    if (seconds <= 0) return;  // disarmed, as alarm(0) does
     ::CreateTimerQueueTimer(&watchdogTimer, nullptr, OnBound, nullptr, static_cast<DWORD>(seconds) * 1000, 0,
                             WT_EXECUTEONLYONCE);
 }
