@@ -57,14 +57,17 @@ Job Salvo(Routes routes, QString preset) {
             if (!ok) event["error"] = step.body.value("error");
             work.Event(event);
             if (!ok) {
-                const Answer failed{
-                    step.status,
-                    QJsonObject{{"error", "output " + QString::fromStdString(output) + ": " +
-                                              step.body.value("error").toString()},
-                                {"failed_output", QString::fromStdString(output)},
-                                {"done", done}}};
+                QJsonObject body = step.body;
+                body["error"] = "output " + QString::fromStdString(output) + ": " +
+                                step.body.value("error").toString();
+                body["failed_output"] = QString::fromStdString(output);
+                body["done"] = done;
+                const Answer failed{step.status, body, step.outcome};
                 work.AnswerNow(failed);
-                if (step.status != 503 && step.status != 504) work.ReadRouting();
+                // The switcher answered with a refusal: what it routes now is worth reading.
+                if (step.outcome == driver::OutcomeKind::Refused ||
+                    step.outcome == driver::OutcomeKind::Standby)
+                    work.ReadRouting();
                 return failed;
             }
             done.append(QJsonObject{{"output", QString::fromStdString(output)}, {"input", input}});
