@@ -27,6 +27,9 @@ constexpr int kResumeMs = 1000;
 constexpr int kPortListedMs = 3000;
 constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
 constexpr int kQuitCode = 1;
+// The longest exchange a page runs on after the command that started it was stopped: a
+// status sequence or a read-back with every query asked again and given up.
+constexpr int kLeftWorkMs = 60'000;
 
 // The notices every page shows alike, as the outcome they stand for; any other notice a
 // command did not ask for is the page refusing.
@@ -81,7 +84,10 @@ Driver::~Driver() {
 }
 
 void Driver::BeginCommand(int timeoutMs) {
-    if (stopCommand_.exchange(false)) loop_.TakeQuit();
+    if (stopCommand_.exchange(false)) {
+        loop_.TakeQuit();
+        FinishLeftWork();
+    }
     // What came while no command ran (a peer that went away meanwhile) is no outcome of this one.
     loop_.RunReady();
     ForgetOpenNotice();
@@ -98,6 +104,16 @@ void Driver::RequestStop() {
     stop_ = true;
     // Leaves every nested loop of the boxes; the wait around them sees the request.
     loop_.Quit(kQuitCode);
+}
+
+void Driver::FinishLeftWork() {
+    Program& p = program_;
+    loop_.RunUntil(
+        [&] {
+            return stop_ || (!p.boxes.Notice().IsOpen() && !p.boxes.Wait().IsOpen() && p.general.StatusRunning() == 0 &&
+                             p.matrix.matrixBusy == 0 && !p.edid.Busy() && p.firmware.upgradeRunning == 0);
+        },
+        kLeftWorkMs);
 }
 
 void Driver::StopCommand() {

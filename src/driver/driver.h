@@ -84,7 +84,8 @@ public:
     void RequestStop();
     bool StopRequested() const { return stop_; }
     // Any thread: as RequestStop, for the command in flight only; the next BeginCommand
-    // starts afresh. A read-back gives way so to a request.
+    // lets the exchange it left on the page end, then starts afresh. A read-back gives way
+    // so to a request.
     void StopCommand();
 
     // The General page connects over the chosen link: true at once when an earlier command
@@ -134,6 +135,10 @@ public:
 
 private:
     bool Stopping() const;
+    // A command stopped on its own leaves its page's exchange running, as the window would:
+    // it runs to its end, boxes and all, before the next command, so its notice is no
+    // outcome of the next.
+    void FinishLeftWork();
     bool Connect(const LinkChoice& link);
     bool ChoosePort(const LinkChoice& link);
     // The notices so far and a box still showing one are no outcome of what comes next.
