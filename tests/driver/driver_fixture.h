@@ -21,7 +21,7 @@ namespace mc::test {
 constexpr int kDevicePort = 3;
 
 class DriverFixture : public ::testing::Test {
-protected:
+public:
     DriverFixture() {
         loop.SetTrace(&trace);
         ports.Attach(kDevicePort, device);
