@@ -62,5 +62,54 @@ TEST_F(SessionBoxes, ASerialPortBackReopensOnTheVeryNextCommand) {
     EXPECT_EQ(back.kind, OutcomeKind::Done) << back.Text() << "\n" << trace.Dump();
 }
 
+// The main window keeps its page while that page's exchange runs: a command never reads a
+// page it could not show, it fails with the reason, and the next one runs.
+TEST_F(SessionBoxes, ARefusedTabChangeIsAFailureWithItsReason) {
+    ASSERT_EQ(Run({"routing"}).kind, OutcomeKind::Done);
+    pages.Matrix().matrixBusy = 1;  // as while a switch waits for its reply
+    const driver::Outcome refused = Run({"status"});
+    EXPECT_EQ(refused.kind, OutcomeKind::Refused);
+    EXPECT_EQ(refused.Text(), "the main window did not change its page: another page's exchange is running");
+    pages.Matrix().matrixBusy = 0;
+    EXPECT_EQ(Run({"status"}).kind, OutcomeKind::Done) << pages.Failure();
+}
+
+// A silent switch ends in the page's "Time out!" 8 s after the click, or in the command's own
+// bound first; a single command (nothing runs after it) ends as its notice opens.
+TEST_F(SessionBoxes, ASilentSwitchEndsInThePagesTimeOutOrInTheCommandsOwnBound) {
+    struct Case {
+        const char* name;
+        driver::NoticeWait notices;
+        int boundMs;
+        std::int64_t endsAfterMs;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a session", driver::NoticeWait::AsInWindow, 0, 8000 + kNoticeMs, "Time out! (the switch of input 1 to output A)"},
+        {"one command", driver::NoticeWait::EndsCommand, 0, 8000, "Time out! (the switch of input 1 to output A)"},
+        {"its own bound", driver::NoticeWait::EndsCommand, 1000, 1000, "no outcome within 1 s (--timeout)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver::Driver own(loop, network, ports, c.notices);
+        own.BeginCommand(0);
+        ASSERT_TRUE(own.EnsureLink(link)) << own.Failure();
+        ASSERT_TRUE(own.ShowTab(kTabMatrix));
+        own.Settle([&] { return own.Matrix().matrixBusy == 0; }, 10'000);
+        device.Faults().silentFor = {command::kSwitch};
+        own.BeginCommand(c.boundMs);
+        const std::int64_t start = loop.NowMs();
+        ctl::CtlArgs args;
+        args.words = {"1", "A"};
+        ctl::CtlReport report;
+        EXPECT_FALSE(ctl::FindCommand({"route"})->run(own, args, report));
+        EXPECT_EQ(own.Result().kind, OutcomeKind::TimedOut);
+        EXPECT_EQ(own.Failure(), c.text);
+        EXPECT_EQ(loop.NowMs() - start, c.endsAfterMs);
+        device.Faults().silentFor.clear();
+        loop.RunFor(20'000);  // what the command left runs out before the next driver
+    }
+}
+
 }  // namespace
 }  // namespace mc::test

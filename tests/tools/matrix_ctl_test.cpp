@@ -291,13 +291,10 @@ TEST_F(MatrixCtlTest, AFailedUpgradeNamesThePartThatFailed) {
     EXPECT_EQ(upgrade.err, "Time out! (Write to Part_1.1.0.0 failed)\n");
 }
 
-TEST_F(MatrixCtlTest, ASilentDeviceEndsInTheProgramsTimeOutOrInTheCommandsOwn) {
+// The page's own time-out of a switch, 8 s, runs on the virtual clock (tests/driver); here
+// the command's own bound, as the program prints it.
+TEST_F(MatrixCtlTest, ASilentDeviceEndsInTheCommandsOwnBound) {
     StartSim({"--silent-for", "02:03"});  // switch commands are lost
-    const CtlExit route = RunCtl({"--tcp", ip, "route", "1", "A"}, dir.Path());
-    EXPECT_EQ(route.code, 1);
-    EXPECT_EQ(route.err, "Time out! (the switch of input 1 to output A)\n");
-    EXPECT_EQ(route.out, "");
-
     const CtlExit bounded = RunCtl({"--tcp", ip, "--json", "--timeout", "1", "route", "1", "A"}, dir.Path());
     EXPECT_EQ(bounded.code, 1);
     EXPECT_EQ(bounded.err, "no outcome within 1 s (--timeout)\n");
