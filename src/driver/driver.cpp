@@ -95,6 +95,7 @@ void Driver::BeginCommand(int timeoutMs) {
     step_.clear();
     dialogs_.messages.clear();
     linkedAtBegin_ = LinkHeld();
+    commandAtMs_ = loop_.NowMs();
     timeoutMs_ = timeoutMs;
     deadlineMs_ = timeoutMs > 0 ? loop_.NowMs() + timeoutMs : kNoDeadline;
     if (stop_) outcome_ = {OutcomeKind::Stopped, "", "stopped"};
@@ -228,6 +229,13 @@ void Driver::Settle(const std::function<bool()>& done, int timeoutMs) { RunUntil
 bool Driver::GeneralAnswered() const {
     for (const ProtocolFrame& frame : program_.log.Frames())
         if (!frame.sent && frame.page == "General" && frame.timeMs >= connectedAtMs_) return true;
+    return false;
+}
+
+bool Driver::DeviceAnswered() const {
+    const auto& frames = program_.log.Frames();
+    for (auto frame = frames.rbegin(); frame != frames.rend() && frame->timeMs >= commandAtMs_; ++frame)
+        if (!frame->sent && frame->note.empty()) return true;
     return false;
 }
 

@@ -97,6 +97,8 @@ public:
     bool LinkHeld();
     // The device has answered the General page (Connect's beep query) over the link made last.
     bool GeneralAnswered() const;
+    // The device has answered anything since the command began.
+    bool DeviceAnswered() const;
     // The tab chosen as the operator chooses it, and the page's take-over of the link awaited.
     // False, the command refused with the reason, when the main window kept the page shown.
     bool ShowTab(TabIndex tab);
@@ -170,6 +172,7 @@ private:
     bool overTime_ = false;  // the command's own bound ran out  // a notice or a stop asked the loop to leave its nested loops
     int waitBoxesClosed_ = 0;
     std::int64_t connectedAtMs_ = 0;  // when the last connect began
+    std::int64_t commandAtMs_ = 0;    // when the command began
     int timeoutMs_ = 0;
     std::int64_t deadlineMs_ = 0;
 };

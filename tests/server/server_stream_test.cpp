@@ -192,6 +192,19 @@ TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueG
     EXPECT_EQ(next.get().status, 504);
 }
 
+// A switcher that takes the connection and answers nothing is "silent", not up.
+TEST_F(TwoSwitchers, ASwitcherThatAnswersNothingIsSilentNotUp) {
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    server.Stop();
+    hall.Terminate();
+    ASSERT_TRUE(StartHall({"--silent-after-frames", "0"})) << hall.Output();
+    ASSERT_TRUE(StartServer()) << server.Output();
+    const QJsonObject silent =
+        server.StateWhen("hall", [](const QJsonObject& s) { return s.value("link") == "silent"; });
+    EXPECT_EQ(silent.value("link").toString(), "silent") << QJsonDocument(silent).toJson().constData();
+    EXPECT_FALSE(silent.contains("last_seen"));
+}
+
 // A stop signal while a salvo waits on a silent switcher and two requests wait behind it:
 // all three are answered 503 at once, and the server ends without sitting out the switch's
 // time-out (its own bound guards against a hang only).

@@ -104,9 +104,11 @@ public:
     }
 
     // The read-back after a connect, then the periodic one of the routing (a front-panel or
-    // IR change among it). Either gives way to a request that comes while it runs.
+    // IR change among it). Either gives way to a request that comes while it runs. A silent
+    // switcher is not read back: its page would wait out every query's time-out, and a
+    // request behind it with them; the first command it answers brings it up and read.
     void ReadBackWhenDue() {
-        if (!pages_.LinkHeld() || owner_.Pending() > 0) return;
+        if (!pages_.LinkHeld() || owner_.Pending() > 0 || !LinkIs(state_, "up")) return;
         if (readAllDue_) {
             ReadingBack reading(owner_);
             // Read again once the requests that stopped it are done; a switcher that does
@@ -161,7 +163,7 @@ public:
             const QString failure = QString::fromStdString(outcome.Text());
             if (outcome.kind == OutcomeKind::Stopped) return AnswerOf(outcome.kind, failure);
             if (!pages_.LinkHeld()) LinkDown(failure);
-            else if (outcome.kind == OutcomeKind::TimedOut && !pages_.GeneralAnswered()) Set("link", "silent");
+            else if (outcome.kind == OutcomeKind::TimedOut && !pages_.DeviceAnswered()) Set("link", "silent");
             return AnswerOf(outcome.kind, failure);
         }
         Answered();
@@ -248,8 +250,9 @@ private:
         Publish();
     }
 
-    // The switcher answered: the link is up.
+    // The switcher answered: the link is up, and a switcher silent until now is read.
     void Answered() {
+        if (LinkIs(state_, "silent")) readAllDue_ = true;
         state_["last_seen"] = Now();
         Set("link", "up");
     }
