@@ -62,6 +62,34 @@ TEST_F(SessionBoxes, ASerialPortBackReopensOnTheVeryNextCommand) {
     EXPECT_EQ(back.kind, OutcomeKind::Done) << back.Text() << "\n" << trace.Dump();
 }
 
+// EDID rows one after the other in one session, each ending in its page's notice, a routing
+// and a beep between them: each its own outcome, the refusal with the page's words.
+TEST_F(SessionBoxes, ASessionRunsEdidRowsOneAfterTheOther) {
+    device.State().outputConnected[2] = false;  // no display on output C
+    struct Step {
+        std::vector<std::string> words;
+        std::map<std::string, std::string> options;
+        OutcomeKind kind;
+        const char* text;
+    };
+    const Step steps[] = {
+        {{"edid", "copy"}, {{"--output", "A"}, {"--input", "1"}}, OutcomeKind::Done, ""},
+        {{"routing"}, {}, OutcomeKind::Done, ""},
+        {{"edid", "copy"}, {{"--output", "A"}, {"--input", "1"}}, OutcomeKind::Done, ""},
+        {{"edid", "set", "1"}, {{"--input", "2"}}, OutcomeKind::Done, ""},
+        {{"beep", "off"}, {}, OutcomeKind::Done, ""},
+        {{"edid", "copy"}, {{"--output", "C"}, {"--input", "1"}}, OutcomeKind::Refused, "HDMI OUT C is not connected!"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.words.front() + " " + step.words.back());
+        const driver::Outcome outcome = Run(step.words, step.options);
+        EXPECT_EQ(outcome.kind, step.kind) << outcome.Text();
+        EXPECT_EQ(outcome.notice, step.text);
+    }
+    EXPECT_EQ(NoticeTimes("Copy successfully!"), (std::vector<std::int64_t>{kNoticeMs, kNoticeMs}));
+    EXPECT_FALSE(device.State().keyBeep);
+}
+
 // The main window keeps its page while that page's exchange runs: a command never reads a
 // page it could not show, it fails with the reason, and the next one runs.
 TEST_F(SessionBoxes, ARefusedTabChangeIsAFailureWithItsReason) {

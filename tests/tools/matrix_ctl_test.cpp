@@ -158,20 +158,6 @@ TEST_F(MatrixCtlTest, ASessionReportsEveryLineAndEndsWithTheWorstStatus) {
               "error: --port holds for the whole session: give it before shell or --batch\n");
 }
 
-// One EDID row after another in a session, other pages between: each ends in its own notice,
-// the same text twice included, and none is lost to the inputs' read of the page shown anew.
-TEST_F(MatrixCtlTest, ASessionRunsEdidRowsOneAfterTheOther) {
-    StartSim({"--output-states", "1101"});
-    const CtlExit run = RunCtl({"--tcp", ip + ":8000", "shell"}, dir.Path(), 30000,
-                               "edid copy --output A --input 1\nrouting\nedid copy --output A --input 1\n"
-                               "edid set 1 --input 2\nbeep off\nedid copy --output C --input 1\n");
-    EXPECT_EQ(run.code, 1) << run.err;
-    EXPECT_EQ(run.out,
-              "Copy successfully!\n"
-              "output A: input 1; output B: input 2; output C: input 3; output D: input 4\n"
-              "Copy successfully!\nSet successfully!\nkey beep off\nerror: HDMI OUT C is not connected!\n");
-}
-
 // The COM number's device is told; a device named by its path opens as COM1 would.
 TEST_F(MatrixCtlTest, APortNamedByItsDevicePathOpensAndTheDeviceIsTold) {
     StartSim({"--routing", "4321"});
