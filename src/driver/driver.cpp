@@ -27,8 +27,9 @@ constexpr int kResumeMs = 1000;
 constexpr int kPortListedMs = 3000;
 constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
 constexpr int kQuitCode = 1;
-// The longest exchange a page runs on after the command that started it was stopped: a
-// status sequence or a read-back with every query asked again and given up.
+// The longest exchange a page runs on after the command that started it was stopped or ran
+// out of its bound: a status sequence or a read-back with every query asked again and
+// given up.
 constexpr int kLeftWorkMs = 60'000;
 
 // The notices every page shows alike, as the outcome they stand for; any other notice a
@@ -86,8 +87,11 @@ Driver::~Driver() {
 void Driver::BeginCommand(int timeoutMs) {
     if (stopCommand_.exchange(false)) {
         loop_.TakeQuit();
-        FinishLeftWork();
+        leftWork_ = true;
     }
+    timeoutMs_ = timeoutMs;
+    deadlineMs_ = timeoutMs > 0 ? loop_.NowMs() + timeoutMs : kNoDeadline;
+    if (leftWork_) FinishLeftWork();
     // What came while no command ran (a peer that went away meanwhile) is no outcome of this one.
     loop_.RunReady();
     ForgetOpenNotice();
@@ -96,8 +100,6 @@ void Driver::BeginCommand(int timeoutMs) {
     dialogs_.messages.clear();
     linkedAtBegin_ = LinkHeld();
     commandAtMs_ = loop_.NowMs();
-    timeoutMs_ = timeoutMs;
-    deadlineMs_ = timeoutMs > 0 ? loop_.NowMs() + timeoutMs : kNoDeadline;
     if (stop_) outcome_ = {OutcomeKind::Stopped, "", "stopped"};
 }
 
@@ -109,12 +111,13 @@ void Driver::RequestStop() {
 
 void Driver::FinishLeftWork() {
     Program& p = program_;
-    loop_.RunUntil(
+    const std::int64_t left = std::max<std::int64_t>(deadlineMs_ - loop_.NowMs(), 0);
+    leftWork_ = !loop_.RunUntil(
         [&] {
             return stop_ || (!p.boxes.Notice().IsOpen() && !p.boxes.Wait().IsOpen() && p.general.StatusRunning() == 0 &&
                              p.matrix.matrixBusy == 0 && !p.edid.Busy() && p.firmware.upgradeRunning == 0);
         },
-        kLeftWorkMs);
+        std::min<std::int64_t>(kLeftWorkMs, left));
 }
 
 void Driver::StopCommand() {
@@ -214,6 +217,7 @@ bool Driver::RunUntil(const std::function<bool()>& done, int timeoutMs) {
     if (!held && timeoutMs > left) {
         Fail(OutcomeKind::TimedOut, "no outcome within " + std::to_string(timeoutMs_ / 1000) + " s (--timeout)");
         overTime_ = true;
+        leftWork_ = true;  // the page's exchange goes on past the command's bound
     }
     return held && !Ended();
 }

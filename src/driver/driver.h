@@ -84,8 +84,8 @@ public:
     void RequestStop();
     bool StopRequested() const { return stop_; }
     // Any thread: as RequestStop, for the command in flight only; the next BeginCommand
-    // lets the exchange it left on the page end, then starts afresh. A read-back gives way
-    // so to a request.
+    // lets the exchange it left on the page end, then starts afresh (as after a command
+    // that ran out of its bound). A read-back gives way so to a request.
     void StopCommand();
 
     // The General page connects over the chosen link: true at once when an earlier command
@@ -120,6 +120,8 @@ public:
     int WaitBoxesClosed() const { return waitBoxesClosed_; }
     // The command failed with `kind` and the driver's words, unless it failed before.
     void Fail(OutcomeKind kind, std::string detail);
+    // The command's own bound (BeginCommand's `timeoutMs`) ran out.
+    bool OverTime() const { return overTime_; }
     // A notice opened, a stop was requested or the time ran out: the command ends.
     bool Ended() const { return !outcome_.Ok(); }
     // The configuring box showing one of `texts` ends the command as a notice does.
@@ -137,9 +139,9 @@ public:
 
 private:
     bool Stopping() const;
-    // A command stopped on its own leaves its page's exchange running, as the window would:
-    // it runs to its end, boxes and all, before the next command, so its notice is no
-    // outcome of the next.
+    // A command stopped on its own or past its bound leaves its page's exchange running, as
+    // the window would: it runs to its end, boxes and all, before the next command (within
+    // that one's bound), so its notice is no outcome of the next.
     void FinishLeftWork();
     bool Connect(const LinkChoice& link);
     bool ChoosePort(const LinkChoice& link);
@@ -169,7 +171,8 @@ private:
     bool linked_ = false;
     bool linkedAtBegin_ = false;
     bool quitAsked_ = false;
-    bool overTime_ = false;  // the command's own bound ran out  // a notice or a stop asked the loop to leave its nested loops
+    bool overTime_ = false;  // the command's own bound ran out
+    bool leftWork_ = false;  // a page's exchange outlived the command that started it  // a notice or a stop asked the loop to leave its nested loops
     int waitBoxesClosed_ = 0;
     std::int64_t connectedAtMs_ = 0;  // when the last connect began
     std::int64_t commandAtMs_ = 0;    // when the command began

@@ -85,6 +85,18 @@ CheckedJob Wrong(QString error) {
 
 }  // namespace
 
+int ClientWaitMs(const QByteArray& prefer) {
+    constexpr int kLongestWaitSeconds = 3600;
+    for (const QByteArray& part : prefer.split(',')) {
+        const QByteArray preference = part.trimmed();
+        if (!preference.toLower().startsWith("wait=")) continue;
+        bool number = false;
+        const int seconds = preference.mid(5).trimmed().toInt(&number);
+        if (number && seconds >= 1 && seconds <= kLongestWaitSeconds) return seconds * 1000;
+    }
+    return 0;
+}
+
 QString CheckRouting(const QJsonValue& value) {
     const QJsonObject routing = value.toObject();
     if (!value.isObject() || routing.isEmpty())

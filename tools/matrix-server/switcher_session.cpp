@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <algorithm>
 
 #include "ctl_commands.h"
@@ -39,6 +40,12 @@ QString Now() {
 
 bool LinkIs(const QJsonObject& state, const char* link) {
     return state.value("link").toString() == QLatin1String(link);
+}
+
+// The client's wait ran out before the job's outcome.
+Answer ClientWaitRanOut(int waitMs) {
+    return AnswerOf(OutcomeKind::TimedOut,
+                    QStringLiteral("no outcome within %1 s (Prefer: wait=%1)").arg(waitMs / 1000));
 }
 
 Answer Failed(int status, const QString& error) {
@@ -130,8 +137,12 @@ public:
     }
 
     void RunJob(Entry& entry) {
+        // Answered already when the client's wait ran out in the queue.
+        if (entry.deadline && Clock::now() >= *entry.deadline) return;
         SetBusy(true);
         reply_ = entry.reply;
+        deadline_ = entry.deadline;
+        waitMs_ = entry.waitMs;
         Answer answer;
         if (!pages_.LinkHeld()) {
             answer = AnswerOf(OutcomeKind::NoLink, state_.value("error").toString(
@@ -142,6 +153,7 @@ public:
         }
         AnswerNow(answer);
         reply_.reset();
+        deadline_.reset();
         SetBusy(false);
     }
 
@@ -156,12 +168,13 @@ public:
         args.options = std::move(options);
         if (const std::string problem = row->check(args); !problem.empty())
             return Failed(400, QString::fromStdString(problem));
-        pages_.BeginCommand(0);
+        pages_.BeginCommand(CommandBoundMs());
         ctl::CtlReport report;
         if (!row->run(pages_, args, report)) {
             const driver::Outcome outcome = pages_.Result();
             const QString failure = QString::fromStdString(outcome.Text());
             if (outcome.kind == OutcomeKind::Stopped) return AnswerOf(outcome.kind, failure);
+            if (pages_.OverTime()) return ClientWaitRanOut(waitMs_);
             if (!pages_.LinkHeld()) LinkDown(failure);
             else if (outcome.kind == OutcomeKind::TimedOut && !pages_.DeviceAnswered()) Set("link", "silent");
             return AnswerOf(outcome.kind, failure);
@@ -191,6 +204,13 @@ public:
     }
 
 private:
+    // What is left of the client's wait for the job in flight; 0: no bound but the command's.
+    int CommandBoundMs() const {
+        if (!deadline_) return 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - Clock::now());
+        return static_cast<int>(std::max<std::int64_t>(left.count(), 1));
+    }
+
     // While the thread reads back of its own accord, a request that comes stops it.
     class ReadingBack {
     public:
@@ -280,6 +300,8 @@ private:
     driver::Driver& pages_;
     QJsonObject state_;
     std::shared_ptr<Reply> reply_;
+    std::optional<Clock::time_point> deadline_;  // the client's wait for the job in flight
+    int waitMs_ = 0;
     bool readAllDue_ = false;
     int retryMs_ = kFirstRetryMs;
     std::int64_t nextConnectMs_ = 0;
@@ -309,7 +331,7 @@ int SwitcherSession::Pending() {
     return static_cast<int>(queue_.size());
 }
 
-bool SwitcherSession::Queue(Job job, std::function<void(Answer)> done) {
+bool SwitcherSession::Queue(Job job, std::function<void(Answer)> done, int waitMs) {
     auto reply = std::make_shared<Reply>(Reply{std::move(done)});
     if (stopping_) {
         reply->Give(AnswerOf(OutcomeKind::Stopped, kStopping));
@@ -317,7 +339,13 @@ bool SwitcherSession::Queue(Job job, std::function<void(Answer)> done) {
     }
     std::lock_guard lock(mutex_);
     if (static_cast<int>(queue_.size()) >= kMaxQueued) return false;
-    queue_.push_back({std::move(job), std::move(reply)});
+    std::optional<Clock::time_point> deadline;
+    if (waitMs > 0) {
+        deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+        // The answer leaves by the client's time; the job in flight ends its waits by it too.
+        QTimer::singleShot(waitMs, [reply, waitMs] { reply->Give(ClientWaitRanOut(waitMs)); });
+    }
+    queue_.push_back({std::move(job), std::move(reply), deadline, waitMs});
     if (!driver_) return true;
     // A read-back of the thread's own gives way; else the loop is woken (a message to no
     // window is dropped).

@@ -9,6 +9,8 @@
 
 #include <QJsonObject>
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <deque>
 #include <functional>
 #include <map>
@@ -76,9 +78,10 @@ public:
     const SwitcherConfig& Config() const { return config_; }
 
     // Main thread. Queues `job` behind those before it; `done` gets its answer on the main
-    // thread. False (and nothing queued) when the queue is full. While stopping, `done` is
-    // answered 503 at once.
-    bool Queue(Job job, std::function<void(Answer)> done);
+    // thread, by `waitMs` (0: the job's own time) whatever the job does: 504 when it is
+    // still queued or running then. False (and nothing queued) when the queue is full.
+    // While stopping, `done` is answered 503 at once.
+    bool Queue(Job job, std::function<void(Answer)> done, int waitMs = 0);
     // Any thread: the jobs waiting behind the one in flight.
     int Pending();
     // Main thread: the job in flight and every queued one are answered 503 "server is
@@ -97,9 +100,12 @@ private:
         bool given = false;
         void Give(const Answer& answer);
     };
+    using Clock = std::chrono::steady_clock;
     struct Entry {
         Job job;
         std::shared_ptr<Reply> reply;
+        std::optional<Clock::time_point> deadline;  // the client's wait
+        int waitMs = 0;
     };
     class Worker;
 
