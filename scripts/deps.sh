@@ -4,7 +4,8 @@
 # the web page's browser test; libmosquitto is matrix-server's MQTT client, mosquitto and its
 # clients the broker of its tests, openssl the certificates of its TLS test; man-db reads the
 # manual pages the package test checks; libfontconfig-dev the font configuration the window
-# loads on a thread of its own),
+# loads on a thread of its own; curl the README's requests to matrix-server; zsh reads the
+# zsh completion the tests check),
 # and only when one is missing, so a second run costs nothing. `deps.sh fuzz` adds what the
 # libFuzzer programs need.
 set -euo pipefail
@@ -16,7 +17,7 @@ packages=(
   xvfb xauth iproute2 vde2 fonts-wqy-microhei libxcb1-dev strace
   librsvg2-bin dpkg-dev desktop-file-utils help2man lintian
   edid-decode chromium
-  libmosquitto-dev mosquitto mosquitto-clients openssl man-db libfontconfig-dev
+  libmosquitto-dev mosquitto mosquitto-clients openssl man-db libfontconfig-dev curl zsh
 )
 # Node and npm from Debian, unless a node of another origin (which carries its own npm) is there.
 command -v node >/dev/null || packages+=(nodejs)

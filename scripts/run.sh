@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program, the simulated switcher and matrix-ctl (not
-# the tests), starts the simulator (serial on COM1 of a private port map, TCP on
+# Installs what is missing, builds the five programs (not the tests), starts the simulator (serial on COM1 of a private port map, TCP on
 # 127.0.0.1:8000, or the next free port up to 8009) and runs matrix-control against it. It
 # prints how to reach the simulator from another shell. The simulator stops when the
 # program closes.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/deps.sh"
-"$here/build.sh" default matrix-control matrix-sim matrix-ctl
+"$here/build.sh" default matrix-control matrix-ctl matrix-server matrix-sim matrix-fwpack
 bin="$(cd "$here/../build/default/bin" && pwd)"
 
 export MATRIX_PORT_MAP="$(mktemp -d)"
@@ -49,9 +48,9 @@ cat <<TEXT
 
 run.sh: the simulated switcher is on COM1 of the port map $MATRIX_PORT_MAP
 and on TCP 127.0.0.1:$port. In the program choose COM1 $tcp_hint.
-From another shell:
+From another shell (the window may hold COM1, so the examples of README.md go over TCP):
   export MATRIX_PORT_MAP=$MATRIX_PORT_MAP PATH="$bin:\$PATH"
-  matrix-ctl --port COM1 route 2 C
+  matrix-ctl --tcp 127.0.0.1:$port route 2 C
   matrix-ctl --tcp 127.0.0.1:$port --json status
 
 TEXT

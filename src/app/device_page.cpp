@@ -25,7 +25,10 @@ DevicePage::DevicePage(AppContext& ctx, MessageId socketMessage, Logs logs, int 
       serialChannel(ctx.serialPorts.CreateChannel()),
       sentLog_(*this, logs.sent),
       assembler_(*this, logs.received, ctx.state,
-                 [this](const CommandFrame& frame, std::int32_t rxSum) { OnReply({frame, Path::Serial, rxSum}); }),
+                 [this](const CommandFrame& frame, std::int32_t rxSum) {
+                     if (receivedLog_ == 0 && unloggedTap_) unloggedTap_(false, frame);
+                     OnReply({frame, Path::Serial, rxSum});
+                 }),
       socketMessage_(socketMessage),
       afterConnect_(ctx.loop),
       receivedLog_(logs.received),
@@ -60,7 +63,10 @@ bool DevicePage::WaitForConnect(std::function<void()> check) {
     return true;
 }
 
-void DevicePage::Send(std::span<const std::uint8_t> bytes) { SendFrame(state_, sentLog_, serialChannel.get(), bytes); }
+void DevicePage::Send(std::span<const std::uint8_t> bytes) {
+    if (sentLogId_ == 0 && unloggedTap_) unloggedTap_(true, bytes);
+    SendFrame(state_, sentLog_, serialChannel.get(), bytes);
+}
 
 void DevicePage::OnMessage(MessageId msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SERIAL_RXCHAR) {
@@ -91,6 +97,7 @@ void DevicePage::OnTcpReadable() {
             FrameFromBytes(piece->bytes, frame);
             OnReply({frame, Path::Tcp, 0});
         }
+        if (receivedLog_ == 0 && unloggedTap_) unloggedTap_(false, piece->bytes);
         std::string text;
         AppendHexBytes(text, piece->bytes);
         text += "\r\n";

@@ -34,6 +34,7 @@ public:
     void StopSerial() override;
     void ConnectTcp() override;
     ByteLogIds ByteLogs() const override { return {receivedLog_, sentLogId_}; }
+    void TapUnloggedFrames(FrameTap tap) override { unloggedTap_ = std::move(tap); }
 
 protected:
     enum class Path { Serial, Tcp };
@@ -148,6 +149,7 @@ private:
     int receivedLog_;
     int sentLogId_;
     int noticeCloseTimer_;
+    FrameTap unloggedTap_;
 };
 
 }  // namespace mc

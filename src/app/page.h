@@ -2,6 +2,10 @@
 // What the main window needs of each page: create, show and hide it (Window), stop its
 // serial link, connect it over TCP, and resume its link 150 ms after it was shown.
 
+#include <cstdint>
+#include <functional>
+#include <span>
+
 #include "platform/window.h"
 
 namespace mc {
@@ -37,6 +41,10 @@ public:
 
     // Where the page writes the bytes it sends and receives (the protocol log reads them).
     virtual ByteLogIds ByteLogs() const { return {}; }
+    // Told of each frame sent (true) or received that no byte log of the page shows, so the
+    // protocol log has the frames of a page whose logs hold something else.
+    using FrameTap = std::function<void(bool sent, std::span<const std::uint8_t> bytes)>;
+    virtual void TapUnloggedFrames(FrameTap) {}
 
     // General page only: the device search, run by the main window after a network
     // re-configuration, and the serial disconnect after a serial failure.

@@ -41,9 +41,13 @@ void CProtocolLog::Watch(const Window& page, std::string name, int receivedLog, 
 void CProtocolLog::WatchPages(const CMainDlg& main) {
     static constexpr const char* kPageNames[] = {"General", "EDID", "Matrix", "FW Upgrade"};
     for (int tab = kTabGeneral; tab <= kTabFirmware; ++tab) {
-        const Page& page = main.PageAt(TabIndex(tab));
+        Page& page = main.PageAt(TabIndex(tab));
         const ByteLogIds logs = page.ByteLogs();
         Watch(page, kPageNames[tab], logs.received, logs.sent);
+        // The FW Upgrade page's logs hold the upgrade's own lines, not its frames.
+        page.TapUnloggedFrames([this, name = std::string(kPageNames[tab])](bool sent, std::span<const std::uint8_t> bytes) {
+            Add({loop_.NowMs(), sent, LinkText(), name, {bytes.begin(), bytes.end()}, {}});
+        });
     }
 }
 

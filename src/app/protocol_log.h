@@ -36,7 +36,8 @@ public:
 
     // The byte logs of `page`, named `name` in the list.
     void Watch(const Window& page, std::string name, int receivedLog, int sentLog);
-    // The byte logs of the main window's four pages, named after their tabs.
+    // The byte logs of the main window's four pages, named after their tabs, and the frames
+    // of a page that logs none.
     void WatchPages(const CMainDlg& main);
     // A control of a window changed its text; only watched logs count.
     void TextChanged(const Window& window, int controlId);

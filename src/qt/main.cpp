@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
-#include "platform/program_version.h"
+#include "cli/command_line.h"
 #include "qt/windowed_program.h"
 
 namespace {
@@ -17,33 +19,45 @@ bool HasDisplay() {
     return false;
 }
 
-constexpr char kHelp[] =
-    "usage: matrix-control [--help | --version]\n\n"
-    "The control program of a four-by-four HDMI matrix switcher, in a window: connect over a\n"
-    "serial line (COM1 ... COM19, resolved by the port map) or TCP, route inputs to outputs,\n"
-    "manage EDIDs, upgrade the firmware. The port map is $MATRIX_PORT_MAP, else\n"
-    "$XDG_CONFIG_HOME/matrix-control/ports, else ~/.config/matrix-control/ports: symbolic links\n"
-    "COM1 ... COM19 to devices. Which device a port opened, and why a link failed, is printed on\n"
-    "standard error and shown in the protocol log (the program icon's menu).\n\n"
-    "--help     this text\n"
-    "--version  the program's version\n";
+mc::cli::ProgramHelp Help() {
+    return {"matrix-control",
+            {"[OPTION]"},
+            "The control program of a four-by-four HDMI matrix switcher, in a window: connect over a "
+            "serial line (COM1 ... COM19, resolved by the port map) or TCP, route inputs to outputs, "
+            "manage EDIDs, upgrade the firmware, set the device's network address. Which device a port "
+            "opened, and why a link failed, is printed on standard error and shown in the protocol log "
+            "(the program icon's menu).",
+            {{"Options", {}, ""},
+             {"Environment",
+              {{"MATRIX_PORT_MAP", "the port map: a folder of symbolic links COM1 ... COM19 to devices; "
+                                   "else $XDG_CONFIG_HOME/matrix-control/ports, else "
+                                   "~/.config/matrix-control/ports"},
+               {"QT_QPA_PLATFORM", "Qt's platform (xcb, wayland, offscreen); the program takes no Qt "
+                                   "options on its command line"}},
+              ""},
+             {"Exit status", {{"0", "the window was closed"}, {"1", "sockets are not available"},
+                              {"2", "a wrong command line, or no display"}}, ""}}};
+}
 
-// --help and --version answer and end without opening a window; anything else is Qt's.
-bool AnsweredFromTheCommandLine(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        if (word == "--help") std::fputs(kHelp, stdout);
-        else if (word == "--version") std::printf("matrix-control %s\n", mc::kProgramVersion);
-        else continue;
-        return true;
-    }
-    return false;
+// --help and --version answer, and any other word is refused, before a window opens: the
+// program has no arguments of its own and passes none to Qt. The exit status, or nothing
+// when the window is to open.
+std::optional<int> AnsweredFromTheCommandLine(int argc, char** argv) {
+    if (argc < 2) return std::nullopt;
+    const std::string_view word = argv[1];
+    if (mc::cli::IsHelp(word)) return std::fputs(mc::cli::HelpText(Help()).c_str(), stdout), mc::cli::kExitOk;
+    if (mc::cli::IsVersion(word))
+        return std::fputs(mc::cli::VersionText("matrix-control").c_str(), stdout), mc::cli::kExitOk;
+    const std::string problem = word.starts_with("-") ? "unknown option " + std::string(word)
+                                                      : "unexpected argument " + std::string(word);
+    std::fputs(mc::cli::UsageText("matrix-control", problem).c_str(), stderr);
+    return mc::cli::kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (AnsweredFromTheCommandLine(argc, argv)) return 0;
+    if (const std::optional<int> code = AnsweredFromTheCommandLine(argc, argv)) return *code;
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "matrix-control: no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset); "

@@ -10,7 +10,8 @@ root=${1:-"$(cd "$(dirname "$0")/../.." && pwd)"}
 # (general, matrix, edid, firmware) never includes another page; the switcher's side sees
 # the link and the platform only; the program assembles the pages; the driver runs the
 # assembled program headless; the Qt view sits on top of the program's core; the test
-# doubles stand on the platform, and nothing includes them.
+# doubles stand on the platform, and nothing includes them; the programs' command-line
+# convention stands on the platform too.
 declare -A may_include=(
   [platform]="platform"
   [link]="link platform"
@@ -23,7 +24,8 @@ declare -A may_include=(
   [driver]="driver program general matrix edid firmware app link platform"
   [sim]="sim link platform"
   [testing]="testing platform"
-  [qt]="qt program general matrix edid firmware app link platform"
+  [cli]="cli platform"
+  [qt]="qt cli program general matrix edid firmware app link platform"
 )
 
 status=0

@@ -41,6 +41,16 @@ needed=(libc6 libstdc++6)
 for package in "${needed[@]}"; do
   [[ ", $depends," == *", $package "* ]] || fail "Depends lacks $package: $depends"
 done
+if [[ " ${programs[*]} " == *" matrix-ctl "* ]]; then
+  [[ ", $(field Recommends)," == *", bash-completion,"* ]] || fail "Recommends lacks bash-completion: $(field Recommends)"
+fi
+# The description and the changelog tell of every program.
+description=$(field Description)
+changelog=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/matrix-control/changelog.gz | zcat)
+for program in "${programs[@]}"; do
+  [[ $description == *"$program"* ]] || fail "the description does not mention $program"
+  [[ $changelog == *"$program"* ]] || fail "the changelog does not mention $program"
+done
 
 listing=$(dpkg-deb --contents "$deb")
 if ! difference=$(diff <(expected_files "${programs[@]}" | sed 's|^|usr/|') \
@@ -52,9 +62,13 @@ not_root=$(awk '$2 != "root/root"' <<<"$listing")
 [ -z "$not_root" ] || fail "entries not owned by root: $not_root"
 
 # Debian's own package checker finds no error (it is skipped where it is not installed).
+# Its informational tags name no missing hardening either (fortified functions, bind-now).
 if command -v lintian >/dev/null; then
-  errors=$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep '^E: ' || true)
+  report=$(lintian -I --no-tag-display-limit "$deb" 2>/dev/null || true)
+  errors=$(grep '^E: ' <<<"$report" || true)
   [ -z "$errors" ] || fail "lintian reports errors:"$'\n'"$errors"
+  hardening=$(grep 'hardening' <<<"$report" || true)
+  [ -z "$hardening" ] || fail "lintian reports missing hardening:"$'\n'"$hardening"
 else
   echo "note: lintian is missing (Debian package lintian), the package was not checked by it"
 fi

@@ -40,6 +40,12 @@ for program in "${programs[@]}"; do
     text=$(zcat "$page")
   fi
   [[ $text == *"$program"*"--help"* ]] || fail "the manual page of $program lacks its --help"
+  # help2man's sections, the help's Commands among them where the program has commands.
+  sections=(OPTIONS)
+  [[ $program == matrix-ctl || $program == matrix-fwpack ]] && sections+=(COMMANDS)
+  for section in "${sections[@]}"; do
+    zcat "$page" | grep -qx "\.SH $section" || fail "the manual page of $program has no $section section"
+  done
 done
 
 # The shell completions parse, and the copyright file is in the machine-readable format.

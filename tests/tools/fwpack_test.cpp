@@ -125,7 +125,7 @@ TEST_F(FwpackTest, FailuresAndTheirExitCodes) {
         EXPECT_EQ(run.code, c.code);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         if (c.code == 2) {
-            EXPECT_NE(run.err.find("usage:"), std::string::npos);
+            EXPECT_NE(run.err.find("Try 'matrix-fwpack --help'"), std::string::npos) << run.err;
         }
     }
     EXPECT_FALSE(fs::exists(PathOf("x.fw"))) << "no file is written on a failure";

@@ -3,6 +3,7 @@
 
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -158,14 +159,22 @@ TEST_F(MatrixCtlTest, ASessionReportsEveryLineAndEndsWithTheWorstStatus) {
               "error: --port holds for the whole session: give it before shell or --batch\n");
 }
 
-// The COM number's device is told; a device named by its path opens as COM1 would.
-TEST_F(MatrixCtlTest, APortNamedByItsDevicePathOpensAndTheDeviceIsTold) {
+// A device named by its path opens as COM1 would; success is quiet, --verbose tells which
+// device opened, and a failure names the path given.
+TEST_F(MatrixCtlTest, APortNamedByItsDevicePathOpensQuietlyAndFailuresNameThePath) {
     StartSim({"--routing", "4321"});
     const CtlExit routing = RunCtl({"--port", sim.ComDevice(), "routing"}, "/nonexistent");
     EXPECT_EQ(routing.code, 0) << routing.err;
     EXPECT_EQ(routing.out, "output A: input 4\noutput B: input 3\noutput C: input 2\noutput D: input 1\n");
-    const std::string opened = "matrix-ctl: COM1 opened " + std::filesystem::canonical(sim.ComDevice()).string() + "\n";
-    EXPECT_EQ(routing.err, opened);
+    EXPECT_EQ(routing.err, "");
+    const CtlExit verbose = RunCtl({"--verbose", "--port", "COM1", "routing"}, dir.Path());
+    EXPECT_EQ(verbose.code, 0) << verbose.err;
+    EXPECT_EQ(verbose.err, "matrix-ctl: COM1 opened " + std::filesystem::canonical(sim.ComDevice()).string() + "\n");
+
+    const std::string missing = dir.Path() + "/ttyUSB9";
+    const CtlExit failed = RunCtl({"--port", missing, "routing"}, "/nonexistent");
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.err, "Open COM failed! (" + missing + ": no such port on this machine)\n");
 }
 
 TEST_F(MatrixCtlTest, TcpTakesANameAndAPort) {
@@ -195,6 +204,13 @@ TEST_F(MatrixCtlTest, StatusOverTcpAsJsonAndEveryFrameLogged) {
     EXPECT_NE(beep, std::string::npos) << status.err;
     EXPECT_NE(ask, std::string::npos) << status.err;
     EXPECT_NE(answer, std::string::npos) << status.err;
+    // The FW Upgrade page's identity queries and their answers, though its own logs hold none.
+    for (const char* query : {"A5 5B 01 01", "A5 5B 01 02", "A5 5B 01 03"}) {
+        SCOPED_TRACE(query);
+        const std::size_t sent = status.err.find(std::string("FW Upgrade  ") + query);
+        EXPECT_NE(sent, std::string::npos) << status.err;
+        EXPECT_NE(status.err.find("received  TCP " + ip, sent), std::string::npos) << status.err;
+    }
 }
 
 // A device whose replies reach the program in single bytes, and also held back to arrive two
@@ -357,7 +373,7 @@ TEST(MatrixCtl, BadUsageEndsWithStatusTwoBeforeAnyLinkIsOpened) {
         {"--tcp", "127.0.0.1", "firmware", "upgrade", ""},
         {"--tcp", "127.0.0.1", "edid", "download", "", "--input", "1"},
         {"edid"},                                     // a group without its command
-        {"--batch", "/nonexistent/commands"},
+        {"--port", "COM1", "-x", "status"},          // no such short option
         {"netconfig", "--mac", "02005E102030", "--new-mac", "02005E102031"},  // neither --static nor --auto
         {"netconfig", "--mac", "02005E10203", "--auto", "--new-mac", "02005E102031"},
         {"netconfig", "--mac", "02005E102030", "--static", "10.0.0.300", "--new-mac", "02005E102031"},
@@ -368,7 +384,39 @@ TEST(MatrixCtl, BadUsageEndsWithStatusTwoBeforeAnyLinkIsOpened) {
         SCOPED_TRACE(shown);
         const CtlExit run = RunCtl(line, "/nonexistent");
         EXPECT_EQ(run.code, 2) << run.err;
-        EXPECT_NE(run.err.find("usage: matrix-ctl"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\nTry 'matrix-ctl"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// A file the command reads is checked before any link opens: a missing one, a folder and one
+// it may not read end in status 1 with the path and the system's reason.
+TEST(MatrixCtl, AFileThatCannotBeReadEndsInStatusOneBeforeTheLink) {
+    TempDir dir;
+    const std::string missing = dir.Path() + "/none.BIN";
+    const std::string closed = dir.Path() + "/closed.BIN";
+    std::ofstream(closed) << "x";
+    std::filesystem::permissions(closed, std::filesystem::perms::none);
+    const bool rootReadsAnything = ::geteuid() == 0;
+    struct Case {
+        std::vector<std::string> line;
+        std::string err;
+    };
+    std::vector<Case> cases = {
+        {{"edid", "info", missing}, missing + ": No such file or directory\n"},
+        {{"edid", "fit", missing, dir.Path() + "/out.BIN"}, missing + ": No such file or directory\n"},
+        {{"edid", "info", dir.Path()}, dir.Path() + ": Is a directory\n"},
+        // Port 1 of a loopback address: nothing listens, so only a file check that comes first passes.
+        {{"--tcp", "127.0.0.1:1", "edid", "download", missing, "--input", "1"}, missing + ": No such file or directory\n"},
+        {{"--tcp", "127.0.0.1:1", "firmware", "upgrade", missing}, missing + ": No such file or directory\n"},
+        {{"--tcp", "127.0.0.1:1", "--batch", missing}, missing + ": No such file or directory\n"},
+    };
+    if (!rootReadsAnything) cases.push_back({{"edid", "info", closed}, closed + ": Permission denied\n"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.back());
+        const CtlExit run = RunCtl(c.line, "/nonexistent");
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
     }
 }
@@ -394,6 +442,10 @@ TEST(MatrixCtl, EveryCommandHasItsHelpAndTheProgramItsVersion) {
             EXPECT_NE(RunCtl({command.front(), "--help"}).out.find(words), std::string::npos);
         }
     }
+    // The modes edid set takes, by number and text.
+    const CtlExit set = RunCtl({"edid", "set", "-h"});
+    for (const char* mode : {"\n  1                     1080i,Stereo Audio 2.0\n", "\n  16                    Default EDID\n"})
+        EXPECT_NE(set.out.find(mode), std::string::npos) << set.out;
     const CtlExit shell = RunCtl({"shell", "--help"});
     EXPECT_EQ(shell.code, 0);
     EXPECT_NE(shell.out.find("one command a line"), std::string::npos) << shell.out;
@@ -455,7 +507,13 @@ TEST(MatrixCtl, EdidFitMakesALongerEdidOneTheDeviceTakes) {
     EXPECT_EQ(Bytes(kept.begin(), kept.end()), MakeEdid(1));
     EXPECT_EQ(RunCtl({"edid", "info", out.string()}).code, 0);
 
-    const CtlExit json = RunCtl({"--json", "edid", "fit", in.string(), out.string()});
+    // An existing OUT is left as it is, unless --force.
+    const CtlExit again = RunCtl({"edid", "fit", in.string(), out.string()});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_EQ(again.err, out.string() + ": File exists (--force writes over it)\n");
+    EXPECT_EQ(FileText(out), kept);
+    const CtlExit json = RunCtl({"--json", "edid", "fit", in.string(), out.string(), "--force"});
+    EXPECT_EQ(json.code, 0) << json.err;
     EXPECT_NE(json.out.find("\"left_out\": [\"block 2 (DisplayID Extension Block)\"]"), std::string::npos) << json.out;
     const CtlExit broken = RunCtl({"edid", "fit", out.string() + ".none", out.string()});
     EXPECT_EQ(broken.code, 1);

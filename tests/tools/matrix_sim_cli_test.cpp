@@ -22,7 +22,7 @@ struct BadOption {
 
 TEST(MatrixSimCli, BadOptionsAreUsageErrorsThatNameTheOption) {
     const BadOption kCases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--bogus"}, "unknown option --bogus"},
         {{"--com"}, "--com: needs a value N"},
         {{"--com", "20"}, "--com '20': expected a number 1..19"},
         {{"--size", "9x4"}, "--size '9x4'"},
@@ -46,7 +46,7 @@ TEST(MatrixSimCli, HelpListsEveryOption) {
     SimExit run = RunSimToEnd({"--help"});
     EXPECT_EQ(run.code, 0);
     for (const char* option :
-         {"--tcp", "--udp-bind", "--com", "--line-rate", "--size", "--type", "--version", "--id", "--mac", "--ip",
+         {"--tcp", "--udp-bind", "--com", "--line-rate", "--size", "--type", "--device-version", "--id", "--mac", "--ip",
           "--input-states", "--output-states", "--routing", "--edid-codes", "--key-beep", "--standby",
           "--reply-latency-ms", "--silent-for", "--silent-after-frames", "--wrong-checksum-for", "--standby-for",
           "--refuse-upgrade-part", "--drop-block-ack", "--never-back-from-reboot", "--drop-tcp-after-frames", "--log", "--save-edid",
@@ -54,18 +54,18 @@ TEST(MatrixSimCli, HelpListsEveryOption) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
-// --version with a value is the device's firmware version; alone it is the program's.
-TEST(MatrixSimCli, VersionAloneIsTheProgramsVersion) {
-    const std::vector<std::string> kAlone[] = {
+// --version is the program's, wherever it stands; the device's own has a name of its own.
+TEST(MatrixSimCli, VersionIsTheProgramsAndTheDevicesHasItsOwnOption) {
+    const std::vector<std::string> kVersion[] = {
         {"--version"}, {"--version", "--size", "4x4"}, {"--size", "4x4", "--version"}};
-    for (const std::vector<std::string>& args : kAlone) {
+    for (const std::vector<std::string>& args : kVersion) {
         SimExit run = RunSimToEnd(args);
         EXPECT_EQ(run.code, 0) << args.size();
         EXPECT_EQ(run.out, std::string("matrix-sim ") + kProgramVersion + "\n");
     }
-    SimExit bad = RunSimToEnd({"--version", "one"});
+    SimExit bad = RunSimToEnd({"--device-version", "one"});
     EXPECT_EQ(bad.code, 2);
-    EXPECT_NE(bad.err.find("--version 'one': expected MAJOR.MINOR"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("--device-version 'one': expected MAJOR.MINOR"), std::string::npos) << bad.err;
 }
 
 TEST(MatrixSimCli, ATcpPortInUseIsAClearError) {

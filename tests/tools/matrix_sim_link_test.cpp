@@ -114,7 +114,7 @@ TEST_F(MatrixSimLinks, ASecondTcpConnectionReplacesTheFirst) {
 }
 
 TEST_F(MatrixSimLinks, IdentityAndStateOptionsShowInTheReplies) {
-    StartSim({"--size", "4x2", "--type", "3", "--version", "2.7", "--id", "ABCDEFGH", "--input-states", "0100",
+    StartSim({"--size", "4x2", "--type", "3", "--device-version", "2.7", "--id", "ABCDEFGH", "--input-states", "0100",
               "--output-states", "10", "--routing", "41", "--edid-codes", "0,17", "--key-beep", "off"});
     Peer tcp = Peer::Tcp(sim.TcpPort());
     const struct {

@@ -15,7 +15,7 @@ namespace {
 // Options that take a value; the others are flags.
 const std::set<std::string> kValueOptions{"--port",   "--tcp",    "--input",  "--output", "--mac",
                                           "--static", "--new-mac", "--timeout", "--batch"};
-const std::set<std::string> kFlagOptions{"--json", "--log", "--help", "--version", "--auto"};
+const std::set<std::string> kFlagOptions{"--json", "--log", "--verbose", "-h", "--help", "--version", "--auto", "--force"};
 
 std::optional<int> Number(std::string_view text, int low, int high) {
     int value = 0;
@@ -92,16 +92,17 @@ ParsedArgs ParseArgs(const std::vector<std::string>& argv) {
     CtlArgs& a = parsed.args;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& word = argv[i];
-        if (word.size() < 2 || word.compare(0, 2, "--") != 0) {
+        if (word.size() < 2 || word.front() != '-') {
             a.words.push_back(word);
             continue;
         }
         if (kFlagOptions.count(word)) {
             a.json |= word == "--json";
             a.log |= word == "--log";
-            a.help |= word == "--help";
+            a.verbose |= word == "--verbose";
+            a.help |= word == "-h" || word == "--help";
             a.version |= word == "--version";
-            if (word == "--auto") a.options[word] = "";
+            if (word == "--auto" || word == "--force") a.options[word] = "";
             continue;
         }
         if (!kValueOptions.count(word)) {

@@ -1,6 +1,6 @@
 #pragma once
 // The command line: the link (--port COMn|PATH or --tcp HOST[:PORT]), --json, --log,
-// --timeout, --batch, --help and --version anywhere, a command's own options (--input N and
+// --verbose, --timeout, --batch, -h/--help and --version anywhere, a command's own options (--input N and
 // the like) and its words.
 
 #include <cstdint>
@@ -19,12 +19,13 @@ struct CtlArgs {
     std::optional<LinkChoice> link;
     bool json = false;
     bool log = false;
+    bool verbose = false;  // notes such as the device a COM number opened
     bool help = false;
     bool version = false;
     int timeoutSeconds = 0;                      // 0: each command's own bound
     std::string batchFile;                       // --batch: the session's commands
     std::vector<std::string> words;              // the command and its arguments
-    std::map<std::string, std::string> options;  // "--input" -> "2"; the flag --auto -> ""
+    std::map<std::string, std::string> options;  // "--input" -> "2"; the flags --auto, --force -> ""
 };
 
 struct ParsedArgs {

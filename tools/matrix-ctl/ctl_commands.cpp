@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "cli/command_line.h"
+#include "edid/edid_modes.h"
+
 namespace mc::ctl {
 
 namespace {
@@ -13,12 +16,6 @@ std::vector<CommandRow> AllRows() {
     for (auto part : {GeneralCommands(), SearchCommands(), NetConfigCommands(), MatrixCommands(), EdidCommands(),
                       FirmwareCommands()}) rows.insert(rows.end(), part.begin(), part.end());
     return rows;
-}
-
-std::string Words(const CommandRow& row) {
-    std::string text;
-    for (std::string_view word : row.words) text += (text.empty() ? "" : " ") + std::string(word);
-    return text;
 }
 
 }  // namespace
@@ -40,64 +37,166 @@ const CommandRow* FindCommand(const std::vector<std::string>& words) {
 
 namespace {
 
-constexpr const char* kLinkHelp =
-    "--port COMn|PATH: the serial line, COM1 ... COM19 resolved by the port map, or a device\n"
-    "                  such as /dev/ttyUSB0 or /dev/serial/by-id/...;\n"
-    "--tcp HOST[:PORT]: the switcher at HOST (a name, an IPv4 or an IPv6 address, [::1]:8001\n"
-    "                  with a port), port 8000 unless given.\n";
+constexpr std::string_view kProgram = "matrix-ctl";
+constexpr std::string_view kLinkUsage = "(--port COMn|PATH | --tcp HOST[:PORT])";
 
-constexpr const char* kCommonHelp =
-    "--json: the outcome as one JSON object; --log: every frame sent and received on stderr;\n"
-    "--timeout SECONDS: the bound of a whole command.\n"
-    "Exit status: 0 done, 1 the device failed (its notice on stderr), 2 bad usage.\n";
+struct OptionHelp {
+    std::string_view name;  // as the command line spells it
+    std::string_view term;  // with its value
+    std::string_view text;
+};
 
-std::string CommandList(std::string_view group) {
-    std::string text;
+// Every option: the link and the ones every command takes first, then the commands' own.
+constexpr OptionHelp kOptionHelp[] = {
+    {"--port", "--port COMn|PATH",
+     "the serial line: COM1 ... COM19, resolved by the port map, or a device such as /dev/ttyUSB0 or "
+     "/dev/serial/by-id/..."},
+    {"--tcp", "--tcp HOST[:PORT]",
+     "the switcher at HOST (a name, an IPv4 or an IPv6 address, [::1]:8001 with a port), port 8000 unless given"},
+    {"--json", "--json", "the outcome as one JSON object"},
+    {"--log", "--log", "every frame sent and received, with its time, direction, link and page, on standard error"},
+    {"--verbose", "--verbose", "notes on standard error, such as the device a COM number opened"},
+    {"--timeout", "--timeout SECONDS", "the bound of a whole command (of each command of a session)"},
+    {"--batch", "--batch FILE", "a session's commands from FILE, one a line"},
+    {"--input", "--input N|all", "the input, 1 ... 4, or all inputs"},
+    {"--output", "--output X", "the output, A ... D"},
+    {"--force", "--force", "write over OUT when it exists"},
+    {"--mac", "--mac M", "the MAC of the switcher to configure, as a search lists it"},
+    {"--static", "--static A.B.C.D", "a fixed address"},
+    {"--auto", "--auto", "automatic addressing"},
+    {"--new-mac", "--new-mac M", "the switcher's new MAC"},
+};
+constexpr std::string_view kCommonOptions[] = {"--json", "--log", "--verbose", "--timeout"};
+
+// A row's help as one paragraph.
+std::string Paragraph(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\n') c = ' ';
+    return out;
+}
+
+// Its first sentence.
+std::string Summary(std::string_view text) {
+    const std::string paragraph = Paragraph(text);
+    for (std::size_t end = paragraph.find(". "); end != std::string::npos; end = paragraph.find(". ", end + 1))
+        if (end == 0 || paragraph[end - 1] != '.') return paragraph.substr(0, end + 1);  // "1 ... 4" goes on
+    return paragraph;
+}
+
+cli::HelpRow OptionRow(std::string_view name) {
+    for (const OptionHelp& option : kOptionHelp)
+        if (option.name == name) return {std::string(option.term), std::string(option.text)};
+    return {std::string(name), ""};
+}
+
+cli::HelpSection CommandSection(std::string_view group) {
+    cli::HelpSection section{"Commands", {}, ""};
     for (const CommandRow& row : Commands())
         if (group.empty() || row.words.front() == group)
-            text += "  " + Words(row) + (row.synopsis.empty() ? "" : " " + std::string(row.synopsis)) +
-                    (row.needsLink ? "" : "   (no link)") + "\n";
-    return text;
+            section.rows.push_back({CommandWords(row) + (row.synopsis.empty() ? "" : " " + std::string(row.synopsis)),
+                                    Summary(row.help) + (row.needsLink ? "" : " Needs no link.")});
+    return section;
+}
+
+cli::HelpSection ModeSection() {
+    cli::HelpSection section{"EDID modes", {}, "MODE is the entry's number or its text."};
+    for (std::size_t i = 0; i < edid::kModes.size(); ++i) {
+        std::string_view entry = edid::kModes[i].listEntry;
+        while (entry.ends_with(' ')) entry.remove_suffix(1);
+        section.rows.push_back({std::to_string(i + 1), std::string(entry)});
+    }
+    return section;
+}
+
+cli::HelpSection ExitSection(bool session) {
+    return {"Exit status",
+            {{"0", "done"},
+             {"1", "the device failed (its notice on standard error), or a file cannot be read"},
+             {"2", "a wrong command line"}},
+            session ? "A session ends in the worst of its commands' statuses." : ""};
 }
 
 }  // namespace
 
+std::vector<std::string_view> OptionNames() {
+    std::vector<std::string_view> names{"-h", "--help", "--version"};
+    for (const OptionHelp& option : kOptionHelp) names.push_back(option.name);
+    return names;
+}
+
+namespace {
+
+bool TakesMode(const CommandRow& row) {
+    return std::find(row.params.begin(), row.params.end(), "MODE") != row.params.end();
+}
+
+}  // namespace
+
+std::string CommandWords(const CommandRow& row) {
+    std::string text;
+    for (std::string_view word : row.words) text += (text.empty() ? "" : " ") + std::string(word);
+    return text;
+}
+
 std::string UsageLine(const CommandRow& row) {
-    std::string line = "matrix-ctl ";
-    if (row.needsLink) line += "(--port COMn|PATH | --tcp HOST[:PORT]) ";
-    line += Words(row);
+    std::string line = std::string(kProgram) + " ";
+    if (row.needsLink) line += std::string(kLinkUsage) + " ";
+    line += CommandWords(row);
     if (!row.synopsis.empty()) line += " " + std::string(row.synopsis);
     return line;
 }
 
 std::string CommandHelp(const CommandRow& row) {
-    return "usage: " + UsageLine(row) + "\n\n" + std::string(row.help) + "\n\n" + kCommonHelp;
+    cli::HelpSection options{"Options", {}, ""};
+    if (row.needsLink) options.rows = {OptionRow("--port"), OptionRow("--tcp")};
+    for (std::string_view option : row.options) options.rows.push_back(OptionRow(option));
+    for (std::string_view option : kCommonOptions) options.rows.push_back(OptionRow(option));
+    std::vector<cli::HelpSection> sections{options};
+    if (TakesMode(row)) sections.push_back(ModeSection());
+    sections.push_back(ExitSection(false));
+    std::string usage = UsageLine(row);
+    usage.erase(0, kProgram.size() + 1);
+    return cli::HelpText({kProgram, {usage}, Paragraph(row.help), sections});
 }
 
 std::string GroupHelp(std::string_view group) {
-    const std::string list = CommandList(group);
-    if (list.empty() || FindCommand({std::string(group)})) return {};
-    return "usage: matrix-ctl [LINK] " + std::string(group) + " COMMAND ...\n\nCommands:\n" + list +
-           "\n'matrix-ctl " + std::string(group) + " COMMAND --help' tells more about one.\n";
+    const cli::HelpSection commands = CommandSection(group);
+    if (commands.rows.empty() || FindCommand({std::string(group)})) return {};
+    return cli::HelpText({kProgram,
+                          {std::string(kLinkUsage) + " " + std::string(group) + " COMMAND ..."},
+                          "The " + std::string(group) + " commands. 'matrix-ctl " + std::string(group) +
+                              " COMMAND --help' tells more about one.",
+                          {commands, {"Options", {}, ""}}});
 }
 
 std::string SessionHelp() {
-    return "usage: matrix-ctl [LINK] [--json] [--log] [--timeout SECONDS] (shell | --batch FILE)\n\n"
-           "Runs many commands over one link: one command a line from standard input (shell) or\n"
-           "from FILE, one result a line (a JSON object with --json, \"error: ...\" for a failure).\n"
-           "The first command that needs the switcher connects; every later one pays only its\n"
-           "exchange, and connects again when the link was lost. Blank lines and lines starting\n"
-           "with # are skipped; quotes as in the shell.\n"
-           "--timeout bounds each command. Exit status: the worst of the commands'.\n";
+    return cli::HelpText(
+        {kProgram,
+         {std::string(kLinkUsage) + " [--json] [--log] [--timeout SECONDS] shell",
+          std::string(kLinkUsage) + " [--json] [--log] [--timeout SECONDS] --batch FILE"},
+         "Runs many commands over one link: one command a line from standard input (shell) or from FILE, "
+         "one result a line (a JSON object with --json, \"error: ...\" for a failure). The first command "
+         "that needs the switcher connects; every later one pays only its exchange, and connects again when "
+         "the link was lost. Blank lines and lines starting with # are skipped; quotes as in the shell. "
+         "--timeout bounds each command.",
+         {{"Options", {OptionRow("--batch")}, ""}, ExitSection(true)}});
 }
 
 std::string ProgramHelp() {
-    return std::string("usage: matrix-ctl [--port COMn|PATH | --tcp HOST[:PORT]] [--json] [--log] "
-                       "[--timeout SECONDS] COMMAND ...\n\n"
-                       "The matrix switcher from the command line: the program's own pages, without a window.\n") +
-           kLinkHelp + "\nCommands (each needs the link unless it says so):\n" + CommandList("") +
-           "  shell | --batch FILE   many commands over one link (matrix-ctl shell --help)\n\n" + kCommonHelp +
-           "\n'matrix-ctl COMMAND --help' tells more about one command; --version the version.\n";
+    cli::HelpSection commands = CommandSection("");
+    commands.rows.push_back({"shell", "many commands over one link, one a line from standard input "
+                                      "(matrix-ctl shell --help)"});
+    cli::HelpSection options{"Options", {}, ""};
+    for (const OptionHelp& option : kOptionHelp) options.rows.push_back({std::string(option.term), std::string(option.text)});
+    return cli::HelpText(
+        {kProgram,
+         {"[--port COMn|PATH | --tcp HOST[:PORT]] [OPTION]... COMMAND [ARG]...",
+          "[--port COMn|PATH | --tcp HOST[:PORT]] [OPTION]... (shell | --batch FILE)"},
+         "The HDMI matrix switcher from the command line: the control program's own pages, without a "
+         "window, driven as an operator drives them. Each command needs the link unless it says so; "
+         "'matrix-ctl COMMAND --help' tells more about one.",
+         {commands, options, ModeSection(), ExitSection(true)}});
 }
 
 std::optional<int> InputNumber(const std::string& text) {

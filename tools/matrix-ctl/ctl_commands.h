@@ -19,7 +19,7 @@ using driver::OutcomeKind;
 
 struct CommandRow {
     std::vector<std::string_view> words;    // {"edid", "set"}
-    std::vector<std::string_view> params;   // names of the words that follow: {"MODE"}
+    std::vector<std::string_view> params;   // what the words that follow are: {"MODE"}; FILE is read, OUTFILE written
     std::vector<std::string_view> options;  // own options the command takes
     std::string_view synopsis;              // the rest of the usage line: "MODE --input N|all"
     std::string_view help;
@@ -35,6 +35,8 @@ std::span<const CommandRow> Commands();
 // The row whose words begin `words`, longest first; nullptr when none does.
 const CommandRow* FindCommand(const std::vector<std::string>& words);
 
+// "edid set".
+std::string CommandWords(const CommandRow& row);
 std::string UsageLine(const CommandRow& row);
 std::string CommandHelp(const CommandRow& row);
 std::string ProgramHelp();
@@ -42,6 +44,8 @@ std::string ProgramHelp();
 std::string GroupHelp(std::string_view group);
 // matrix-ctl shell --help.
 std::string SessionHelp();
+// Every option matrix-ctl reads, the commands' own among them.
+std::vector<std::string_view> OptionNames();
 
 // Rows of each page's commands.
 std::span<const CommandRow> GeneralCommands();

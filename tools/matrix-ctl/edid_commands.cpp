@@ -1,7 +1,9 @@
 // The EDID page's commands: Set, Copy and Download through its three rows, and the page's
 // file check with what the taken file describes.
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <fstream>
 
 #include "ctl_commands.h"
@@ -232,6 +234,11 @@ bool RunFit(Driver& session, const CtlArgs& args, CtlReport& report) {
         return false;
     }
     const std::string& out = Param(args, 1);
+    std::error_code ignored;
+    if (!args.options.contains("--force") && std::filesystem::exists(out, ignored)) {
+        session.Fail(OutcomeKind::Refused, out + ": " + std::generic_category().message(EEXIST) + " (--force writes over it)");
+        return false;
+    }
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(fit.bytes.data()), static_cast<std::streamsize>(fit.bytes.size()));
     file.close();
@@ -254,7 +261,7 @@ bool RunFit(Driver& session, const CtlArgs& args, CtlReport& report) {
 const CommandRow kRows[] = {
     {{"edid", "set"}, {"MODE"}, {"--input"}, "MODE --input N|all",
      "Sets one of the switcher's built-in EDIDs on input N or on all inputs (the EDID page's Set\n"
-     "row). MODE is the mode list's entry: its number 1 ... 16 or its text, e.g. \"1080p,Dolby/DTS 5.1\".",
+     "row). MODE is the mode list's entry (below): its number 1 ... 16 or its text, e.g. \"1080p,Dolby/DTS 5.1\".",
      true, 70, CheckSet, RunSet},
     {{"edid", "copy"}, {}, {"--output", "--input"}, "--output X --input N|all",
      "Copies the EDID of the display on output X to input N or to all inputs (the Copy row).", true, 70, CheckCopy,
@@ -269,11 +276,11 @@ const CommandRow kRows[] = {
      "the CEC physical address and the sum of each block. Exit status 1 for a file the page\n"
      "would refuse, with the rule it breaks. Needs no switcher.",
      false, 10, CheckFileParam, RunInfo},
-    {{"edid", "fit"}, {"IN", "OUT"}, {}, "IN OUT",
+    {{"edid", "fit"}, {"FILE", "OUTFILE"}, {"--force"}, "IN OUT [--force]",
      "Writes to OUT the 256-byte EDID the switcher takes from the valid EDID in IN, which may be\n"
      "longer: its base block and its first CTA-861 block, byte 126 set to 1 and both checksums\n"
      "made anew (the base block alone when IN has no CTA-861 block), and says what it left out.\n"
-     "Needs no switcher.",
+     "An existing OUT is left as it is unless --force is given. Needs no switcher.",
      false, 10, CheckFitParams, RunFit},
 };
 

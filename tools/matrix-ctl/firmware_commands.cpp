@@ -1,6 +1,7 @@
 // The FW Upgrade page's command: the file opened on the page, Upgrade pressed, the page's
 // Messages box read for the outcome; on a terminal a progress line follows the page's bar.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ctl_commands.h"
@@ -18,9 +19,11 @@ constexpr int kIdentityMs = 3000;
 // Four parts of up to 200,000 bytes in acknowledged blocks, and the device's restarts.
 constexpr int kUpgradeMs = 600'000;
 
+// The page's bar as a share of its range, 0 ... 100: the bar runs past its range at a part's
+// last block and starts again at the next part.
 int ProgressPercent(const Control& bar) {
     const int span = bar.rangeMax - bar.rangeMin;
-    return span > 0 ? (bar.position - bar.rangeMin) * 100 / span : 0;
+    return span > 0 ? std::clamp((bar.position - bar.rangeMin) * 100 / span, 0, 100) : 0;
 }
 
 bool RunUpgrade(Driver& session, const CtlArgs& args, CtlReport& report) {
@@ -43,7 +46,8 @@ bool RunUpgrade(Driver& session, const CtlArgs& args, CtlReport& report) {
     page.Click(kUpgradeButton);
     const bool ended = session.WaitFor(
         [&] {
-            if (progress && ProgressPercent(page.Item(kProgress)) != shown) {
+            // The line never goes back: a new part's bar starting again is no step back.
+            if (progress && ProgressPercent(page.Item(kProgress)) > shown) {
                 shown = ProgressPercent(page.Item(kProgress));
                 std::fprintf(progress, "\rupgrading: %3d %%", shown);
                 std::fflush(progress);

@@ -1,5 +1,6 @@
 #include "fwpack.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -7,47 +8,61 @@
 #include <ostream>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "firmware/firmware_image.h"
 #include "firmware/merged_image.h"
 #include "firmware/part_layout.h"
 #include "fwpack_files.h"
-#include "platform/program_version.h"
 
 namespace mc::fwpack {
 namespace {
 
 using namespace firmware;
 
-constexpr std::string_view kUsage =
-    "usage: matrix-fwpack pack -o OUT.fw [--main FILE] [--slave FILE] [--ir FILE] [--panel FILE]\n"
-    "       matrix-fwpack info FILE.fw\n"
-    "       matrix-fwpack --help | --version\n"
-    "\n"
-    "pack  builds a firmware file from up to four controller images, in the order main,\n"
-    "      slave 1, IR 2, panel 3, each behind its section marker, scrambled with the key\n"
-    "      of the file's length. At least one image is needed; the file may hold at most\n"
-    "      200000 bytes, as the FW Upgrade page reads no more. A file the upgrade could\n"
-    "      not carry to its end (a part of one block, sections out of order, a last block\n"
-    "      the upgrade skips) is not written, nor one whose main image holds anything but\n"
-    "      0xFF in bytes 61696..65535 of a 64 KiB, which the upgrade never sends.\n"
-    "info  prints a firmware file's length, its key, and the parts the upgrade will find\n"
-    "      in it, with their offsets, sizes and the blocks sent, what would stop the\n"
-    "      upgrade, a warning for part 1 data the upgrade skips, and a note for a main\n"
-    "      marker behind another section.\n"
-    "\n"
-    "exit status: 0 done, 1 a file is missing or unreadable or the result is unusable,\n"
-    "             2 the command line is wrong\n";
+constexpr std::string_view kProgram = "matrix-fwpack";
+
+cli::ProgramHelp Help() {
+    return {kProgram,
+            {"pack -o OUT.fw [--main FILE] [--slave FILE] [--ir FILE] [--panel FILE]", "info FILE.fw"},
+            "Writes the HDMI matrix switcher's firmware files from controller images, and explains a "
+            "firmware file the way the FW Upgrade page will read it.",
+            {{"Commands",
+              {{"pack", "builds a firmware file from up to four controller images, in the order main, "
+                        "slave 1, IR 2, panel 3, each behind its section marker, scrambled with the key of "
+                        "the file's length. At least one image is needed; the file may hold at most 200000 "
+                        "bytes, as the FW Upgrade page reads no more. A file the upgrade could not carry to "
+                        "its end (a part of one block, sections out of order, a last block the upgrade "
+                        "skips) is not written, nor one whose main image holds anything but 0xFF in bytes "
+                        "61696..65535 of a 64 KiB, which the upgrade never sends."},
+               {"info", "prints a firmware file's length, its key, and the parts the upgrade will find in "
+                        "it, with their offsets, sizes and the blocks sent, what would stop the upgrade, a "
+                        "warning for part 1 data the upgrade skips, and a note for a main marker behind "
+                        "another section."}},
+              ""},
+             {"Options",
+              {{"-o OUT.fw", "pack: the firmware file to write"},
+               {"--main FILE", "pack: the main controller's image"},
+               {"--slave FILE", "pack: the slave controller's image"},
+               {"--ir FILE", "pack: the IR controller's image"},
+               {"--panel FILE", "pack: the front panel's image"}},
+              ""},
+             {"Exit status",
+              {{"0", "done"},
+               {"1", "a file is missing or unreadable, or the result is unusable"},
+               {"2", "the command line is wrong"}},
+              ""}}};
+}
 
 // The image options of "pack", in the order of the file's sections.
 constexpr std::array<std::string_view, 4> kImageOptions{"--main", "--slave", "--ir", "--panel"};
 
 int Usage(std::ostream& err, const std::string& problem) {
-    err << "matrix-fwpack: " << problem << "\n" << kUsage;
+    err << cli::UsageText(kProgram, problem);
     return kExitUsage;
 }
 
 int Failed(std::ostream& err, const std::string& problem) {
-    err << "matrix-fwpack: " << problem << "\n";
+    err << cli::ProblemText(kProgram, problem);
     return kExitFailed;
 }
 
@@ -189,17 +204,18 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 
 int RunFwpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) return Usage(err, "no command");
-    if (args[0] == "--help" || args[0] == "-h") {
-        out << kUsage;
+    if (std::find_if(args.begin(), args.end(), [](const std::string& word) { return cli::IsHelp(word); }) !=
+        args.end()) {
+        out << cli::HelpText(Help());
         return kExitOk;
     }
-    if (args[0] == "--version") {
-        out << "matrix-fwpack " << kProgramVersion << "\n";
+    if (cli::IsVersion(args[0])) {
+        out << cli::VersionText(kProgram);
         return kExitOk;
     }
     if (args[0] == "pack") return Pack(args, out, err);
     if (args[0] == "info") return Info(args, out, err);
-    return Usage(err, "unknown command " + args[0]);
+    return Usage(err, (args[0].starts_with("-") ? "unknown option " : "unknown command ") + args[0]);
 }
 
 }  // namespace mc::fwpack

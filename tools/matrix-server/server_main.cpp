@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "access.h"
+#include "cli/command_line.h"
 #include "api_server.h"
 #include "mqtt_bridge.h"
-#include "platform/program_version.h"
 #include "preset_store.h"
 #include "publisher.h"
 #include "server_config.h"
@@ -24,29 +24,35 @@ namespace mc::server {
 
 namespace {
 
-constexpr char kHelp[] =
-    "usage: matrix-server --config FILE [--listen HOST:PORT]\n\n"
-    "Every switcher of a venue from a browser, a Stream Deck or a script: one session a switcher\n"
-    "(the control program's own pages, without a window), an HTTP JSON API under /api/v1, a live\n"
-    "stream of every change (a WebSocket at /api/v1/stream) and a web page at /.\n\n"
-    "Options:\n"
-    "  --config FILE       the switchers (below); the systemd user unit reads\n"
-    "                      ~/.config/matrix-server/server.json\n"
-    "  --listen HOST:PORT  where to listen, 127.0.0.1:8080 unless given (port 0: any free one);\n"
-    "                      off loopback every request needs the token that the first such\n"
-    "                      start makes in ~/.config/matrix-server/token (mode 0600)\n"
-    "  --help              this text\n"
-    "  --version           the program's version\n\n"
-    "Configuration:\n"
-    "  {\"switchers\": [{\"name\": \"hall\", \"tcp\": \"127.0.0.1:8000\"},\n"
-    "                 {\"name\": \"stage\", \"port\": \"COM3\"}],\n"
-    "   \"readback_seconds\": 10}\n"
-    "  A name is 1 ... 32 of a-z, 0-9, _ and -. COM ports are resolved by the port map as\n"
-    "  matrix-control resolves them. The routing is read back every readback_seconds (0: only\n"
-    "  after each connect); a lost link is connected again after 1 s, 2 s, 4 s ... 30 s.\n\n"
-    "Files:\n"
-    "  Names and presets are kept in $XDG_CONFIG_HOME/matrix-server/presets.json (else\n"
-    "  ~/.config/matrix-server/presets.json), the token beside it.\n";
+cli::ProgramHelp Help() {
+    return {"matrix-server",
+            {"--config FILE [--listen HOST:PORT]"},
+            "Every switcher of a venue from a browser, a Stream Deck or a script: one session a switcher "
+            "(the control program's own pages, without a window), an HTTP JSON API under /api/v1, a live "
+            "stream of every change (a WebSocket at /api/v1/stream) and a web page at /.",
+            {{"Options",
+              {{"--config FILE", "the switchers (below); the systemd user unit reads "
+                                 "~/.config/matrix-server/server.json"},
+               {"--listen HOST:PORT", "where to listen, 127.0.0.1:8080 unless given (port 0: any free one); "
+                                      "off loopback every request needs the token that the first such start "
+                                      "makes in ~/.config/matrix-server/token (mode 0600)"}},
+              ""},
+             {"Configuration", {},
+              "{\"switchers\": [{\"name\": \"hall\", \"tcp\": \"127.0.0.1:8000\"},\n"
+              "               {\"name\": \"stage\", \"port\": \"COM3\"}],\n"
+              " \"readback_seconds\": 10}\n"
+              "A name is 1 ... 32 of a-z, 0-9, _ and -. COM ports are resolved by the port map as "
+              "matrix-control resolves them. The routing is read back every readback_seconds (0: only after "
+              "each connect); a lost link is connected again after 1 s, 2 s, 4 s ... 30 s."},
+             {"Files", {},
+              "Names and presets are kept in $XDG_CONFIG_HOME/matrix-server/presets.json (else "
+              "~/.config/matrix-server/presets.json), the token beside it."},
+             {"Exit status",
+              {{"0", "stopped by SIGTERM or SIGINT"},
+               {"1", "a file cannot be read, the address cannot be listened on, or the broker refused"},
+               {"2", "a wrong command line or configuration"}},
+              ""}}};
+}
 
 // After a stop signal: time for the last answers to be written out.
 constexpr int kAnswersLeaveMs = 200;
@@ -76,10 +82,8 @@ bool ParseListen(const QString& text, ServerArgs& args) {
 }
 
 int Usage(const QString& problem) {
-    std::fprintf(stderr,
-                 "matrix-server: %s\nusage: matrix-server --config FILE [--listen HOST:PORT]\n",
-                 problem.toLocal8Bit().constData());
-    return 2;
+    std::fputs(cli::UsageText("matrix-server", problem.toLocal8Bit().toStdString()).c_str(), stderr);
+    return cli::kExitUsage;
 }
 
 QString StateFolder() {
@@ -106,9 +110,11 @@ int RunServer(int argc, char** argv) {
     ServerArgs args;
     for (int i = 1; i < argc; ++i) {
         const QString word = QString::fromLocal8Bit(argv[i]);
-        if (word == "--help") return std::fputs(kHelp, stdout), std::fputs(kMqttHelp, stdout), 0;
-        if (word == "--version") return std::printf("matrix-server %s\n", kProgramVersion), 0;
-        if (word != "--config" && word != "--listen") return Usage("unknown option " + word);
+        if (cli::IsHelp(word.toStdString()))
+            return std::fputs(cli::HelpText(Help()).c_str(), stdout), std::fputs(kMqttHelp, stdout), cli::kExitOk;
+        if (cli::IsVersion(word.toStdString()))
+            return std::fputs(cli::VersionText("matrix-server").c_str(), stdout), cli::kExitOk;
+        if (word != "--config" && word != "--listen") return Usage((word.startsWith('-') ? "unknown option " : "unexpected argument ") + word);
         if (i + 1 >= argc) return Usage(word + " needs a value");
         const QString value = QString::fromLocal8Bit(argv[++i]);
         if (word == "--config") {
@@ -121,6 +127,10 @@ int RunServer(int argc, char** argv) {
                 value);
     }
     if (args.config.isEmpty()) return Usage("--config FILE is needed");
+    if (const std::string problem = cli::UnreadableFile(args.config.toLocal8Bit().toStdString()); !problem.empty()) {
+        std::fputs(cli::ProblemText("matrix-server", problem).c_str(), stderr);
+        return cli::kExitFailure;
+    }
 
     ServerConfig config;
     QString error;

@@ -11,9 +11,9 @@
 #include <string>
 #include <system_error>
 
+#include "cli/command_line.h"
 #include "com_port_entry.h"
 #include "device_host.h"
-#include "platform/program_version.h"
 #include "poll_loop.h"
 #include "pty_link.h"
 #include "routing_report.h"
@@ -31,8 +31,7 @@ namespace {
 using namespace mc;
 using namespace mc::simprog;
 
-constexpr int kExitSetupFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitSetupFailed = cli::kExitFailure;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "matrix-sim: %s\n", message.c_str());
@@ -106,15 +105,15 @@ int main(int argc, char* argv[]) {
     SimOptions options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "matrix-sim: %s\nTry 'matrix-sim --help'.\n", error.c_str());
-        return kExitUsage;
+        std::fputs(cli::UsageText("matrix-sim", error).c_str(), stderr);
+        return cli::kExitUsage;
     }
     if (options.help) {
         std::fputs(HelpText().c_str(), stdout);
         return 0;
     }
     if (options.showVersion) {
-        std::printf("matrix-sim %s\n", kProgramVersion);
+        std::fputs(cli::VersionText("matrix-sim").c_str(), stdout);
         return 0;
     }
     return Serve(options);

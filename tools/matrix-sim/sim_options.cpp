@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace mc::simprog {
 namespace {
 
@@ -126,9 +128,8 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, std::string_view v) {
          return ToByte(v, 0, 255, o.state.deviceType) ? std::string() : "expected " + Range(0, 255);
      }},
-    {"--version", "[A.B]", "with A.B: the firmware version (default 1.2); alone: print matrix-sim's version and exit",
+    {"--device-version", "A.B", "the firmware version the device reports (default 1.2)",
      [](SimOptions& o, std::string_view v) {
-         if (v.data() == nullptr) return o.showVersion = true, std::string();
          std::vector<std::string_view> parts = Split(v, '.');
          if (parts.size() == 2 && ToByte(parts[0], 0, 255, o.state.versionMajor) &&
              ToByte(parts[1], 0, 255, o.state.versionMinor))
@@ -214,8 +215,6 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, std::string_view v) { return o.saveEdidDir = v, std::string(); }},
     {"--save-firmware", "DIR", "keep the firmware blocks received as DIR/firmware-part<p>.bin",
      [](SimOptions& o, std::string_view v) { return o.saveFirmwareDir = v, std::string(); }},
-    {"--help", nullptr, "this text",
-     [](SimOptions& o, std::string_view) { return o.help = true, std::string(); }},
 };
 
 const OptionRow* FindOption(std::string_view name) {
@@ -240,24 +239,25 @@ bool ParseOptions(int argc, const char* const argv[], SimOptions& options, std::
             value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
         }
+        if (cli::IsHelp(arg) || cli::IsVersion(arg)) {
+            (cli::IsHelp(arg) ? options.help : options.showVersion) = true;
+            continue;
+        }
         const OptionRow* row = FindOption(arg);
         if (row == nullptr) {
-            error = "unknown option '" + std::string(arg) + "'";
+            error = (arg.starts_with("-") ? "unknown option " : "unexpected argument ") + std::string(arg);
             return false;
         }
         if (row->value == nullptr && value.data() != nullptr) {
             error = std::string(row->name) + " takes no value";
             return false;
         }
-        // An optional value ("[A.B]") is taken only from an argument that is not an option.
-        const bool valueOptional = row->value != nullptr && row->value[0] == '[';
         if (row->value != nullptr && value.data() == nullptr) {
-            const bool valueFollows = i + 1 < args.size() && !(valueOptional && args[i + 1][0] == '-');
-            if (!valueFollows && !valueOptional) {
+            if (i + 1 >= args.size()) {
                 error = std::string(row->name) + ": needs a value " + row->value;
                 return false;
             }
-            if (valueFollows) value = args[++i];
+            value = args[++i];
         }
         if (std::string why = row->handler(options, value); !why.empty()) {
             error = std::string(row->name) + " '" + std::string(value) + "': " + why;
@@ -268,31 +268,19 @@ bool ParseOptions(int argc, const char* const argv[], SimOptions& options, std::
 }
 
 std::string HelpText() {
-    std::string text =
-        "Usage: matrix-sim [OPTION]...\n"
-        "The simulated HDMI matrix switcher on real links: TCP, UDP search and network\n"
-        "configuration, and a pseudo-terminal as a COM port. Runs until SIGINT or SIGTERM.\n\n";
-    constexpr std::size_t kIndent = 30, kWidth = 100;
-    for (const OptionRow& row : kOptions) {
-        std::string line = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
-        if (line.size() < kIndent) line.resize(kIndent, ' ');
-        else line += "\n" + std::string(kIndent, ' ');
-        std::size_t lineStart = line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1;
-        for (std::string_view word : Split(row.help, ' ')) {
-            if (line.size() - lineStart + word.size() > kWidth) {
-                line.back() = '\n';
-                lineStart = line.size();
-                line += std::string(kIndent, ' ');
-            }
-            line += std::string(word) + " ";
-        }
-        line.back() = '\n';
-        text += line;
-    }
-    text +=
-        "\nExit status: 0 after a signal, 1 when a link cannot be set up (e.g. a port in use),\n"
-        "2 for a bad option.\n";
-    return text;
+    cli::HelpSection options{"Options", {}, ""};
+    for (const OptionRow& row : kOptions)
+        options.rows.push_back({std::string(row.name) + (row.value ? std::string(" ") + row.value : ""), row.help});
+    return cli::HelpText({"matrix-sim",
+                          {"[OPTION]..."},
+                          "The simulated HDMI matrix switcher on real links: TCP, UDP search and network "
+                          "configuration, and a pseudo-terminal as a COM port. Runs until SIGINT or SIGTERM.",
+                          {options,
+                           {"Exit status",
+                            {{"0", "ended by a signal"},
+                             {"1", "a link cannot be set up (a port in use), or a file or folder cannot be written"},
+                             {"2", "a wrong command line"}},
+                            ""}}});
 }
 
 }  // namespace mc::simprog

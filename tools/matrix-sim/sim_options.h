@@ -21,7 +21,7 @@ struct SimOptions {
     std::string saveEdidDir;
     std::string saveFirmwareDir;
     bool help = false;
-    bool showVersion = false;  // --version without a value
+    bool showVersion = false;  // --version: the program's own
 };
 
 // Parses argv[1..]; false with a message naming the option at fault in `error`.
