@@ -15,6 +15,10 @@ FontPreload& ProcessFonts() { return *processFonts; }
 
 }  // namespace mc::test
 
+// Under the leak checker: fontconfig keeps state of the font thread's FcInit that it never
+// frees, as in the program itself; its allocations are not the program's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     mc::FontPreload fonts;
