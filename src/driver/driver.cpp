@@ -194,6 +194,7 @@ void Driver::NoticeOpened(const std::string& text) {
     if (outcome_.Ok()) {
         outcome_.kind = KindOfNotice(text);
         outcome_.notice = text;
+        if (noticeListener_) noticeListener_(Result());
     }
     if (noticeWait_ == NoticeWait::EndsCommand) {
         quitAsked_ = true;

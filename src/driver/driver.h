@@ -122,6 +122,10 @@ public:
     void Fail(OutcomeKind kind, std::string detail);
     // The command's own bound (BeginCommand's `timeoutMs`) ran out.
     bool OverTime() const { return overTime_; }
+    // Who hears a notice the moment it decides the command's outcome (null: nobody), while
+    // the notice still shows: a caller that answers someone need not wait for its close.
+    using NoticeListener = std::function<void(const Outcome& outcome)>;
+    void SetNoticeListener(NoticeListener listener) { noticeListener_ = std::move(listener); }
     // A notice opened, a stop was requested or the time ran out: the command ends.
     bool Ended() const { return !outcome_.Ok(); }
     // The configuring box showing one of `texts` ends the command as a notice does.
@@ -158,6 +162,7 @@ private:
     SerialPorts& ports_;
     const NoticeWait noticeWait_;
     const Resolver resolve_;
+    NoticeListener noticeListener_;
     DriverDialogs dialogs_;
     Program program_;
     std::FILE* notes_;

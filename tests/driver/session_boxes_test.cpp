@@ -62,6 +62,21 @@ TEST_F(SessionBoxes, ASerialPortBackReopensOnTheVeryNextCommand) {
     EXPECT_EQ(back.kind, OutcomeKind::Done) << back.Text() << "\n" << trace.Dump();
 }
 
+// A caller that answers someone hears the outcome as the notice opens; the command itself
+// returns once the notice has had its time.
+TEST_F(SessionBoxes, TheOutcomeIsHeardAsTheNoticeOpens) {
+    ASSERT_EQ(Run({"route", "1", "A"}).kind, OutcomeKind::Done);
+    device.Faults().silentFor = {command::kSwitch};
+    std::vector<std::pair<std::int64_t, std::string>> heard;
+    pages.SetNoticeListener([&](const driver::Outcome& outcome) { heard.emplace_back(loop.NowMs(), outcome.Text()); });
+    const std::int64_t start = loop.NowMs();
+    EXPECT_EQ(Run({"route", "2", "A"}).kind, OutcomeKind::TimedOut);
+    EXPECT_EQ(loop.NowMs() - start, 8000 + kNoticeMs);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first - start, 8000);
+    EXPECT_EQ(heard[0].second, "Time out! (the switch of input 2 to output A)");
+}
+
 // EDID rows one after the other in one session, each ending in its page's notice, a routing
 // and a beep between them: each its own outcome, the refusal with the page's words.
 TEST_F(SessionBoxes, ASessionRunsEdidRowsOneAfterTheOther) {

@@ -116,7 +116,7 @@ CheckedJob RouteJob(const QJsonObject& body) {
     if (!output) return Wrong("\"output\" is \"A\" ... \"D\"");
     if (!input) return Wrong("\"input\" is a number 1 ... 4");
     return {[words = std::vector<std::string>{"route", std::to_string(*input), *output}](
-                SessionWork& work) { return work.Command(words); },
+                SessionWork& work) { return work.Answering(words); },
             {}};
 }
 
@@ -140,7 +140,7 @@ Job ReadBackJob() {
 CheckedJob BeepJob(const QJsonObject& body) {
     if (!body.value("on").isBool()) return Wrong("\"on\" is true or false");
     const std::string on = body.value("on").toBool() ? "on" : "off";
-    return {[on](SessionWork& work) { return work.Command({"beep", on}); }, {}};
+    return {[on](SessionWork& work) { return work.Answering({"beep", on}); }, {}};
 }
 
 CheckedJob EdidSetJob(const QJsonObject& body) {
@@ -152,7 +152,7 @@ CheckedJob EdidSetJob(const QJsonObject& body) {
     const std::string modeText =
         mode.isString() ? mode.toString().toStdString() : std::to_string(mode.toInt());
     return {[input = *input, modeText](SessionWork& work) {
-                return work.Command({"edid", "set", modeText}, {{"--input", input}});
+                return work.Answering({"edid", "set", modeText}, {{"--input", input}});
             },
             {}};
 }
@@ -163,7 +163,7 @@ CheckedJob EdidCopyJob(const QJsonObject& body) {
     if (!output) return Wrong("\"output\" is \"A\" ... \"D\"");
     if (!input) return Wrong("\"input\" is a number 1 ... 4 or \"all\"");
     return {[output = *output, input = *input](SessionWork& work) {
-                return work.Command({"edid", "copy"}, {{"--output", output}, {"--input", input}});
+                return work.Answering({"edid", "copy"}, {{"--output", output}, {"--input", input}});
             },
             {}};
 }

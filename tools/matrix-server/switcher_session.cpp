@@ -187,6 +187,18 @@ public:
         return {200, body};
     }
 
+    Answer Answering(std::vector<std::string> words,
+                     std::map<std::string, std::string> options) override {
+        // A refusal may be a page's word of success until the command has read it.
+        pages_.SetNoticeListener([this](const driver::Outcome& outcome) {
+            if (outcome.kind != OutcomeKind::Refused)
+                AnswerNow(AnswerOf(outcome.kind, QString::fromStdString(outcome.Text())));
+        });
+        Answer answer = Command(std::move(words), std::move(options));
+        pages_.SetNoticeListener(nullptr);
+        return answer;
+    }
+
     void AnswerNow(Answer answer) override {
         if (!reply_) return;
         owner_.toMain_([reply = reply_, answer] { reply->Give(answer); });

@@ -51,6 +51,11 @@ public:
     // failure in the program's words with the status of its outcome.
     virtual Answer Command(std::vector<std::string> words,
                            std::map<std::string, std::string> options = {}) = 0;
+    // As Command, for the command whose outcome is the job's answer: a failure the page's
+    // notice tells ("Time out!", "Matrix is in standby mode!") is answered as the notice
+    // opens, not once its time on screen is over.
+    virtual Answer Answering(std::vector<std::string> words,
+                             std::map<std::string, std::string> options = {}) = 0;
     // The job's answer, given before the job ends (the read-back after a preset runs on).
     virtual void AnswerNow(Answer answer) = 0;
     // An event for the live stream: a preset's progress.
