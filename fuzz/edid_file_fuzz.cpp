@@ -66,17 +66,21 @@ void CheckInfo(std::span<const std::uint8_t> edid) {
                 std::all_of(info.manufacturer.begin(), info.manufacturer.end(), [](char c) { return c >= 'A' && c <= 'Z'; })));
     FUZZ_CHECK(info.productName.size() <= 13 && (info.productName.empty() || info.productName.back() != ' '));
     FUZZ_CHECK(std::all_of(info.productName.begin(), info.productName.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }));
-    if (const auto& m = info.preferredMode) {
-        // 12-bit active sizes; an interlaced height counts both fields.
-        FUZZ_CHECK(m->width > 0 && m->width <= 4095);
-        FUZZ_CHECK(m->height > 0 && m->height <= (m->interlaced ? 2 * 4095 : 4095));
-        FUZZ_CHECK(std::isfinite(m->refreshHz) && m->refreshHz > 0);
-    }
+    // 12-bit active sizes in the base and CTA-861 blocks, 16-bit ones in DisplayID; an
+    // interlaced height counts both fields. Only a native mode may lack a refresh rate.
+    auto plausible = [](const VideoMode& m, bool refreshKnown) {
+        FUZZ_CHECK(m.width > 0 && m.width <= 65536);
+        FUZZ_CHECK(m.height > 0 && m.height <= (m.interlaced ? 2 * 65536 : 65536));
+        FUZZ_CHECK(std::isfinite(m.refreshHz) && (refreshKnown ? m.refreshHz > 0 : m.refreshHz >= 0));
+    };
+    if (info.preferredMode) plausible(*info.preferredMode, true);
+    if (info.nativeMode) plausible(*info.nativeMode, false);
+    for (const VideoMode& m : info.modes) plausible(m, true);
     const std::string text = DescribeEdid(info);
     FUZZ_CHECK(text.empty() == (info.manufacturer.empty() && info.productName.empty() && !info.preferredMode));
     // The largest modes share one size; the rates are one byte of 5 MHz steps.
-    for (const VideoMode& m : info.largestModes)
-        FUZZ_CHECK(m.width * m.height == info.largestModes[0].width * info.largestModes[0].height);
+    auto area = [](const VideoMode& m) { return std::int64_t(m.width) * m.height; };
+    for (const VideoMode& m : info.largestModes) FUZZ_CHECK(area(m) == area(info.largestModes[0]));
     FUZZ_CHECK(info.maxTmdsMHz >= 0 && info.maxTmdsMHz <= 255 * 5);
     FUZZ_CHECK(info.extensionTypes.size() <= edid.size() / kBlockSize);
     SummaryLines(info);
@@ -90,6 +94,9 @@ void CheckFit(std::span<const std::uint8_t> edid) {
     const FileCheck check = CheckEdidFile(fit.bytes, EdidImage{});
     FUZZ_CHECK(check.verdict == FileVerdict::Accepted && check.edidSize == fit.bytes.size());
     FUZZ_CHECK(std::equal(edid.begin() + 8, edid.begin() + 126, fit.bytes.begin() + 8));
+    // A source that trusts the kept block's extension override asks for no block beyond it.
+    FUZZ_CHECK(ExtensionCount(fit.bytes) == fit.bytes.size() / kBlockSize - 1);
+    FUZZ_CHECK(!FitLines(fit).empty());
 }
 
 }  // namespace

@@ -11,14 +11,20 @@ namespace mc::edid {
 namespace {
 
 enum DataBlockTag : std::uint8_t { kAudio = 1, kVideo = 2, kVendor = 3, kExtended = 7 };
-enum ExtendedTag : std::uint8_t { kHdrStatic = 6, kVideo420 = 14, kCapabilityMap420 = 15, kHdmiForumSink = 0x79 };
+enum ExtendedTag : std::uint8_t {
+    kHdrStatic = 6,
+    kVideo420 = 14,
+    kCapabilityMap420 = 15,
+    kExtensionOverride = 0x78,
+    kHdmiForumSink = 0x79,
+};
 constexpr std::uint32_t kHdmiOui = 0x000C03, kHdmiForumOui = 0xC45DD8;
 constexpr int kTmdsStepMHz = 5;
 constexpr std::size_t kBlockEnd = 127;  // the checksum
 
 struct CtaReading {
     EdidInfo& info;
-    std::vector<VideoMode>& modes;
+    ModeReading& reading;
     std::vector<int> svds;                        // the video codes in their order
     std::vector<std::span<const std::uint8_t>> maps;  // 4:2:0 capability maps, read once svds are known
 };
@@ -34,7 +40,7 @@ Svd ReadSvd(std::uint8_t b) {
 }
 
 void AddMode(CtaReading& r, std::optional<VideoMode> mode) {
-    if (mode) r.modes.push_back(*mode);
+    if (mode) r.reading.modes.push_back(*mode);
 }
 
 void ReadVideo(CtaReading& r, std::span<const std::uint8_t> p) {
@@ -42,7 +48,7 @@ void ReadVideo(CtaReading& r, std::span<const std::uint8_t> p) {
         const Svd svd = ReadSvd(b);
         r.svds.push_back(svd.vic);
         AddMode(r, VicMode(svd.vic));
-        if (svd.native && !r.info.nativeMode) r.info.nativeMode = VicMode(svd.vic);
+        if (svd.native && !r.reading.nativeVideoCode) r.reading.nativeVideoCode = VicMode(svd.vic);
     }
 }
 
@@ -96,7 +102,7 @@ void ReadExtended(CtaReading& r, std::span<const std::uint8_t> p) {
             for (std::uint8_t b : p.subspan(1))
                 if (auto mode = VicMode(ReadSvd(b).vic)) {
                     r.info.ycbcr420Modes.push_back(*mode);
-                    r.modes.push_back(*mode);
+                    r.reading.modes.push_back(*mode);
                 }
             return;
         case kCapabilityMap420: r.maps.push_back(p.subspan(1)); return;
@@ -131,25 +137,47 @@ void ReadCapabilityMaps(CtaReading& r) {
                 if (auto mode = VicMode(r.svds[k])) r.info.ycbcr420Modes.push_back(*mode);
 }
 
+// Byte 2 says where the detailed timings begin; the data blocks lie between byte 4 and there.
+std::size_t DataEnd(std::span<const std::uint8_t> block) {
+    const std::size_t timings = block[2];
+    return timings >= 4 && timings <= kBlockEnd ? timings : 4;
+}
+
 }  // namespace
 
-// Byte 2 says where the detailed timings begin; the data blocks lie between byte 4 and there.
-void ReadCtaBlock(std::span<const std::uint8_t> block, EdidInfo& info, std::vector<VideoMode>& modes) {
-    CtaReading r{info, modes, {}, {}};
-    const std::size_t timings = block[2];
-    const std::size_t dataEnd = timings >= 4 && timings <= kBlockEnd ? timings : 4;
-    for (std::size_t i = 4; i < dataEnd;) {
-        const std::uint8_t tag = block[i] >> 5;
+std::vector<DataBlockPlace> CtaDataBlocks(std::span<const std::uint8_t> block) {
+    std::vector<DataBlockPlace> places;
+    const std::size_t end = DataEnd(block);
+    for (std::size_t i = 4; i < end;) {
         const std::size_t length = block[i] & 0x1F;
-        if (i + 1 + length > dataEnd) break;
-        ReadDataBlock(r, tag, block.subspan(i + 1, length));
+        if (i + 1 + length > end) break;
+        places.push_back({i, length});
         i += 1 + length;
     }
+    return places;
+}
+
+std::optional<DataBlockPlace> FindExtensionOverride(std::span<const std::uint8_t> block) {
+    for (const DataBlockPlace& p : CtaDataBlocks(block))
+        if (block[p.at] >> 5 == kExtended && p.length >= 1 && block[p.at + 1] == kExtensionOverride) return p;
+    return std::nullopt;
+}
+
+// Byte 3's low four bits count the native detailed timings of the whole EDID.
+void ReadCtaBlock(std::span<const std::uint8_t> block, EdidInfo& info, ModeReading& reading) {
+    CtaReading r{info, reading, {}, {}};
+    if (!reading.ctaSeen) reading.ctaNativeCount = block[3] & 0x0F;
+    reading.ctaSeen = true;
+    for (const DataBlockPlace& p : CtaDataBlocks(block))
+        ReadDataBlock(r, block[p.at] >> 5, block.subspan(p.at + 1, p.length));
     ReadCapabilityMaps(r);
-    if (timings < 4) return;
-    for (std::size_t at = timings; at + kDescriptorSize <= kBlockEnd; at += kDescriptorSize)
-        if (auto mode = DetailedTiming(block.subspan(at, kDescriptorSize))) modes.push_back(*mode);
-        else break;
+    if (block[2] < 4) return;
+    for (std::size_t at = block[2]; at + kDescriptorSize <= kBlockEnd; at += kDescriptorSize) {
+        const std::optional<VideoMode> mode = DetailedTiming(block.subspan(at, kDescriptorSize));
+        if (!mode) break;
+        reading.modes.push_back(*mode);
+        reading.detailed.push_back(*mode);
+    }
 }
 
 }  // namespace mc::edid

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "edid/cta_block.h"
+
 namespace mc::edid {
 
 bool HasHeader(std::span<const std::uint8_t> edid) {
@@ -15,10 +17,20 @@ std::uint8_t ExpectedChecksum(std::span<const std::uint8_t> block) {
     return static_cast<std::uint8_t>(0u - sum);
 }
 
+std::size_t ExtensionCount(std::span<const std::uint8_t> edid) {
+    if (edid.size() < kBlockSize) return 0;
+    if (edid[kExtensionCountOffset] >= 1 && edid.size() >= 2 * kBlockSize && edid[kBlockSize] == kCtaTag) {
+        const auto block1 = edid.subspan(kBlockSize, kBlockSize);
+        const auto override = FindExtensionOverride(block1);
+        if (override && override->length >= 2 && block1[override->at + 2] >= 1) return block1[override->at + 2];
+    }
+    return edid[kExtensionCountOffset];
+}
+
 std::vector<std::span<const std::uint8_t>> ExtensionBlocks(std::span<const std::uint8_t> edid) {
     std::vector<std::span<const std::uint8_t>> blocks;
     if (edid.size() < kBlockSize) return blocks;
-    const std::size_t counted = edid[kExtensionCountOffset], held = edid.size() / kBlockSize - 1;
+    const std::size_t counted = ExtensionCount(edid), held = edid.size() / kBlockSize - 1;
     for (std::size_t n = 1; n <= std::min(counted, held); ++n) blocks.push_back(edid.subspan(n * kBlockSize, kBlockSize));
     return blocks;
 }

@@ -23,7 +23,12 @@ inline bool BlockSumsToZero(std::span<const std::uint8_t> block) {
     return ExpectedChecksum(block) == block[kChecksumOffset];
 }
 
-// Blocks 1.. of `edid`: as many as byte 126 counts and the bytes hold.
+// The extension blocks `edid` says it has: byte 126, or the count of an extension override
+// that block 1, a CTA-861 block, holds (byte 126 then counts 1 for the sources that know no
+// override). Nothing for fewer than 128 bytes.
+std::size_t ExtensionCount(std::span<const std::uint8_t> edid);
+
+// Blocks 1.. of `edid`: as many as it counts and the bytes hold.
 std::vector<std::span<const std::uint8_t>> ExtensionBlocks(std::span<const std::uint8_t> edid);
 
 // "CTA-861 Extension Block", "DisplayID Extension Block", ... by the block's first byte.

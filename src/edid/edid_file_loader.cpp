@@ -24,8 +24,9 @@ constexpr const char* kUnreadableFile = "Cannot read the EDID file!";
 
 std::string FitQuestion(const std::string& path, std::size_t length, const FittedEdid& fit) {
     const bool withCta = fit.bytes.size() > kBlockSize;
-    return path + " holds an EDID of " + std::to_string(length) + " bytes; the device takes 256.\n\nTake its base block" +
-           (withCta ? " and first CTA-861 block" : " alone") + ", leaving out " + Joined(fit.leftOut) + "?";
+    return path + " holds an EDID of " + std::to_string(length) + " bytes; the device takes 256.\n\n" +
+           Joined(FitLines(fit), "\n") + "\n\nTake its base block" + (withCta ? " and first CTA-861 block" : " alone") +
+           ", leaving out " + JoinedAs(fit.leftOut, BlockName) + "?";
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ void CEdidPage::TakeFile(const std::string& path) {
         const bool taken = ctx_.systemDialogs && ctx_.systemDialogs->AskYesNo(FitQuestion(path, content.size(), fit));
         if (!taken) return RefuseFile(path, WrongLengthReason(content.size()) + "; not fitted", false);
         AppendLogText(*this, kSentLog, "Fitted " + path + " into " + std::to_string(fit.bytes.size()) +
-                                           " bytes, leaving out " + Joined(fit.leftOut) + "\r\n");
+                                           " bytes, leaving out " + JoinedAs(fit.leftOut, BlockName) + "\r\n");
         content = fit.bytes;
     }
     const FileCheck check = CheckEdidFile(content, edidImage);

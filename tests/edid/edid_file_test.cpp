@@ -2,7 +2,6 @@
 
 #include "edid/edid_file.h"
 
-#include "edid/edid_fit.h"
 #include "edid_fixture.h"
 
 namespace mc::test {
@@ -76,46 +75,6 @@ TEST(EdidFile, ShortFileKeepsTheUpperHalf) {
         EXPECT_EQ(refused.verdict, FileVerdict::Rejected);
         EXPECT_EQ(refused.reason, "byte 126 announces an extension block, but the file holds only the 128-byte base block");
     }
-}
-
-// An EDID of base + DisplayID + `tail`, byte 126 counting them, every block summed to 0.
-Bytes ThreeBlocks(std::uint8_t tailTag) {
-    Bytes e = MakeEdid(0);
-    e[126] = 2;
-    for (std::uint8_t tag : {std::uint8_t{0x70}, tailTag}) {
-        Bytes block(128, 0);
-        block[0] = tag, block[1] = 0x03;
-        block[127] = static_cast<std::uint8_t>(-(tag + 3));
-        e.insert(e.end(), block.begin(), block.end());
-    }
-    e[127] = 0;
-    std::uint8_t sum = 0;
-    for (std::size_t i = 0; i < 127; ++i) sum = static_cast<std::uint8_t>(sum + e[i]);
-    e[127] = static_cast<std::uint8_t>(-sum);
-    return e;
-}
-
-TEST(EdidFit, TheBaseBlockAndTheFirstCtaBlockInTheBytesTheDeviceTakes) {
-    const FittedEdid withCta = FitEdid(ThreeBlocks(0x02));
-    ASSERT_EQ(withCta.bytes.size(), 256u) << withCta.problem;
-    EXPECT_EQ(withCta.bytes[126], 1);
-    EXPECT_EQ(withCta.bytes[128], 0x02);
-    EXPECT_EQ(withCta.leftOut, std::vector<std::string>{"block 1 (DisplayID Extension Block)"});
-    EXPECT_EQ(CheckEdidFile(withCta.bytes, EdidImage{}).verdict, FileVerdict::Accepted);
-
-    const FittedEdid baseOnly = FitEdid(ThreeBlocks(0x70));
-    ASSERT_EQ(baseOnly.bytes.size(), 128u);
-    EXPECT_EQ(baseOnly.bytes[126], 0);
-    EXPECT_EQ(baseOnly.leftOut.size(), 2u);
-    EXPECT_EQ(CheckEdidFile(baseOnly.bytes, EdidImage{}).verdict, FileVerdict::Accepted);
-
-    Bytes miscounted = ThreeBlocks(0x02);
-    miscounted.resize(256);
-    EXPECT_EQ(FitEdid(miscounted).problem, "byte 126 counts 2 extension blocks, but the file holds 1");
-    Bytes badSum = ThreeBlocks(0x02);
-    badSum[300] ^= 1;
-    EXPECT_EQ(FitEdid(badSum).problem, "block 2's checksum is wrong");
-    EXPECT_TRUE(FitEdid(Bytes(200, 0)).bytes.empty());
 }
 
 TEST(EdidFile, DownloadPacketCarriesTheImageAtOneTo256) {

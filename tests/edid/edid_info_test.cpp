@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "edid/base_timings.h"
+
+#include "edid_bytes.h"
 #include "edid_fixture.h"
 
 namespace mc::test {
@@ -40,13 +43,6 @@ TEST(EdidInfo, RefreshIsShownAsTheTimingGivesIt) {
     EXPECT_EQ(DescribeEdid(ReadEdidInfo(e)), "Manufacturer ABC, Product TEST TV, Preferred mode 1920x1080 @ 59.94 Hz");
 }
 
-// Block `n` summed to 0 again after a change.
-void Seal(Bytes& e, std::size_t n) {
-    std::uint8_t sum = 0;
-    for (std::size_t i = n * 128; i < n * 128 + 127; ++i) sum = static_cast<std::uint8_t>(sum + e[i]);
-    e[n * 128 + 127] = static_cast<std::uint8_t>(-sum);
-}
-
 // 1920x1080i: 74.25 MHz over 2200 x 562 lines of a field and the half line between fields.
 constexpr std::uint8_t kTiming1080i[18] = {0x01, 0x1D, 0x80, 0x18, 0x71, 0x1C, 0x16, 0x20,
                                            0x58, 0x2C, 0x25, 0x00, 0, 0, 0, 0, 0, 0x9E};
@@ -63,16 +59,20 @@ TEST(EdidInfo, AnInterlacedFieldRateCountsTheHalfLine) {
 }
 
 // Before EDID 1.4 byte 24 bit 1 says whether the first detailed timing is preferred; from
-// 1.4 on it always is.
-TEST(EdidInfo, ThePreferredTimingByVersionAndByte24) {
+// 1.4 on it always is, and so it is behind a CTA-861 block.
+TEST(EdidInfo, ThePreferredTimingByVersionByte24AndCtaBlock) {
     const struct {
         std::uint8_t revision, features;
-        bool preferred;
-    } cases[] = {{3, 0x02, true}, {3, 0x00, false}, {0, 0x00, false}, {4, 0x00, true}, {4, 0x02, true}};
+        bool cta, preferred;
+    } cases[] = {{3, 0x02, false, true}, {3, 0x00, false, false}, {0, 0x00, false, false},
+                 {4, 0x00, false, true}, {4, 0x02, false, true},  {3, 0x00, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "1." << int(c.revision) << ", byte 24 = " << int(c.features));
+        SCOPED_TRACE(testing::Message() << "1." << int(c.revision) << ", byte 24 = " << int(c.features)
+                                        << (c.cta ? ", a CTA-861 block" : ""));
         Bytes e = MakeEdid(0);
         e[19] = c.revision, e[24] = c.features;
+        if (c.cta) e = WithBlocks(e, {CtaBlock({})}, 1);
+        Seal(e, 0);
         const EdidInfo info = ReadEdidInfo(e);
         EXPECT_EQ(info.preferredMode.has_value(), c.preferred);
         EXPECT_EQ(info.version, "1." + std::to_string(c.revision));
@@ -114,11 +114,167 @@ TEST(EdidInfo, TheSummaryOfACta861Block) {
                              "HDR static metadata: SDR, HDR10 (SMPTE ST 2084), HLG", "CEC physical address: 1.0.0.0"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 
-    // Without a preferred timing in the base block, the block's native video code is native.
+    // When byte 24 does not call the first detailed timing native, the native video code is.
     e[24] = 0;
     Seal(e, 0);
     ASSERT_TRUE(ReadEdidInfo(e).nativeMode);
     EXPECT_EQ(ModeText(*ReadEdidInfo(e).nativeMode), "1920x1080 @ 60 Hz");
+}
+
+// The monitor name descriptor holds up to 13 characters, ended by a line feed; a NUL or any
+// other byte that is not text ends it too, as some displays write it.
+TEST(EdidInfo, TheProductNameEndsAtALineFeedOrANul) {
+    const struct {
+        const char* name;
+        Bytes text;  // bytes 5..17 of the descriptor
+        std::string expected;
+    } cases[] = {
+        {"line feed and blanks", {'T', 'V', ' ', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, "TV"},
+        {"a NUL", {'T', 'E', 'S', 'T', 0x00, 'J', 'U', 'N', 'K', 0x0A, ' ', ' ', ' '}, "TEST"},
+        {"thirteen letters", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M'}, "ABCDEFGHIJKLM"},
+        {"a control byte", {'T', 0x07, 'V', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, "T"},
+        {"a byte above ASCII", {'T', 'V', 0xA0, 'X', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, "TV"},
+        {"a NUL first", {0x00, 'T', 'V', 0x0A, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes e = MakeEdid(0);
+        std::copy(c.text.begin(), c.text.end(), e.begin() + 72 + 5);
+        Seal(e, 0);
+        EXPECT_EQ(ReadEdidInfo(e).productName, c.expected);
+    }
+}
+
+// EDID 1.4's byte 24 says whether the first detailed timing is the panel's native format;
+// before 1.4 a preferred timing is the native one. A CTA-861 block counts native detailed
+// timings from the base block's first, or marks a video code native.
+TEST(EdidInfo, TheNativeModeByTheStatementClosestToThePanel) {
+    const struct {
+        std::uint8_t revision, features, ctaNativeCount, svd;
+        const char* native;  // nullptr: none
+    } cases[] = {
+        {3, 0x02, 0, 0x10, "1920x1080 @ 60 Hz"},
+        {3, 0x00, 0, 0x10, nullptr},
+        {4, 0x02, 0, 0x10, "1920x1080 @ 60 Hz"},
+        {4, 0x00, 0, 0x10, nullptr},  // preferred, but not native
+        {4, 0x00, 1, 0x10, "1920x1080 @ 60 Hz"},
+        {4, 0x00, 0, 0x84, "1280x720 @ 60 Hz"},  // VIC 4 marked native
+        {4, 0x02, 0, 0x84, "1920x1080 @ 60 Hz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "1." << int(c.revision) << ", byte 24 " << int(c.features)
+                                        << ", native count " << int(c.ctaNativeCount) << ", SVD " << int(c.svd));
+        Bytes base = MakeEdid(0);
+        base[19] = c.revision, base[24] = c.features;
+        const EdidInfo info = ReadEdidInfo(WithBlocks(base, {CtaBlock({0x42, c.svd, 0x03}, c.ctaNativeCount)}, 1));
+        EXPECT_EQ(info.nativeMode ? ModeText(*info.nativeMode) : "none", c.native ? c.native : "none");
+    }
+}
+
+// Bytes 35..37 name timings of the monitor timing tables (and a few older ones) by one bit
+// each; their refresh is the one of the table's totals.
+TEST(EdidTimings, EstablishedTimingsAtTheRatesOfTheirTable) {
+    const struct {
+        std::uint8_t bytes[3];
+        const char* modes;
+    } cases[] = {
+        {{0x20, 0x00, 0x00}, "640x480 @ 59.94 Hz"},
+        {{0x01, 0x08, 0x00}, "800x600 @ 60.32 Hz; 1024x768 @ 60 Hz"},
+        {{0x80, 0x01, 0x80}, "720x400 @ 70.08 Hz; 1280x1024 @ 75.02 Hz; 1152x870 @ 75.06 Hz"},
+        {{0x00, 0x10, 0x00}, "1024x768i @ 86.96 Hz"},
+        {{0x00, 0x00, 0x7F}, "none"},  // the manufacturer's own bits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modes);
+        EXPECT_EQ(ModesText(EstablishedTimings(c.bytes)), c.modes);
+    }
+    // Every bit names a timing of the table: 17 in bytes 35..37, 44 in the descriptor.
+    const std::uint8_t all[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(EstablishedTimings(std::span(all, 3)).size(), 17u);
+    EXPECT_EQ(EstablishedTimingsIII(all).size(), 44u);
+}
+
+// Two bytes: the width in steps of 8 from 256, the aspect ratio (16:10 from EDID 1.3 on, 1:1
+// before) and the refresh from 60 Hz. A timing of the tables takes their exact rate.
+TEST(EdidTimings, StandardTimingsByAspectRatioAndEdidVersion) {
+    const struct {
+        std::uint8_t first, second;
+        bool aspect1to1;
+        const char* mode;
+    } cases[] = {
+        {0x81, 0x80, false, "1280x1024 @ 60.02 Hz"},  // 5:4
+        {0xD1, 0xC0, false, "1920x1080 @ 60 Hz"},     // 16:9
+        {0xD1, 0x00, false, "1920x1200 @ 59.88 Hz"},  // 16:10
+        {0xD1, 0x00, true, "1920x1920 @ 60 Hz"},      // 1:1 before 1.3
+        {0x61, 0x4F, false, "1024x768 @ 75.03 Hz"},   // 4:3
+        {0xA9, 0xC0, false, "1600x900 @ 60 Hz"},      // the table's reduced blanking one
+        {0x31, 0x4A, false, "640x480 @ 70 Hz"},       // no table entry: the rate as given
+        {0x81, 0xC0, false, "1280x720 @ 60 Hz"},
+        {0x01, 0x01, false, "none"},
+        {0x00, 0x00, false, "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const auto mode = StandardTiming(c.first, c.second, c.aspect1to1);
+        EXPECT_EQ(mode ? ModeText(*mode) : "none", c.mode);
+    }
+}
+
+// The largest modes count every list of the base block, not its detailed timings alone.
+TEST(EdidInfo, TheLargestModesCountTheEstablishedAndStandardTimings) {
+    Bytes e = MakeEdid(0);
+    const Bytes lists{0x21, 0x08, 0x00,                                                   // 640x480, 800x600, 1024x768
+                      0xD1, 0xC0, 0xD1, 0xCA, 0x81, 0x80, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
+    std::copy(lists.begin(), lists.end(), e.begin() + 35);
+    Seal(e, 0);
+    const EdidInfo info = ReadEdidInfo(e);
+    EXPECT_EQ(ModesText(info.largestModes), "1920x1080 @ 70, 60 Hz");
+    EXPECT_EQ(ModesText(info.modes),
+              "1920x1080 @ 60, 70 Hz; 640x480 @ 59.94 Hz; 800x600 @ 60.32 Hz; 1024x768 @ 60 Hz; 1280x1024 @ 60.02 Hz");
+}
+
+// A video timing extension counts its detailed timings, coordinated timing codes and
+// standard timings in bytes 2..4; they follow one another from byte 5.
+TEST(EdidInfo, AVideoTimingExtensionAddsItsDetailedAndStandardTimings) {
+    Bytes block(128, 0);
+    const Bytes timings{0x10, 0x01, 1, 1, 2,
+                        0x01, 0x1D, 0x80, 0x18, 0x71, 0x1C, 0x16, 0x20, 0x58, 0x2C, 0x25, 0x00, 0, 0, 0, 0, 0, 0x9E,
+                        0x00, 0x00, 0x00,  // a coordinated timing code, unread
+                        0xA9, 0xC0, 0xE1, 0x00};
+    std::copy(timings.begin(), timings.end(), block.begin());
+    const EdidInfo info = ReadEdidInfo(WithBlocks(MakeEdid(0), {block}, 1));
+    EXPECT_EQ(info.extensionTypes, std::vector<std::string>{"Video Timing Extension Block"});
+    EXPECT_EQ(ModesText(info.modes), "1920x1080 @ 60 Hz; 1920x1080i @ 60 Hz; 1600x900 @ 60 Hz; 2048x1280 @ 60 Hz");
+    EXPECT_EQ(ModesText(info.largestModes), "2048x1280 @ 60 Hz");
+}
+
+// A laptop panel's EDID: a 1.4 base block with no detailed timing, the modes in DisplayID.
+TEST(EdidInfo, DisplayIdTimingsAndTheNativePixelsOfItsDisplayParameters) {
+    const struct {
+        const char* name;
+        Bytes block;
+        const char *preferred, *native, *largest;
+    } cases[] = {
+        {"1.x: type I",
+         DisplayIdBlock(0x12, Cat(DisplayIdData(0x03, {kTypeI1080p60Preferred}), DisplayParameters(0x01, 1920, 1080))),
+         "1920x1080 @ 60 Hz", "1920x1080 @ 60 Hz", "1920x1080 @ 60 Hz"},
+        {"2.0: type VII, pixels no timing has",
+         DisplayIdBlock(0x20, Cat(DisplayIdData(0x22, {kTypeVII2160p120, kTypeVII2160p60Preferred}),
+                                  DisplayParameters(0x21, 4096, 2304))),
+         "3840x2160 @ 60 Hz", "4096x2304", "3840x2160 @ 120, 60 Hz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes base = MakeEdid(0);
+        base[19] = 4, base[24] = 0x00;
+        std::fill(base.begin() + 54, base.begin() + 72, 0);
+        const EdidInfo info = ReadEdidInfo(WithBlocks(base, {c.block}, 1));
+        EXPECT_EQ(info.extensionTypes, std::vector<std::string>{"DisplayID Extension Block"});
+        ASSERT_TRUE(info.preferredMode && info.nativeMode);
+        EXPECT_EQ(ModeText(*info.preferredMode), c.preferred);
+        EXPECT_EQ(ModeText(*info.nativeMode), c.native);
+        EXPECT_EQ(ModesText(info.largestModes), c.largest);
+    }
 }
 
 }  // namespace

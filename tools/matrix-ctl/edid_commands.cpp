@@ -249,12 +249,12 @@ bool RunFit(Driver& session, const CtlArgs& args, CtlReport& report) {
     const bool withCta = fit.bytes.size() > kBlockSize;
     report.Line("Wrote " + out + " (" + std::to_string(fit.bytes.size()) + " bytes): the base block" +
                 (withCta ? " and the first CTA-861 block" : " alone"));
-    std::string leftOut;
-    for (const std::string& block : fit.leftOut) leftOut += (leftOut.empty() ? "" : ", ") + block;
-    report.Line("Left out: " + (leftOut.empty() ? std::string("nothing") : leftOut));
+    for (const std::string& line : FitLines(fit)) report.Line(line);
+    std::vector<std::string> leftOut;
+    for (const LeftOutBlock& block : fit.leftOut) leftOut.push_back(BlockName(block));
     report.Field("file", out);
     report.Field("size", static_cast<int>(fit.bytes.size()));
-    report.Raw("left_out", JsonArray(fit.leftOut));
+    report.Raw("left_out", JsonArray(leftOut));
     return true;
 }
 
@@ -279,8 +279,10 @@ const CommandRow kRows[] = {
     {{"edid", "fit"}, {"FILE", "OUTFILE"}, {"--force"}, "IN OUT [--force]",
      "Writes to OUT the 256-byte EDID the switcher takes from the valid EDID in IN, which may be\n"
      "longer: its base block and its first CTA-861 block, byte 126 set to 1 and both checksums\n"
-     "made anew (the base block alone when IN has no CTA-861 block), and says what it left out.\n"
-     "An existing OUT is left as it is unless --force is given. Needs no switcher.",
+     "made anew (the base block alone when IN has no CTA-861 block), an extension override made\n"
+     "to count the one block kept, and says what it left out: each block with the modes and the\n"
+     "preferred timing only it held. An existing OUT is left as it is unless --force is given.\n"
+     "Needs no switcher.",
      false, 10, CheckFitParams, RunFit},
 };
 
