@@ -1,5 +1,6 @@
 #include "app/device_page.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/dialog_boxes.h"
@@ -107,7 +108,10 @@ void DevicePage::OnTcpReadable() {
 
 // --- the exchange pattern -----------------------------------------------------------------------
 
-void DevicePage::Ask(std::span<const std::uint8_t> bytes, const Exchange& exchange) {
+void DevicePage::Ask(std::span<const std::uint8_t> bytes, const Exchange& exchange,
+                     std::optional<AwaitedReply> reply) {
+    if (!reply && bytes.size() > kFrameCommand) reply = AwaitedReply{{bytes[kFrameGroup], bytes[kFrameCommand]}};
+    if (reply) Await(*reply, exchange.giveUpTimer);
     Send(bytes);
     if (exchange.retryTimer != 0) SetTimer(exchange.retryTimer, exchange.retryAfterMs);
     else SetTimer(exchange.giveUpTimer, exchange.giveUpAfterMs);
@@ -116,7 +120,10 @@ void DevicePage::Ask(std::span<const std::uint8_t> bytes, const Exchange& exchan
 ExchangeStep DevicePage::OnExchangeTimer(int timerId, const CommandFrame& frame,
                                                      const Exchange& exchange) {
     KillTimer(timerId);
-    if (timerId != exchange.retryTimer) return ExchangeStep::GaveUp;
+    if (timerId != exchange.retryTimer) {
+        StopAwaiting(exchange.giveUpTimer);
+        return ExchangeStep::GaveUp;
+    }
     Send(frame);
     SetTimer(exchange.giveUpTimer, exchange.giveUpAfterMs);
     return ExchangeStep::Resent;
@@ -125,6 +132,28 @@ ExchangeStep DevicePage::OnExchangeTimer(int timerId, const CommandFrame& frame,
 void DevicePage::StopAsking(const Exchange& exchange) {
     KillTimer(exchange.retryTimer);
     KillTimer(exchange.giveUpTimer);
+    StopAwaiting(exchange.giveUpTimer);
+}
+
+// --- awaited replies ------------------------------------------------------------------------------
+
+void DevicePage::Await(const AwaitedReply& reply, int giveUpTimer) {
+    if (giveUpTimer != 0) StopAwaiting(giveUpTimer);
+    else StopAwaiting(reply.key);
+    awaited_.push_back({reply, giveUpTimer});
+}
+
+void DevicePage::StopAwaiting(int giveUpTimer) {
+    std::erase_if(awaited_, [&](const AwaitedStep& s) { return s.giveUpTimer == giveUpTimer; });
+}
+
+void DevicePage::StopAwaiting(CommandKey key) {
+    std::erase_if(awaited_, [&](const AwaitedStep& s) { return s.giveUpTimer == 0 && s.reply.key == key; });
+}
+
+bool DevicePage::IsAwaitedAnswer(const Reply& reply) const {
+    return ChecksumValid(reply.frame) &&
+           std::any_of(awaited_.begin(), awaited_.end(), [&](const AwaitedStep& s) { return s.reply.Matches(reply.frame); });
 }
 
 void DevicePage::StartWaitAnimation(const WaitAnimation& animation) {

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/connect_wait.h"
@@ -47,11 +49,18 @@ protected:
         FrameBody body = BodyOf(frame);
     };
 
+    // How a row's reply is taken; a frame with a wrong checksum never is. A report of device
+    // state (routing, standby, a port's state) is shown whenever it comes, and moves a step
+    // on only when the step waits for it. An answer counts only while a step of the page
+    // waits for it: a late, doubled or stray one changes nothing but the log.
+    enum class Taken { AsAnswer, AsReport };
+
     // A row of a page's reply table: the reply's group and command, and what the page does.
     template <class PageType>
     struct ReplyRow {
         CommandKey key;
         void (PageType::*action)(const Reply& reply);
+        Taken taken = Taken::AsAnswer;
     };
 
     // Controls of the page's byte logs; 0 for a log the page does not write.
@@ -86,25 +95,42 @@ protected:
     // kConnectPatienceMs have passed since it began (tcpConnected still 0), and says so.
     bool WaitForConnect(std::function<void()> check);
 
-    // Runs the row of `rows` that matches the reply's group and command, if any.
+    // Runs the row of `rows` that matches the reply's group and command, if any, and if it
+    // is taken now (Taken).
     template <class PageType, std::size_t N>
     static void Dispatch(PageType& page, const ReplyRow<PageType> (&rows)[N], const Reply& reply) {
         const CommandKey key = KeyOf(reply.frame);
         for (const ReplyRow<PageType>& row : rows)
             if (row.key == key) {
-                (page.*row.action)(reply);
+                if (row.taken == Taken::AsReport ? ChecksumValid(reply.frame) : page.IsAwaitedAnswer(reply))
+                    (page.*row.action)(reply);
                 return;
             }
     }
 
+    // --- the replies the page's steps wait for ----------------------------------------------
+    // A step now waits for `reply`; `giveUpTimer` is the timer that ends the step, or 0 for
+    // a step that waits until its reply comes or the page asks again. A step of the same
+    // timer, or without one for the same reply, is replaced.
+    void Await(const AwaitedReply& reply, int giveUpTimer = 0);
+    // The step of this timer, or every step without one waiting for `key`, waits no more.
+    void StopAwaiting(int giveUpTimer);
+    void StopAwaiting(CommandKey key);
+    // No step waits any more (the device went into standby, the link was lost).
+    void StopAwaitingAll() { awaited_.clear(); }
+    // A frame with a valid checksum that a step waits for.
+    bool IsAwaitedAnswer(const Reply& reply) const;
+
     // --- the exchange pattern ---------------------------------------------------------------
-    // Sends `bytes` and arms the exchange's retry timer, or its give-up timer when it has no
-    // retry (retryTimer 0).
-    void Ask(std::span<const std::uint8_t> bytes, const Exchange& exchange);
+    // Sends `bytes`, arms the exchange's retry timer, or its give-up timer when it has no
+    // retry (retryTimer 0), and waits for `reply` (by default the reply of the frame's own
+    // group and command) until the exchange stops.
+    void Ask(std::span<const std::uint8_t> bytes, const Exchange& exchange,
+             std::optional<AwaitedReply> reply = std::nullopt);
     // One of the exchange's timers fired (it is stopped): on the retry the frame goes out
     // once more and the give-up timer is armed; on the give-up the page ends it its own way.
     ExchangeStep OnExchangeTimer(int timerId, const CommandFrame& frame, const Exchange& exchange);
-    // The reply came: both timers stop.
+    // The reply came: both timers stop and the exchange waits no more.
     void StopAsking(const Exchange& exchange);
 
     // Stores the animation's first frame as the wait text (the caller opens the box) and
@@ -141,6 +167,12 @@ protected:
 
 private:
     bool TcpConnectUnderWay() const;
+
+    struct AwaitedStep {
+        AwaitedReply reply;
+        int giveUpTimer;
+    };
+    std::vector<AwaitedStep> awaited_;
 
     MessageId socketMessage_;
     bool connectUnderWay_ = false;

@@ -26,6 +26,11 @@ WaitAnimation WaitOf(EdidOp op) {
     }
 }
 
+// The replies that name the port they answer for, and the download's two answers, which
+// byte 7 tells apart: 0 ready for the packet, 1 its result.
+AwaitedReply PortAnswer(CommandKey key, std::uint8_t FrameBody::*field, std::uint8_t port) { return {key, field, port}; }
+AwaitedReply DownloadAnswer(CommandKey key, std::uint8_t stage) { return {key, &FrameBody::p4, stage}; }
+
 }  // namespace
 
 void CEdidPage::StartOperation(EdidOp op) {
@@ -50,16 +55,19 @@ bool CEdidPage::LinkReady() {
 
 // The first step after the link (and on serial the device's EDID switch) is known good.
 void CEdidPage::AskFirstDeviceStep() {
-    if (edidOp == EdidOp::Copy) AskStep(Step::OutputCheck, BuildFrame(command::kOutputConnection, {.p1 = WireNumber(copyOutput)}));
+    if (edidOp == EdidOp::Copy)
+        AskStep(Step::OutputCheck, BuildFrame(command::kOutputConnection, {.p1 = WireNumber(copyOutput)}),
+                PortAnswer(command::kOutputConnection, &FrameBody::p1, WireNumber(copyOutput)));
     else if (edidOp == EdidOp::Set || edidOp == EdidOp::Download) AskPrepare();
 }
 
 void CEdidPage::AskPrepare() { AskStep(Step::Prepare, BuildFrame(command::kEdidPrepare, {.p1 = kRequestByte})); }
 
-void CEdidPage::AskStep(Step step, const CommandFrame& frame) {
+void CEdidPage::AskStep(Step step, const CommandFrame& frame, std::optional<AwaitedReply> reply) {
     askedFrames[static_cast<std::size_t>(step)] = frame;
-    Ask(frame, RowOf(step).exchange);
+    Ask(frame, RowOf(step).exchange, reply);
 }
+
 
 // After Prepare: the command of the running operation for the selected input(s).
 void CEdidPage::AskOperationStep() {
@@ -71,18 +79,25 @@ void CEdidPage::AskOperationStep() {
                 if (one(setInput, inputCount)) AskStep(Step::DefaultOne, BuildFrame(kEdidDefaultOne, {.p1 = WireNumber(setInput)}));
                 else AskStep(Step::DefaultAll, BuildFrame(kEdidDefaultAll, {.p1 = kAllInputsByte}));
             } else if (one(setInput, inputCount)) {
-                AskStep(Step::SetModeOne, BuildFrame(kEdidSetModeOne, {.p1 = ModeByte(modeIndex), .p2 = kRequestByte, .p3 = WireNumber(setInput)}));
+                AskStep(Step::SetModeOne, BuildFrame(kEdidSetModeOne, {.p1 = ModeByte(modeIndex), .p2 = kRequestByte, .p3 = WireNumber(setInput)}),
+                        PortAnswer(kEdidSetModeOne, &FrameBody::p3, WireNumber(setInput)));
             } else {
                 AskStep(Step::SetModeAll, BuildFrame(kEdidSetModeAll, {.p1 = ModeByte(modeIndex), .p2 = kRequestByte}));
             }
             break;
         case EdidOp::Copy:
-            if (one(copyInput, inputCount)) AskStep(Step::CopyOne, BuildFrame(kEdidCopyOne, {.p1 = WireNumber(copyOutput), .p3 = WireNumber(copyInput)}));
+            if (one(copyInput, inputCount))
+                AskStep(Step::CopyOne, BuildFrame(kEdidCopyOne, {.p1 = WireNumber(copyOutput), .p3 = WireNumber(copyInput)}),
+                        PortAnswer(kEdidCopyOne, &FrameBody::p3, WireNumber(copyInput)));
             else AskStep(Step::CopyAll, BuildFrame(kEdidCopyAll, {.p1 = WireNumber(copyOutput)}));
             break;
         case EdidOp::Download:
-            if (one(downloadInput, inputCount)) AskStep(Step::DownloadOne, BuildFrame(kEdidDownloadOne, {.p1 = WireNumber(downloadInput), .p2 = kRequestByte}));
-            else AskStep(Step::DownloadAll, BuildFrame(kEdidDownloadAll, {.p1 = kAllInputsByte, .p2 = kRequestByte}));
+            if (one(downloadInput, inputCount))
+                AskStep(Step::DownloadOne, BuildFrame(kEdidDownloadOne, {.p1 = WireNumber(downloadInput), .p2 = kRequestByte}),
+                        DownloadAnswer(kEdidDownloadOne, 0));
+            else
+                AskStep(Step::DownloadAll, BuildFrame(kEdidDownloadAll, {.p1 = kAllInputsByte, .p2 = kRequestByte}),
+                        DownloadAnswer(kEdidDownloadAll, 0));
             break;
         default: return;
     }
@@ -90,7 +105,11 @@ void CEdidPage::AskOperationStep() {
 }
 
 // Status queries go out without timers: a refresh that gets no answer just stops.
-void CEdidPage::QueryStatus(int input) { Send(BuildFrame(command::kEdidStatus, {.p1 = static_cast<std::uint8_t>(input)})); }
+void CEdidPage::QueryStatus(int input) {
+    const auto port = static_cast<std::uint8_t>(input);
+    Await(PortAnswer(command::kEdidStatus, &FrameBody::p1, port));
+    Send(BuildFrame(command::kEdidStatus, {.p1 = port}));
+}
 
 void CEdidPage::EndWaitBox() { EndWait(WaitOf(edidOp)); }
 
@@ -104,7 +123,7 @@ void CEdidPage::ClosePleaseWait() {
 void CEdidPage::SendPacket(int timerId) {
     KillTimer(timerId);
     if (state_.TcpMode() && state_.tcpConnected == 0) return EndOperationWith(kConnectFailed);
-    Ask(downloadPacket, RowOf(Step::Packet).exchange);
+    Ask(downloadPacket, RowOf(Step::Packet).exchange, DownloadAnswer(downloadKey, 1));
 }
 
 // --- a silent device ------------------------------------------------------------------------------

@@ -58,7 +58,8 @@ private:
     bool LinkReady();
     void AskFirstDeviceStep();
     void AskPrepare();
-    void AskStep(edid::Step step, const CommandFrame& frame);
+    // Sends the step's frame and waits for `reply`, by default the frame's own group and command.
+    void AskStep(edid::Step step, const CommandFrame& frame, std::optional<AwaitedReply> reply = std::nullopt);
     void AskOperationStep();
     void QueryStatus(int input);
     void EndWaitBox();
@@ -106,6 +107,7 @@ private:
     bool busy = false;
     std::array<std::string, 8> statusLines;
     std::array<CommandFrame, edid::kStepCount> askedFrames{};  // what a retry sends again
+    CommandKey downloadKey{};  // the download command whose packet is under way
 
     std::string filePath;
     std::string fileDescription;

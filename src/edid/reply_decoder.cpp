@@ -37,8 +37,8 @@ void CEdidPage::OnReply(const Reply& reply) {
         {kEdidCopyOne, &CEdidPage::OnCopyOneDone},
         {kEdidDownloadOne, &CEdidPage::OnDownloadReply},
         {kEdidDownloadAll, &CEdidPage::OnDownloadReply},
-        {kStandbyReport, &CEdidPage::OnStandby},
-        {kEdidStatus, &CEdidPage::OnStatusAnswer},
+        {kStandbyReport, &CEdidPage::OnStandby, Taken::AsReport},
+        {kEdidStatus, &CEdidPage::OnStatusAnswer, Taken::AsReport},
         {kEdidSettingCheck, &CEdidPage::OnSettingCheck},
     };
     Dispatch(*this, kReplies, reply);
@@ -52,7 +52,7 @@ void CEdidPage::OnPrepareDone(const Reply&) {
 
 void CEdidPage::OnOutputCheck(const Reply& reply) {
     if (reply.body.p1 != WireNumber(copyOutput)) return;
-    KillTimer(kOutputCheckTimer);
+    StopAsking(RowOf(Step::OutputCheck).exchange);
     if (reply.body.p3 == kNoDisplay) {
         EndWaitBox();
         ShowTimedNotice(std::string("HDMI OUT ") + char('A' + copyOutput) + " is not connected" + "!", kNoticeMs);
@@ -142,6 +142,7 @@ void CEdidPage::OnDownloadReply(const Reply& reply) {
 void CEdidPage::OnDownloadReady(const Reply& reply) {
     const CommandKey key = KeyOf(reply.frame);
     StopAsking(RowOf(key == command::kEdidDownloadOne ? Step::DownloadOne : Step::DownloadAll).exchange);
+    downloadKey = key;
     Send(BuildFrame(key, {.p1 = kDataHeader, .p4 = 1}));
     downloadPacket = BuildDownloadPacket(edidImage);
     SetTimer(kPacketSendTimer, kPacketDelayMs);
@@ -149,7 +150,7 @@ void CEdidPage::OnDownloadReady(const Reply& reply) {
 }
 
 void CEdidPage::OnDownloadResult(const Reply& reply) {
-    KillTimer(kPacketResultTimer);
+    StopAsking(RowOf(Step::Packet).exchange);
     KillTimer(kWaitAnimTimer);
     busy = false;
     const bool allInputs = KeyOf(reply.frame) == command::kEdidDownloadAll;
@@ -174,19 +175,25 @@ void CEdidPage::OnDownloadResult(const Reply& reply) {
 // The device answers nothing else in standby, so every step stops; the Setting check's
 // timers lie above the range and keep running.
 void CEdidPage::OnStandby(const Reply&) {
-    for (int id = 1; id <= kLastStandbyTimer; ++id) KillTimer(id);
+    for (int id = 1; id <= kLastStandbyTimer; ++id) {
+        KillTimer(id);
+        StopAwaiting(id);
+    }
     boxes_.CloseWait();
     busy = false;
     if (state_.noticeShown) boxes_.CloseNotice();
     ShowTimedNotice(kStandby, kStandbyNoticeMs);
 }
 
-// A refresh asks the next input as each answer comes; input 4 (or 8) ends it.
+// A refresh asks the next input as each awaited answer comes; input 4 (or 8) ends it. Any
+// status report shows what the device holds, awaited or not.
 void CEdidPage::OnStatusAnswer(const Reply& reply) {
     const int input = reply.body.p1;
     if (input < 1 || input > static_cast<int>(statusLines.size()) || reply.body.p2 != 0) return;
     statusLines[static_cast<std::size_t>(input - 1)] = StatusName(reply.body.p3);
     SetItemText(kFirstStatusLine + input - 1, statusLines[static_cast<std::size_t>(input - 1)]);
+    if (!IsAwaitedAnswer(reply)) return;
+    StopAwaiting(command::kEdidStatus);
     if (input % kLastInputOfRefresh != 0) {
         if (edidOp == EdidOp::Refresh) QueryStatus(input + 1);
         return;

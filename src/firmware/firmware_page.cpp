@@ -5,6 +5,7 @@
 #include "firmware/firmware_ids.h"
 #include "firmware/firmware_template.h"
 #include "firmware/page_texts.h"
+#include "firmware/upgrade_problem.h"
 #include "firmware/upgrade_timers.h"
 #include "link/app_state.h"
 #include "link/messages.h"
@@ -55,18 +56,28 @@ void CFirmwarePage::OnCommand(int controlId, int code) {
     }
 }
 
+// A file the image cannot take, or one the upgrade could not carry whole, leaves the image,
+// and the path that names it, as they were; the Messages box says why the upgrade refuses it.
 void CFirmwarePage::OpenFirmwareFile() {
     if (!ctx_.systemDialogs) return;
     const std::optional<std::string> path = ctx_.systemDialogs->ChooseOpenFile({"", kFileFilter, kDefaultExtension});
     if (!path || !IsFirmwarePath(*path)) return;
-    // A file the image cannot take leaves the image, and the path that names it, as they were.
-    switch (image_->LoadFile(*path)) {
-        case LoadResult::Loaded: return SetItemText(kFilePath, *path);
+    auto opened = std::make_unique<FirmwareImage>();
+    refusal_.clear();
+    switch (opened->LoadFile(*path)) {
+        case LoadResult::Loaded: break;
         case LoadResult::TooLong: return ShowTimedNotice(kImageTooLong, kNoticeMs);
         case LoadResult::TooShort: return ShowTimedNotice(kImageTooShort, kNoticeMs);
         case LoadResult::NotAFile: return ShowTimedNotice(kNotAFile, kNoticeMs);
         case LoadResult::Unreadable: return ShowTimedNotice(kImageUnreadable, kNoticeMs);
     }
+    if (std::string problem = UpgradeProblem(*opened); !problem.empty()) {
+        WriteMessage((std::string(kNotCarriedLine) + problem + "\r\n").c_str());
+        refusal_ = std::move(problem);
+        return ShowTimedNotice(kImageNotCarried, kNoticeMs);
+    }
+    image_ = std::move(opened);
+    SetItemText(kFilePath, *path);
 }
 
 void CFirmwarePage::ActivatePage() {
@@ -78,6 +89,7 @@ void CFirmwarePage::ActivatePage() {
         if (state_.comOpen != 1 || !OpenSharedSerial()) return ShowTimedNotice(kOpenComFailed, kNoticeMs);
     }
     queryReady = 1;
+    AwaitSteps({UpgradeReply::DeviceType});
     SendDeviceTypeQuery();
 }
 

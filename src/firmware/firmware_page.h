@@ -5,6 +5,7 @@
 // driven by replies and by one-shot use of the page's timers (upgrade_timers.h).
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/device_page.h"
 #include "app/skin_button.h"
 #include "firmware/firmware_image.h"
+#include "firmware/upgrade_replies.h"
 
 namespace mc {
 
@@ -54,8 +56,11 @@ public:
     int queryReady = 0;
 
     const firmware::FirmwareImage& Image() const { return *image_; }
+    // Why the upgrade could not carry the last file chosen whole, or nothing.
+    const std::string& FileRefusal() const { return refusal_; }
     const DataBlock& Block() const { return dataBlock_; }
-    const std::string& DeviceDescription(bool tcp) const { return tcp ? tcpDescription_ : serialDescription_; }
+    // "Device: NAME SIZE", the gap and "Version: X.Y", from the link's latest replies.
+    std::string DeviceDescription(bool tcp) const { return (tcp ? tcpIdentity_ : serialIdentity_).Description(); }
 
 protected:
     void OnCreate() override;
@@ -66,6 +71,21 @@ protected:
 private:
     struct TimerRow;
     enum class FailLine { None, WritePart1, UpgradingPart2, ByPart };
+
+    // What the device last said of itself on one link; the status line is made from it
+    // afresh each time, so a repeated or late reply never adds to it.
+    struct DeviceIdentity {
+        std::string type;
+        std::string size;
+        std::string version;
+        std::string Description() const;
+    };
+
+    // The steps the page waits for now; a reply of any other step, or of a block other than
+    // the one sent, is no answer (the standby report excepted).
+    void AwaitSteps(std::initializer_list<firmware::UpgradeReply> steps);
+    bool IsAwaitedStep(firmware::UpgradeReply step, const Reply& reply) const;
+    bool AcknowledgesBlockSent(const FrameBody& body) const;
 
     // upgrade.cpp: the frames, the blocks, the parts
     // The part behind marker (first, second); `previousPart` is the one that just ran, 0 at
@@ -124,12 +144,15 @@ private:
 
     void WriteMessage(const char* line);
     void WriteSentLog(const char* text);
-    std::string& Description(Path path) { return path == Path::Tcp ? tcpDescription_ : serialDescription_; }
+    DeviceIdentity& Identity(Path path) { return path == Path::Tcp ? tcpIdentity_ : serialIdentity_; }
 
     std::unique_ptr<firmware::FirmwareImage> image_;
     DataBlock dataBlock_{};
-    std::string serialDescription_;
-    std::string tcpDescription_;
+    std::bitset<firmware::kUpgradeReplyKinds> awaitedSteps_;
+    int blockSent_ = 0;  // the block number of the last block command
+    DeviceIdentity serialIdentity_;
+    DeviceIdentity tcpIdentity_;
+    std::string refusal_;
     CSkinButton openButton_;
 };
 

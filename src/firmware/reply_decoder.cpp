@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::uint8_t kBoundaryAck = 0xB0;
 constexpr std::uint8_t kBlockAck = 0x40;
-constexpr int kBoundarySkipBytes = (kBlocksPerBank - kBlockBeforeBoundary - 1) * kBlockDataSize;
+constexpr std::uint8_t kWrittenAck = 0xFE;  // p3 of "part written"
+constexpr int kBoundarySkipBlocks = static_cast<int>(kBlocksPerBank - kBlockBeforeBoundary - 1);
+constexpr int kBoundarySkipBytes = kBoundarySkipBlocks * static_cast<int>(kBlockDataSize);
 constexpr int kBankBlocks = static_cast<int>(kBlocksPerBank);
 
 constexpr std::string_view kColumnGap = "          ";
@@ -32,11 +34,13 @@ std::string DeviceName(std::uint8_t type) {
     }
 }
 
-std::string VersionText(std::uint8_t major, std::uint8_t minor) {
-    return std::string(kColumnGap) + "Version: " + std::to_string(major) + "." + std::to_string(minor);
-}
-
 }  // namespace
+
+std::string CFirmwarePage::DeviceIdentity::Description() const {
+    std::string text = "Device: " + type + " " + size;
+    if (!version.empty()) text += std::string(kColumnGap) + "Version: " + version;
+    return text;
+}
 
 using namespace command;
 
@@ -65,27 +69,64 @@ void CFirmwarePage::OnReply(const Reply& reply) {
     }};
     const UpgradeReply step =
         DecodeUpgradeReply(reply.frame, reply.path == Path::Tcp, {upgradeRequested, deviceInfoMode, queryReady});
-    if (step != UpgradeReply::None) (this->*kSteps[static_cast<std::size_t>(step)])(reply);
+    // A frame with a wrong checksum is no reply, report or answer.
+    if (step == UpgradeReply::None || !ChecksumValid(reply.frame)) return;
+    if (step != UpgradeReply::Standby) {
+        if (!IsAwaitedStep(step, reply)) return;
+        awaitedSteps_.reset();  // the step that follows says what it waits for
+    }
+    (this->*kSteps[static_cast<std::size_t>(step)])(reply);
+}
+
+// --- what the page waits for ------------------------------------------------------------------
+
+void CFirmwarePage::AwaitSteps(std::initializer_list<UpgradeReply> steps) {
+    awaitedSteps_.reset();
+    for (UpgradeReply step : steps)
+        if (step != UpgradeReply::None) awaitedSteps_.set(static_cast<std::size_t>(step));
+}
+
+bool CFirmwarePage::IsAwaitedStep(UpgradeReply step, const Reply& reply) const {
+    if (!awaitedSteps_.test(static_cast<std::size_t>(step))) return false;
+    switch (step) {
+        case UpgradeReply::Part1BlockStored:
+        case UpgradeReply::Part2BlockStored:
+        case UpgradeReply::Part3BlockStored:
+        case UpgradeReply::Part1Written:
+        case UpgradeReply::Part2Written: return AcknowledgesBlockSent(reply.body);
+        default: return true;
+    }
+}
+
+// Part 1's block 240 is acknowledged with the boundary mark B0; every other block, and the
+// part's end, with its own number.
+bool CFirmwarePage::AcknowledgesBlockSent(const FrameBody& body) const {
+    if (currentPart == 1 && blockSent_ == kBankBlocks - kBoundarySkipBlocks - 1 && body.p3 != kWrittenAck)
+        return body.p6 == kBoundaryAck;
+    return (currentPart != 1 || body.p6 == kBlockAck) && body.p7 == blockSent_;
 }
 
 // --- device information -------------------------------------------------------------------
 
+// An unknown type keeps the name the device gave before.
 void CFirmwarePage::OnDeviceType(const Reply& reply) {
-    if (std::string name = DeviceName(reply.body.p1); !name.empty()) Description(reply.path) = std::move(name);
+    if (std::string name = DeviceName(reply.body.p1); !name.empty()) Identity(reply.path).type = std::move(name);
+    AwaitSteps({UpgradeReply::MatrixSize});
     SendUpgradeFrame(kMatrixSize, {});
 }
 
 void CFirmwarePage::OnMatrixSize(const Reply& reply) {
-    std::string& d = Description(reply.path);
-    d = "Device: " + d + " " + std::to_string(reply.body.p1) + "x" + std::to_string(reply.body.p3);
+    Identity(reply.path).size = std::to_string(reply.body.p1) + "x" + std::to_string(reply.body.p3);
+    AwaitSteps({UpgradeReply::Version});
     SendUpgradeFrame(kVersion, {});
 }
 
 // Over TCP the version ends the sequence; serial asks for the identification too.
 void CFirmwarePage::OnVersion(const Reply& reply) {
-    std::string& d = Description(reply.path);
-    if (reply.path == Path::Tcp) return SetItemText(kStatusLine, d + VersionText(reply.body.p1, reply.body.p3));
-    d += VersionText(reply.body.p1, reply.body.p3);
+    DeviceIdentity& identity = Identity(reply.path);
+    identity.version = std::to_string(reply.body.p1) + "." + std::to_string(reply.body.p3);
+    if (reply.path == Path::Tcp) return SetItemText(kStatusLine, identity.Description());
+    AwaitSteps({UpgradeReply::Identification});
     SendUpgradeFrame(kIdentification, {});
 }
 
@@ -94,7 +135,7 @@ void CFirmwarePage::OnIdentification(const Reply& reply) {
     // The body's eight bytes are the identification text.
     const auto body = reply.frame.begin() + kFrameBody;
     std::string id(body, body + 8);
-    SetItemText(kStatusLine, Description(reply.path) + " - " + id);
+    SetItemText(kStatusLine, Identity(reply.path).Description() + " - " + id);
 }
 
 // --- part 1 -----------------------------------------------------------------------------------
@@ -153,6 +194,7 @@ void CFirmwarePage::OnPart1Written(const Reply&) {
     KillTimer(kBlockRetry);
     KillTimer(kBlockGiveUp);
     WriteMessage(kRebooting);
+    AwaitSteps({UpgradeReply::RebootDone});
     SendDeviceTypeQuery();
     SetTimer(kFirstRebootTimer, kRebootQueryMs);
 }
@@ -188,6 +230,7 @@ void CFirmwarePage::OnPart2Written(const Reply&) {
     KillTimer(kBlockRetry);
     KillTimer(kBlockGiveUp);
     WriteMessage(kPart2Complete);
+    AwaitSteps({UpgradeReply::RebootDone});
     SendDeviceTypeQuery();
     SetTimer(kFirstRebootTimer, kRebootQueryMs);
     WriteMessage(kRebooting);

@@ -50,6 +50,7 @@ void CFirmwarePage::StartUpgrade() {
 
 // "Upgrade failed!": the image cannot be upgraded from here on.
 void CFirmwarePage::FailUpgrade() {
+    AwaitSteps({});
     ArmNoticeClose(kNoticeMs);
     boxes_.ShowNotice(kUpgradeFailed);
     upgradeRunning = 0;
@@ -68,6 +69,7 @@ void CFirmwarePage::StartPart(std::uint8_t first, std::uint8_t second, int previ
         case 2: partEnd[2] = FindNextMarker(*image_, partEnd[1] + 2); break;
         default: partEnd[part] = FindNextMarker(*image_, partEnd[part - 1] + 2); break;
     }
+    AwaitSteps({kPartReplies[part].accepted, kPartReplies[part].refused});
     SendStartFrame(part);
     if (part == 1) {
         SetTimer(kPart1StartRetry, kStartWaitMs);
@@ -110,12 +112,21 @@ void CFirmwarePage::SendStartFrame(int part) {
     SendUpgradeFrame({c[0], c[1]}, {.p1 = c[2]});
 }
 
-void CFirmwarePage::SendPrepareFrame(std::uint8_t stage) { SendUpgradeFrame(command::kFirmwarePart1, {.p1 = stage}); }
+// The answers to 80 and 10 read alike: the one taken first moves the prepare on, and a
+// second copy finds the page waiting for another step.
+void CFirmwarePage::SendPrepareFrame(std::uint8_t stage) {
+    AwaitSteps({UpgradeReply::Part1Prepared});
+    SendUpgradeFrame(command::kFirmwarePart1, {.p1 = stage});
+}
 
-// Part 3's blocks go with command byte 03, although it starts with 20 02 03.
+// Part 3's blocks go with command byte 03, although it starts with 20 02 03. The page then
+// waits for this block's acknowledgement (or, for the last, the part's end) or a refusal.
 void CFirmwarePage::SendBlockCommand(int part, bool last) {
     const auto number = static_cast<std::uint8_t>(blockNumber);
     const auto p = static_cast<std::uint8_t>(part);
+    const PartReplies& replies = kPartReplies[part];
+    AwaitSteps({replies.stored, replies.refused, last ? replies.written : UpgradeReply::None});
+    blockSent_ = blockNumber;
     if (last) SendLastBlockFrame({command::kFirmwareGroup, p}, {.p1 = kLastBlockCommand, .p5 = 1, .p7 = number});
     else SendUpgradeFrame({command::kFirmwareGroup, p}, {.p1 = kDataCommand, .p4 = 1, .p5 = 1, .p7 = number});
 }
@@ -207,6 +218,7 @@ void CFirmwarePage::ResendBlock() {
 }
 
 void CFirmwarePage::QueryRebootingDevice() {
+    AwaitSteps({UpgradeReply::RebootDone});
     SendDeviceTypeQuery();
     WriteSentLog(kSeparator);
 }
@@ -214,6 +226,7 @@ void CFirmwarePage::QueryRebootingDevice() {
 // --- endings ----------------------------------------------------------------------------------
 
 void CFirmwarePage::TimedOut(FailLine line) {
+    AwaitSteps({});
     ArmNoticeClose(kNoticeMs);
     boxes_.ShowNotice(kTimeOut);
     EnableItem(kUpgradeButton, true);
@@ -232,6 +245,7 @@ void CFirmwarePage::TimedOut(FailLine line) {
 }
 
 void CFirmwarePage::Succeeded() {
+    AwaitSteps({});
     WriteMessage(kUpgradeSucceeded);
     EnableItem(kUpgradeButton, true);
     SetProgressPos(kProgress, 0);
@@ -242,6 +256,7 @@ void CFirmwarePage::Succeeded() {
 
 // A refusal ends the upgrade: the start is not sent again behind the operator's back.
 void CFirmwarePage::Refused(int part) {
+    AwaitSteps({});
     StopDeviceTimers();
     upgradeRunning = 0;
     if (part == 1) {
@@ -259,6 +274,7 @@ void CFirmwarePage::Refused(int part) {
 // The device answers nothing else in standby. The upgrade ends without telling the main
 // window; the button comes back, so the operator can start again once the device is awake.
 void CFirmwarePage::EnterStandby() {
+    AwaitSteps({});
     StopDeviceTimers();
     KillTimer(kNoticeCloseTimer);
     if (state_.noticeShown) boxes_.CloseNotice();

@@ -33,6 +33,26 @@ enum class UpgradeReply {
 };
 inline constexpr std::size_t kUpgradeReplyKinds = static_cast<std::size_t>(UpgradeReply::Standby) + 1;
 
+// The replies that answer the steps of one part: its start's acceptance and refusal, and a
+// block's acknowledgement and the part's end; None where the part has no such reply.
+struct PartReplies {
+    UpgradeReply accepted = UpgradeReply::None;
+    UpgradeReply refused = UpgradeReply::None;
+    UpgradeReply stored = UpgradeReply::None;
+    UpgradeReply written = UpgradeReply::None;
+};
+
+// Part 3 is started and its blocks sent, but nothing ends it; part 4 is only started.
+inline constexpr PartReplies kPartReplies[] = {
+    {},
+    {UpgradeReply::Part1StartAccepted, UpgradeReply::Part1Refused,
+     UpgradeReply::Part1BlockStored, UpgradeReply::Part1Written},
+    {UpgradeReply::Part2StartAccepted, UpgradeReply::Part2Refused,
+     UpgradeReply::Part2BlockStored, UpgradeReply::Part2Written},
+    {UpgradeReply::Part3StartAccepted, UpgradeReply::None, UpgradeReply::Part3BlockStored, UpgradeReply::None},
+    {},
+};
+
 // The page's state the table looks at.
 struct UpgradeReplyFlags {
     int upgradeRequested = 0;

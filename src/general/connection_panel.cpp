@@ -143,7 +143,7 @@ void CGeneralPage::ConnectSerial() {
     SetItemIcon(kSerialIcon, kIconConnected);
     pageComConnected = 1;
     state_.comOpen = 1;
-    Send(BuildFrame(command::kBeepState));
+    AskState(command::kBeepState);
 }
 
 void CGeneralPage::DisconnectSerialBranch() {
@@ -194,7 +194,7 @@ void CGeneralPage::OnConnectCheck(int timerId) {
     if (state_.tcpConnected == 0 && WaitForConnect([this, timerId] { OnConnectCheck(timerId); })) return;
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
-        Send(BuildFrame(command::kBeepState));
+        AskState(command::kBeepState);
         return;
     }
     ShowTcpLink(false);

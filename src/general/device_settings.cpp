@@ -32,18 +32,37 @@ void CGeneralPage::RequestBeep() { RequestSetting(kBeepCheck, command::kSetBeep)
 
 void CGeneralPage::RequestIr() { RequestSetting(kIrCheck, command::kSetIr); }
 
-// The click has flipped the box already; it goes back and waits for the device's word.
+// The click has flipped the box already; it goes back and waits for the device's word. The
+// box then shows the state asked for, once, however often the word comes.
 void CGeneralPage::RequestSetting(int checkId, CommandKey setCommand) {
     Toggle(checkId);
     if (!LinkUsable()) return;
-    Send(BuildFrame(setCommand, {.p1 = IsChecked(checkId) ? kDisable : kEnable}));
+    const bool wanted = !IsChecked(checkId);
+    RequestedSetting(checkId) = wanted;
+    Await({setCommand});
+    Send(BuildFrame(setCommand, {.p1 = wanted ? kEnable : kDisable}));
+}
+
+bool& CGeneralPage::RequestedSetting(int checkId) { return requestedSetting_[checkId == kBeepCheck ? 0 : 1]; }
+
+void CGeneralPage::SettingAcknowledged(int checkId, CommandKey setCommand, const Reply& reply) {
+    if (reply.body.p3 != 0) return;
+    StopAwaiting(setCommand);
+    CheckItem(checkId, RequestedSetting(checkId) ? kChecked : kUnchecked);
+    if (checkId == kBeepCheck) beepStateKnown_ = true;
+}
+
+void CGeneralPage::AskState(CommandKey query) {
+    if (query == command::kBeepState) beepStateKnown_ = false;
+    Await({query});
+    Send(BuildFrame(query));
 }
 
 void CGeneralPage::StartFactoryReset() {
     if (!LinkUsable()) return;
     resetRunning = 1;
     const ResetStep& first = StepNumber(1);
-    Ask(first.Frame(), first.StepExchange());
+    Ask(first.Frame(), first.StepExchange(), first.Awaited());
     StartWaitAnimation(kResetWait);
     boxes_.ShowWait();
 }
@@ -54,7 +73,7 @@ void CGeneralPage::ResetStepDone(int number) {
     StopAsking(step.StepExchange());
     if (step.next != 0) {
         const ResetStep& next = StepNumber(step.next);
-        Ask(next.Frame(), next.StepExchange());
+        Ask(next.Frame(), next.StepExchange(), next.Awaited());
         return;
     }
     resetRunning = 0;

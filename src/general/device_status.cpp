@@ -22,7 +22,7 @@ void CGeneralPage::ClearStatusLines() {
     for (const StatusLine& line : kStatusLines) SetItemText(line.lineId, "");
 }
 
-void CGeneralPage::AskQuery(const StatusQuery& query) { Ask(query.Frame(), query.exchange); }
+void CGeneralPage::AskQuery(const StatusQuery& query) { Ask(query.Frame(), query.exchange, query.Awaited()); }
 
 void CGeneralPage::StopQuery(const StatusQuery& query) { StopAsking(query.exchange); }
 
@@ -68,7 +68,7 @@ void CGeneralPage::OnStatusConnectCheck(int timerId) {
     if (state_.tcpConnected == 0 && WaitForConnect([this, timerId] { OnStatusConnectCheck(timerId); })) return;
     if (state_.tcpConnected == 1) {
         ShowTcpLink(true);
-        Send(BuildFrame(command::kIrState));
+        AskState(command::kIrState);
         SetTimer(kStatusFirstQueryTimer, 200);
         state_.tcpStatusIgnored = 0;
         StartWaitAnimation(kStatusWait);
@@ -105,16 +105,15 @@ void CGeneralPage::ShowPortState(bool output, int port, bool connected) {
     SetItemColors(line.lineId, connected ? kConnectedText : kDisconnectedText, kStatusBack);
 }
 
-// An accepted port reply: stop its query's timers, show the state, ask for the next port.
+// An accepted port reply shows the port's state; when its query waits for it, the query
+// stops and the next port is asked. Another (late, doubled) shows its port and moves nothing.
 void CGeneralPage::OnPortReply(const Reply& reply) {
     if (!PortReplyTaken(reply)) return;
     const bool output = KeyOf(reply.frame) == command::kOutputConnection;
     const int port = reply.body.p1;
-    const StatusQuery& own = kStatusQueries[PortQueryRow(output, port)];
-    StopQuery(own);
-    // The input-4 reply also silences the output-C query.
-    if (!output && port == 4) StopQuery(kStatusQueries[PortQueryRow(true, 3)]);
     ShowPortState(output, port, reply.body.p3 != 0xFF);
+    if (!IsAwaitedAnswer(reply)) return;
+    StopQuery(kStatusQueries[PortQueryRow(output, port)]);
     if (const StatusQuery* next = NextQuery(output, port)) {
         AskQuery(*next);
     } else {

@@ -40,6 +40,8 @@ public:
     int StatusRunning() const { return statusRunning; }
     int ResetRunning() const { return resetRunning; }
     int PageStopBits() const { return pageStopBits; }
+    // The key beep box shows what the device reported or acknowledged since the link came up.
+    bool BeepStateKnown() const { return beepStateKnown_; }
     bool PortConnected(bool output, int port) const;
 
 protected:
@@ -94,6 +96,10 @@ private:
     void RequestBeep();
     void RequestIr();
     void RequestSetting(int checkId, CommandKey setCommand);
+    void SettingAcknowledged(int checkId, CommandKey setCommand, const Reply& reply);
+    bool& RequestedSetting(int checkId);
+    // Sends a state query (IR, key beep) and waits for its answer.
+    void AskState(CommandKey query);
     bool LinkUsable();
     void StartFactoryReset();
     void ResetStepDone(int step);
@@ -141,6 +147,8 @@ private:
 
     // device settings
     int resetRunning = 0;
+    std::array<bool, 2> requestedSetting_{};  // key beep, IR: the state the last click asked for
+    bool beepStateKnown_ = false;
 };
 
 }  // namespace mc

@@ -20,6 +20,8 @@ struct ResetStep {
     int next;                 // next step, 0 for the end
     CommandFrame Frame() const { return BuildFrame(key, {.p1 = p1, .p2 = p2, .p3 = p3}); }
     Exchange StepExchange() const { return {retryTimer, retryTimer + 1, kStepTimeoutMs, kStepTimeoutMs}; }
+    // The step's acknowledgement: its command with byte 6 the step's own.
+    AwaitedReply Awaited() const { return {key, &FrameBody::p3, ackState}; }
 };
 
 // Index 0 is step 1: outputs 1-8 back to inputs 1-8, every input's EDID to the default,

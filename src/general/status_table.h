@@ -53,6 +53,8 @@ struct StatusQuery {
     Exchange exchange;
     bool IsPortQuery() const { return port != 0; }
     CommandFrame Frame() const { return BuildFrame(key, {.p1 = port}); }
+    // A port's reply names the port in byte 4.
+    AwaitedReply Awaited() const { return port != 0 ? AwaitedReply{key, &FrameBody::p1, port} : AwaitedReply{key}; }
 };
 
 constexpr Exchange QueryExchange(int retryTimer) {

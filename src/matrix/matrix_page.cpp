@@ -95,8 +95,9 @@ void CMatrixPage::RequestSwitch(const OutputRow& out, int input) {
     if (matrixBusy == 1 || !LinkOpen()) return;
     matrixBusy = 1;
     requestedInput = static_cast<std::int8_t>(input);
+    switchedOutput = out.number;
     resentOnce = false;  // each switch has its one repeat, however the last one ended
-    Ask(SwitchFrame(input, out.number), out.switchExchange);
+    Ask(SwitchFrame(input, out.number), out.switchExchange, SwitchAck(out));
 }
 
 void CMatrixPage::MarkInput(const OutputRow& out, int input) {

@@ -39,6 +39,7 @@ public:
     // --- state, for the view and tests ------------------------------------------------------
     int matrixBusy = 0;               // a switch or the read-back waits for its reply
     std::int8_t requestedInput = 1;   // the input being switched (the read-back writes it too)
+    int switchedOutput = 0;           // the output of the last switch asked for
     std::array<std::int8_t, matrix::kOutputCount> currentInput{1, 1, 1, 1, 1, 1, 1, 1};
     bool resentOnce = false;          // a switch went out again after its reply failed the sum test
     bool tcpRxEnabled = false;        // TCP data is decoded only while set
@@ -79,6 +80,7 @@ private:
     void OnQueryReply(const Reply& reply);
     void OnStandby(const Reply& reply);
     void Acknowledged(const matrix::OutputRow& out, bool postBusy);
+    static AwaitedReply SwitchAck(const matrix::OutputRow& out);
     void AskQuery(int k);
 
     std::array<CSegmentDisplay, matrix::kOutputCount> displays_;

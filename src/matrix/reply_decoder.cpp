@@ -20,18 +20,30 @@ constexpr std::uint8_t kSwitchAckMark = 0x00;  // p1 of an acknowledgement
 void CMatrixPage::OnReply(const Reply& reply) {
     using namespace command;
     static constexpr ReplyRow<CMatrixPage> kReplies[] = {
-        {kRoutingQuery, &CMatrixPage::OnQueryReply},
-        {kSwitch, &CMatrixPage::OnSwitchAck},
-        {kStandbyReport, &CMatrixPage::OnStandby},
+        {kRoutingQuery, &CMatrixPage::OnQueryReply, Taken::AsReport},
+        {kSwitch, &CMatrixPage::OnSwitchAck, Taken::AsReport},
+        {kStandbyReport, &CMatrixPage::OnStandby, Taken::AsReport},
     };
     Dispatch(*this, kReplies, reply);
 }
 
 // --- switch acknowledgements: 02 03 00 .. k ------------------------------------------------
 
+// The acknowledgement names the output in byte 6.
+AwaitedReply CMatrixPage::SwitchAck(const OutputRow& out) {
+    return {command::kSwitch, &FrameBody::p3, static_cast<std::uint8_t>(out.number)};
+}
+
 void CMatrixPage::OnSwitchAck(const Reply& reply) {
     const OutputRow* out = OutputNumber(reply.body.p3);
     if (!out || reply.body.p1 != kSwitchAckMark) return;
+    // Too late to count as the switch's (after its give-up, or a second copy), the
+    // acknowledgement of the output last switched still shows what the device did; one of
+    // an output the page did not switch says nothing of its input.
+    if (!IsAwaitedAnswer(reply)) {
+        if (out->number == switchedOutput) ShowRouting(*out, requestedInput);
+        return;
+    }
     EndWait(kPageWait);
     StopAsking(out->switchExchange);
     const bool serial = reply.path == Path::Serial;
@@ -45,7 +57,7 @@ void CMatrixPage::OnSwitchAck(const Reply& reply) {
     // so that a lost repeat still ends in "Time out!"; a second one abandons the switch.
     if (!resentOnce) {
         resentOnce = true;
-        Ask(SwitchFrame(requestedInput, out->number), out->switchExchange);
+        Ask(SwitchFrame(requestedInput, out->number), out->switchExchange, SwitchAck(*out));
         return;
     }
     resentOnce = false;
@@ -69,7 +81,7 @@ void CMatrixPage::OnQueryReply(const Reply& reply) {
     const OutputRow* out = OutputNumber(reply.body.p1);
     if (!out) return;
     const int k = out->number;
-    const bool awaited = TimerArmed(out->queryExchange.retryTimer) || TimerArmed(out->queryExchange.giveUpTimer);
+    const bool awaited = IsAwaitedAnswer(reply);
     if (awaited) {
         EndWait(kPageWait);
         StopAsking(out->queryExchange);
@@ -103,6 +115,7 @@ void CMatrixPage::OnQueryReply(const Reply& reply) {
 // The device answers nothing else in standby: every exchange of the page is abandoned.
 void CMatrixPage::OnStandby(const Reply&) {
     for (int id = kFirstSwitchTimer; id <= kLastDeviceTimer; ++id) KillTimer(id);
+    StopAwaitingAll();
     boxes_.CloseWait();
     if (state_.noticeShown) boxes_.CloseNotice();
     ShowTimedNotice(kStandby, kStandbyNoticeMs);

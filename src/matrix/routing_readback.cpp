@@ -34,7 +34,9 @@ void CMatrixPage::StartReadback() {
 }
 
 void CMatrixPage::AskQuery(int k) {
-    Ask(BuildFrame(command::kRoutingQuery, {.p1 = static_cast<std::uint8_t>(k)}), OutputNumber(k)->queryExchange);
+    const auto output = static_cast<std::uint8_t>(k);
+    Ask(BuildFrame(command::kRoutingQuery, {.p1 = output}), OutputNumber(k)->queryExchange,
+        AwaitedReply{command::kRoutingQuery, &FrameBody::p1, output});
 }
 
 bool CMatrixPage::TakesTcpReplies() const { return tcpRxEnabled && state_.TcpMode(); }

@@ -15,6 +15,8 @@ struct DeviceFaults {
     int silentAfterFrames = -1;             // after this many frames the device answers nothing
     std::set<CommandKey> wrongChecksumFor;  // replies to these carry a checksum one off
     std::set<CommandKey> standbyFor;        // these get the standby report instead of a reply
+    std::set<CommandKey> doubledFor;        // replies to these (block acknowledgements too) go out twice
+    std::set<CommandKey> lateFor;           // a reply to these waits for the command's repeat: both then go out
     int refuseUpgradePart = 0;              // the start of this firmware part (1..4) is refused
     int dropBlockAck = 0;                   // the n-th firmware block (from 1) is kept, its acknowledgement lost
     bool neverBackFromReboot = false;       // after a reboot the device stays silent

@@ -8,7 +8,9 @@ std::vector<DeviceReply> MatrixDevice::Receive(std::span<const std::uint8_t> byt
         std::optional<StreamChunk> chunk = stream_.Push(b);
         if (!chunk) continue;
         std::vector<std::uint8_t> out;
+        CommandKey key;
         if (chunk->raw) {
+            key = KeyOf(rawCommand_);
             out = TakeRaw(chunk->bytes);
         } else {
             CommandFrame frame;
@@ -17,9 +19,23 @@ std::vector<DeviceReply> MatrixDevice::Receive(std::span<const std::uint8_t> byt
             if (!ChecksumValid(frame)) continue;
             ++framesReceived_;
             ++framesThisConnection_;
+            key = KeyOf(frame);
             out = Answer(frame);
         }
-        if (!out.empty()) replies.push_back({faults_.replyLatencyMs, std::move(out)});
+        if (out.empty()) continue;
+        // A late device answers a command only once the program has repeated it; the word
+        // that a part is written goes out before the restart, which would lose it.
+        if (faults_.lateFor.count(key) && rebootFramesLeft_ == 0) {
+            const auto held = held_.find(key);
+            if (held == held_.end()) {
+                held_.emplace(key, std::move(out));
+                continue;
+            }
+            replies.push_back({faults_.replyLatencyMs, std::move(held->second)});
+            held_.erase(held);
+        }
+        replies.push_back({faults_.replyLatencyMs, out});
+        if (faults_.doubledFor.count(key)) replies.push_back({faults_.replyLatencyMs, std::move(out)});
     }
     return replies;
 }

@@ -5,6 +5,7 @@
 // transport can pace them on its own clock.
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
         framesThisConnection_ = 0;
         stream_ = {};
         rawHandler_ = nullptr;
+        held_.clear();
     }
     bool ConnectionDropDue() const {
         return faults_.dropTcpAfterFrames >= 0 && framesThisConnection_ >= faults_.dropTcpAfterFrames;
@@ -73,6 +75,7 @@ private:
     int framesThisConnection_ = 0;
     int blocksReceived_ = 0;  // firmware blocks, for dropBlockAck
     int rebootFramesLeft_ = 0;
+    std::map<CommandKey, std::vector<std::uint8_t>> held_;  // late replies, by command (lateFor)
 };
 
 }  // namespace mc::sim

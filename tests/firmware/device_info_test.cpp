@@ -41,13 +41,14 @@ TEST_F(FirmwarePageTest, TheStatusLineOnEitherLink) {
     EXPECT_EQ(state.serialStopBits, 2) << "the serial page resumes the link with two stop bits";
 }
 
-// An unknown type keeps the text before it, and the size puts "Device: " in front again.
-TEST_F(FirmwarePageTest, AnUnknownDeviceTypeKeepsTheDescription) {
+// An unknown type keeps the name before it; the line is made afresh from the latest replies,
+// however often the page is shown.
+TEST_F(FirmwarePageTest, AnUnknownDeviceTypeKeepsTheName) {
     ShowOnSerial();
     device.State().deviceType = 7;
+    device.State().versionMinor = 4;
     ShowPage();
-    EXPECT_EQ(page->DeviceDescription(false),
-              "Device: Device: HDMI MATRIX 4x4" + kGap + "Version: 1.2 4x4" + kGap + "Version: 1.2");
+    EXPECT_EQ(page->DeviceDescription(false), "Device: HDMI MATRIX 4x4" + kGap + "Version: 1.4");
 }
 
 TEST_F(FirmwarePageTest, ShowingThePageWithoutALink) {
@@ -84,8 +85,9 @@ TEST_F(FirmwarePageTest, AfterUpgradeADeviceTypeReplyIsNoDeviceInformation) {
     EXPECT_EQ(page->DeviceDescription(false).find("HDBT"), std::string::npos);
 }
 
-// Both replies of one TCP read are decoded, in order.
+// Both replies of one TCP read are decoded, in order, each by the step that waits for it.
 TEST_F(FirmwarePageTest, TwoFramesInOneTcpReadDecodeBoth) {
+    device.Faults().silentFor = {kDeviceType, kMatrixSize, kVersion};
     ShowOnTcp();
     const CommandFrame type = BuildFrame(kDeviceType, {.p1 = 2}), size = BuildFrame(kMatrixSize, {.p1 = 8, .p3 = 8});
     Bytes both = FrameBytes(type);
@@ -111,6 +113,11 @@ TEST_F(FirmwarePageTest, TheTcpDecoderHonoursRowsByTheFlags) {
     TcpRead(FrameBytes(standby));
     EXPECT_TRUE(Notices().empty());
     page->queryReady = 1;
+    CommandFrame garbled = standby;
+    ++garbled[kFrameChecksum];
+    TcpRead(FrameBytes(garbled));
+    EXPECT_TRUE(Notices().empty()) << "a wrong checksum: no report";
+    page->queryReady = 1;
     TcpRead(FrameBytes(standby));
     loop.RunFor(3000);
     EXPECT_EQ(Notices(), std::vector<std::string>{"Matrix is in standby mode!"});
@@ -122,8 +129,10 @@ TEST_F(FirmwarePageTest, TheTcpDecoderHonoursRowsByTheFlags) {
     loop.RunFor(1000);
     EXPECT_FALSE(page->TimerArmed(kPrepareTimer));
     EXPECT_FALSE(page->TimerArmed(kPrepare80Retry));
-    page->deviceInfoMode = 0;
-    page->upgradeRunning = 1;  // as after Upgrade: a start accepted with no upgrade running starts nothing
+    // After Upgrade the start's acceptance is taken.
+    device.Faults().silentFor = {kFirmwarePart1};
+    OpenImage({{Counting(300), {}, {}, {}}});
+    Upgrade();
     TcpRead(FrameBytes(BuildFrame(kFirmwarePart1, {.p1 = 0xAA})));
     EXPECT_TRUE(page->TimerArmed(kPrepareTimer));
 }

@@ -16,6 +16,7 @@
 #include "firmware/firmware_ids.h"
 #include "firmware/firmware_page.h"
 #include "firmware/merged_image.h"
+#include "firmware/part_layout.h"
 #include "link/app_state.h"
 #include "testing/scripted_dialogs.h"
 #include "support/device_page_harness.h"
@@ -32,6 +33,15 @@ inline Bytes FrameBytes(const CommandFrame& frame) { return {frame.begin(), fram
 inline Bytes Counting(std::size_t n, std::uint8_t seed = 0) {
     Bytes b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 13 + i / 256);
+    return b;
+}
+
+// Counting bytes for part 1, with the padding 0xFF in the blocks each 64 KiB bank skips: the
+// page refuses a file with data there.
+inline Bytes CountingPart1(std::size_t n, std::uint8_t seed = 0) {
+    Bytes b = Counting(n, seed);
+    for (std::size_t i = 0; i < n; ++i)
+        if (firmware::SkippedAtBoundary(firmware::LastBlock(i))) b[i] = 0xFF;
     return b;
 }
 

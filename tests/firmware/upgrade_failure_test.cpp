@@ -163,17 +163,36 @@ TEST_F(FirmwarePageTest, StandbyDuringTheTransferEndsTheUpgrade) {
     EXPECT_LT(trace.Of(TraceKind::ToDevice).back().timeMs, opened[0] + 1) << trace.Dump();
 }
 
-// A part 1 of one block: its first block goes with the data command, so the device never
-// hears a last block; its acknowledgement lies beyond the part, and the upgrade gives up.
-TEST_F(FirmwarePageTest, AnAcknowledgementBeyondTheLastBlockEndsInATimeOut) {
+// An image the upgrade could not carry whole is refused when opened, with the reason in the
+// Messages box; the image taken before stays, and Upgrade sends that one.
+TEST_F(FirmwarePageTest, AnImageTheUpgradeCannotCarryWholeIsRefusedAtOpen) {
+    Bytes dataInSkippedRange = CountingPart1(70000);
+    dataInSkippedRange[61696 + 7] = 0x00;
+    const struct {
+        const char* name;
+        Bytes main;
+        const char* reason;
+    } cases[] = {
+        {"data in a bank's skipped range", dataInSkippedRange, "part 1 data byte 61703 is not the padding 0xFF"},
+        {"the last block a skipped one", CountingPart1(241 * 256), "part 1's last block (241) is one of the blocks 241..255"},
+        {"a part of one block", Counting(100), "part 1 holds 100 data bytes, one block"},
+    };
     ShowOnSerial();
-    OpenImage({{Counting(100), {}, {}, {}}});
-    Upgrade();
-    loop.RunFor(30000);
-    EXPECT_EQ(SentBlocks().size(), 1u);
-    EXPECT_EQ(Notices(), std::vector<std::string>{"Time out!"});
-    EXPECT_EQ(Messages(), "Upgrading Part_1.1.0.0...\r\nUpgrading Part_1.1.0.0 failed\r\n");
-    EXPECT_EQ(page->upgradeRunning, 0);
+    const Bytes kept = Counting(600, 3);
+    OpenImage({{kept, {}, {}, {}}}, "kept.fw");
+    const std::string keptPath = page->ItemText(kFilePath);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.Clear();
+        page->SetItemText(kMessages, "");
+        OpenImage({{c.main, {}, {}, {}}}, "refused.fw");
+        loop.RunFor(2000);
+        EXPECT_EQ(Notices(), std::vector<std::string>{"The upgrade cannot carry this firmware file whole!"});
+        EXPECT_TRUE(Messages().starts_with(std::string("Firmware file refused: ") + c.reason)) << Messages();
+        EXPECT_TRUE(page->FileRefusal().starts_with(c.reason)) << page->FileRefusal();
+        EXPECT_EQ(page->ItemText(kFilePath), keptPath);
+        EXPECT_EQ(page->Image().Length(), kept.size() + 2);
+    }
 }
 
 // After a rebooted part the next section is no marker the upgrade knows: the button, which

@@ -40,10 +40,10 @@ TEST_F(FirmwarePageTest, OpenTakesFwAndBinEndingsOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string before = page->ItemText(kFilePath);
-        const std::string path = WriteFile(c.name, MergedImage({{Bytes{0x42}, {}, {}, {}}}));
+        const std::string path = WriteFile(c.name, MergedImage({{Counting(300), {}, {}, {}}}));
         Open(path);
         EXPECT_EQ(page->ItemText(kFilePath), c.taken ? path : before);
-        EXPECT_EQ(page->Image().Length(), c.taken ? 3u : (before.empty() ? 0u : 3u));
+        EXPECT_EQ(page->Image().Length(), c.taken ? 302u : (before.empty() ? 0u : 302u));
     }
     const std::vector<TraceEvent> asked = trace.Of(TraceKind::FileChooserOpened);
     ASSERT_FALSE(asked.empty());
@@ -71,7 +71,8 @@ TEST_F(FirmwarePageTest, AFileTheImageCannotTakeIsRefusedAndTheLoadedImageKept) 
         {"a FIFO", fifo, "The firmware file is not a regular file!"},
         {"a folder", folder, "The firmware file is not a regular file!"},
     };
-    OpenImage({{Bytes{0x42}, {}, {}, {}}}, "small.fw");
+    const Bytes small = Counting(300, 0x42);
+    OpenImage({{small, {}, {}, {}}}, "small.fw");
     const std::string kept = page->ItemText(kFilePath);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,8 +81,8 @@ TEST_F(FirmwarePageTest, AFileTheImageCannotTakeIsRefusedAndTheLoadedImageKept) 
         loop.RunFor(2000);
         EXPECT_EQ(Notices(), std::vector<std::string>{c.notice});
         EXPECT_EQ(page->ItemText(kFilePath), kept);
-        EXPECT_EQ(page->Image().Length(), 3u);
-        EXPECT_EQ(page->Image().At(2), 0x42);
+        EXPECT_EQ(page->Image().Length(), 302u);
+        EXPECT_EQ(page->Image().At(2), small[0]);
     }
 }
 
@@ -202,7 +203,7 @@ TEST_F(FirmwarePageTest, ThePageRefusesAPageChangeWhileTheUpgradeRuns) {
 TEST_F(FirmwarePageTest, The64KiBBoundaryOfPart1) {
     ShowOnSerial();
     device.Faults().neverBackFromReboot = true;  // the progress stays as the blocks left it
-    const Bytes data = Counting(65536 + 300, 5);
+    const Bytes data = CountingPart1(65536 + 300, 5);
     OpenImage({{data, {}, {}, {}}});
     Upgrade();
     loop.RunFor(200000);
@@ -235,7 +236,7 @@ TEST_F(FirmwarePageTest, The64KiBBoundaryOfPart1) {
 // written once, without the 15 blocks at its end, and the block numbers start again at 0.
 TEST_F(FirmwarePageTest, ALargestPart1ImageIsWrittenBankByBank) {
     ShowOnSerial();
-    const Bytes data = Counting(kImageCapacity - 2, 9);
+    const Bytes data = CountingPart1(kImageCapacity - 2, 9);
     OpenImage({{data, {}, {}, {}}});
     Upgrade();
     loop.RunFor(400000);
@@ -255,7 +256,7 @@ TEST_F(FirmwarePageTest, ALargestPart1ImageIsWrittenBankByBank) {
 // block's index rather than its number.
 TEST_F(FirmwarePageTest, ARepeatedLastBlockBeyondTheFirstBankIsStillTheLastBlock) {
     ShowOnSerial();
-    const Bytes data = Counting(65536 + 300, 5);  // last block: index 257, number 1
+    const Bytes data = CountingPart1(65536 + 300, 5);  // last block: index 257, number 1
     OpenImage({{data, {}, {}, {}}});
     // start, two prepares and the commands of blocks 0..240 and 256 are answered
     device.Faults().silentAfterFrames = device.FramesReceived() + 3 + 242;

@@ -29,25 +29,71 @@ TEST_F(GeneralPageTest, BeepBoxChangesOnlyWhenTheDeviceAcknowledges) {
     EXPECT_FALSE(page->IsChecked(kBeepCheck));
 }
 
-TEST_F(GeneralPageTest, AcknowledgementsToggleTheirBoxOnlyWithResultZero) {
+// The beep box takes the state its click asked for, once the device acknowledges it with
+// result 0; an acknowledgement no click waits for (stray, doubled, late) changes no box.
+TEST_F(GeneralPageTest, AcknowledgementsSetTheirBoxOnlyWhenAskedAndWithResultZero) {
     struct Case {
         const char* name;
-        CommandFrame reply;
         int box;
-        bool toggles;
+        bool clicked;
+        std::vector<CommandFrame> replies;
+        bool checked;
     };
+    const CommandFrame beepAck = BuildFrame(command::kSetBeep);
     const std::vector<Case> cases = {
-        {"beep ack", BuildFrame({0x06, 0x01}), kBeepCheck, true},
-        {"beep ack, byte 6 not 0", BuildFrame({0x06, 0x01}, {.p3 = 0x01}), kBeepCheck, false},
-        {"IR ack", BuildFrame({0x05, 0x01}), kIrCheck, true},
-        {"IR ack, byte 6 not 0", BuildFrame({0x05, 0x01}, {.p3 = 0xFF}), kIrCheck, false},
+        {"beep ack", kBeepCheck, true, {beepAck}, true},
+        {"beep ack, byte 6 not 0", kBeepCheck, true, {BuildFrame(command::kSetBeep, {.p3 = 0x01})}, false},
+        {"beep ack doubled", kBeepCheck, true, {beepAck, beepAck}, true},
+        {"beep ack with no click", kBeepCheck, false, {beepAck}, false},
+        {"IR ack with no click", kIrCheck, false, {BuildFrame(command::kSetIr)}, false},
     };
+    device.Faults().silentFor = {command::kSetBeep, command::kSetIr};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenPage();
-        Receive(c.reply);
-        EXPECT_EQ(page->IsChecked(c.box), c.toggles);
+        device.State().keyBeep = false;
+        device.State().irControl = false;
+        ConnectSerial();
+        page->CheckItem(kIrCheck, kUnchecked);
+        if (c.clicked) page->Click(c.box);
+        loop.RunFor(100);
+        for (const CommandFrame& reply : c.replies) Receive(reply);
+        EXPECT_EQ(page->IsChecked(c.box), c.checked);
     }
+}
+
+// Off, then on, every acknowledgement doubled: the box follows each click and the device
+// ends on, as the box says.
+TEST_F(GeneralPageTest, DoubledAcknowledgementsOfOffThenOn) {
+    device.State().keyBeep = true;
+    device.Faults().doubledFor = {command::kSetBeep};
+    ConnectSerial();
+    ASSERT_TRUE(page->IsChecked(kBeepCheck));
+    page->Click(kBeepCheck);
+    loop.RunFor(500);
+    EXPECT_FALSE(page->IsChecked(kBeepCheck));
+    EXPECT_FALSE(device.State().keyBeep);
+    page->Click(kBeepCheck);
+    loop.RunFor(500);
+    EXPECT_TRUE(page->IsChecked(kBeepCheck));
+    EXPECT_TRUE(device.State().keyBeep);
+    EXPECT_EQ(SentCommands().size(), 3u) << "the connect's state query and one set each";
+}
+
+// A state answer counts only with its checksum right: a garbled one leaves the box, and the
+// page says it does not know the device's key beep.
+TEST_F(GeneralPageTest, AGarbledBeepStateIsNoAnswer) {
+    device.Faults().wrongChecksumFor = {command::kBeepState};
+    device.State().keyBeep = true;
+    ConnectSerial();
+    loop.RunFor(500);
+    EXPECT_FALSE(page->IsChecked(kBeepCheck));
+    EXPECT_FALSE(page->BeepStateKnown());
+    device.Faults().wrongChecksumFor.clear();
+    page->Click(kSerialConnect);  // disconnect, and connect again
+    ConnectSerial();
+    loop.RunFor(500);
+    EXPECT_TRUE(page->IsChecked(kBeepCheck));
+    EXPECT_TRUE(page->BeepStateKnown());
 }
 
 TEST_F(GeneralPageTest, SettingWithoutALinkSaysSoAndSendsNothing) {

@@ -158,6 +158,7 @@ TEST_F(GeneralPageTest, WaitBoxAnimatesWhileTheSequenceRuns) {
 
 // Status replies count only when their bytes, taken as signed values, sum to exactly 0.
 TEST_F(GeneralPageTest, SerialStatusReplyNeedsSignedSumZero) {
+    device.Faults().silentFor = {command::kInputConnection};
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -170,11 +171,16 @@ TEST_F(GeneralPageTest, SerialStatusReplyNeedsSignedSumZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenPage();
-        Receive(c.bytes);
+        ConnectSerial();
+        bool outputAsked = false;
+        loop.Schedule(loop.NowMs() + 1000, [&] {
+            Receive(c.bytes);
+            // An accepted input-1 reply asks for output A next.
+            outputAsked = page->TimerArmed(9);
+        });
+        page->Click(kStatus);
         EXPECT_EQ(Line(false, 1), c.accepted ? "HDMI IN1: Disconnect" : "");
-        // An accepted input-1 reply asks for output A next.
-        EXPECT_EQ(page->TimerArmed(9), c.accepted);
+        EXPECT_EQ(outputAsked, c.accepted);
     }
 }
 
@@ -284,6 +290,48 @@ TEST_F(GeneralPageTest, DeviceTypeReplyReadsSizeAndVersionThenRunsTheSequence) {
     std::vector<std::string> expected = {"01 02 00 00 00", "01 03 00 00 00"};
     expected.insert(expected.end(), kFourByFourQueries.begin(), kFourByFourQueries.end());
     EXPECT_EQ(SentCommands(), expected);
+}
+
+// A device that answers each port query only after the page's retry went out, so that both
+// answers come, or that sends every answer twice: each port is asked in turn, each line
+// shows its port once and rightly, and the sequence ends once, without a time-out.
+TEST_F(GeneralPageTest, StatusAnsweredLateOrTwiceShowsEachPortOnce) {
+    using namespace command;
+    struct Case {
+        const char* name;
+        bool late;
+    };
+    device.State().inputConnected = {true, false, true, true};
+    device.State().outputConnected = {false, true, true, false};
+    for (const bool tcp : {false, true})
+        for (const Case& c : {Case{"answered after the retry", true}, Case{"answered twice", false}}) {
+            SCOPED_TRACE(std::string(tcp ? "TCP, " : "serial, ") + c.name);
+            page.reset();
+            state = AppState{};
+            state.activePage = kPageGeneral;
+            device.Faults() = {};
+            tcp ? ChooseTcp() : ConnectSerial();
+            (c.late ? device.Faults().lateFor : device.Faults().doubledFor) = {kInputConnection, kOutputConnection};
+            trace.Clear();
+
+            page->Click(kStatus);  // on TCP the connect comes first, and the wait box behind it
+            loop.RunFor(60000);
+
+            std::vector<std::string> ports;
+            for (const std::string& command : SentCommands())
+                if (command.starts_with("01 04") || command.starts_with("01 05")) ports.push_back(command);
+            std::vector<std::string> expected;
+            for (const std::string& query : kFourByFourQueries)
+                expected.insert(expected.end(), c.late ? 2 : 1, query);
+            EXPECT_EQ(ports, expected) << trace.Dump();
+            EXPECT_TRUE(Notices().empty());
+            EXPECT_EQ(Line(false, 2), "HDMI IN2: Disconnect");
+            EXPECT_EQ(Line(false, 4), "HDMI IN4: Connect");
+            EXPECT_EQ(Line(true, 1), "HDMI OUTA: Disconnect");
+            EXPECT_EQ(Line(true, 3), "HDMI OUTC: Connect");
+            EXPECT_EQ(BusyValues(), std::vector<std::int64_t>{0});
+            EXPECT_EQ(page->StatusRunning(), 0);
+        }
 }
 
 }  // namespace

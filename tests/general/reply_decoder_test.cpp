@@ -1,6 +1,6 @@
 // Which replies the page's decoders take: TCP replies only while the General page is the
-// active one, port replies only for ports 1-8; and the port replies that steer the status
-// sequence out of its plain order (input 4, inputs 5-8 and outputs E-H).
+// active one, port replies only for ports 1-8, and the sequence moved on only by the reply
+// its query waits for.
 
 #include "general_fixture.h"
 #include "general/status_table.h"
@@ -114,63 +114,48 @@ TEST_F(GeneralPageTest, PortReplyForAPortOutsideOneToEightIsIgnored) {
     }
 }
 
-// The device stops answering at output C. An input-4 reply that comes meanwhile stops the
-// output-C query with its own: output C is not asked again, and output D, asked next,
-// is the query that runs out.
-TEST_F(GeneralPageTest, InputFourReplyAlsoStopsTheOutputCQuery) {
-    device.Faults().silentAfterFrames = 6;  // beep query, inputs 1-3, outputs A-B
-    ConnectSerial();
-    trace.Clear();
-    const std::int64_t clickedAt = loop.NowMs();
-    const std::int64_t inputFourAt = clickedAt + 2000;
-    loop.Schedule(inputFourAt, [&] { Receive(BuildFrame(kInputConnection, {.p1 = 4})); });
-
-    page->Click(kStatus);
-
-    EXPECT_EQ(SentTimes("01 05 03 00 00").size(), 1u) << trace.Dump();
-    EXPECT_LT(SentTimes("01 05 03 00 00")[0], inputFourAt);
-    EXPECT_EQ(SentTimes("01 05 04 00 00"), (std::vector<std::int64_t>{inputFourAt, inputFourAt + 5000}));
-    EXPECT_EQ(SentCommands().back(), "01 05 04 00 00");
-    EXPECT_EQ(Line(false, 4), "HDMI IN4: Connect");
-    EXPECT_EQ(Line(true, 3), "");
-    EXPECT_EQ(Times(TraceKind::NoticeOpened, "Time out!"), std::vector<std::int64_t>{inputFourAt + 10000});
-    EXPECT_EQ(Times(TraceKind::WaitClosed), std::vector<std::int64_t>{inputFourAt + 10000});
-}
-
-// Replies for the ports of an 8x8 device run on from input 5 through output H, each asking
-// for the next port, and the output-H reply ends the sequence as the output-D one does.
-TEST_F(GeneralPageTest, EightByEightRepliesRunFromInputFiveToOutputHThenEnd) {
-    device.Faults().silentAfterFrames = 1;  // only the connect's beep query is answered
-    ConnectSerial();
-    trace.Clear();
-    const std::int64_t clickedAt = loop.NowMs();
-    // 5..8 alternating input and output, 100 ms apart, the first while input 1 is asked.
-    std::vector<CommandFrame> replies;
+// A port reply that no query waits for (a stray input 4 while output C is asked, the ports
+// 5-8 of an 8x8 device while input 1 is) shows its port's state and moves nothing: the
+// query that waits is asked again and runs out, and no other port is asked.
+TEST_F(GeneralPageTest, APortReplyNoQueryWaitsForShowsItsPortAndMovesNothing) {
+    struct Case {
+        const char* name;
+        int silentAfterFrames;
+        std::vector<CommandFrame> replies;  // 100 ms apart from 2 s after the click
+        std::string waiting;                // the query that runs out
+        std::vector<std::pair<int, std::string>> lines;  // +port for inputs, -port for outputs
+    };
+    std::vector<CommandFrame> eightByEight;
     for (int port = 5; port <= 8; ++port) {
-        replies.push_back(BuildFrame(kInputConnection, {.p1 = static_cast<std::uint8_t>(port), .p3 = static_cast<std::uint8_t>(port == 6 ? 0xFF : 0)}));
-        replies.push_back(BuildFrame(kOutputConnection, {.p1 = static_cast<std::uint8_t>(port)}));
+        eightByEight.push_back(BuildFrame(kInputConnection, {.p1 = static_cast<std::uint8_t>(port), .p3 = static_cast<std::uint8_t>(port == 6 ? 0xFF : 0)}));
+        eightByEight.push_back(BuildFrame(kOutputConnection, {.p1 = static_cast<std::uint8_t>(port)}));
     }
-    for (std::size_t i = 0; i < replies.size(); ++i)
-        loop.Schedule(clickedAt + 1000 + 100 * static_cast<std::int64_t>(i), [&, i] { Receive(replies[i]); });
+    const std::vector<Case> cases = {
+        {"input 4 while output C is asked", 6, {BuildFrame(kInputConnection, {.p1 = 4})}, "01 05 03 00 00",
+         {{4, "HDMI IN4: Connect"}, {-3, ""}}},
+        {"ports 5-8 while input 1 is asked", 1, eightByEight, "01 04 01 00 00",
+         {{5, "HDMI IN5: Connect"}, {6, "HDMI IN6: Disconnect"}, {-8, "HDMI OUTH: Connect"}, {1, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state = AppState{};
+        device.Faults().silentAfterFrames = c.silentAfterFrames;
+        ConnectSerial();
+        trace.Clear();
+        const std::int64_t clickedAt = loop.NowMs();
+        for (std::size_t i = 0; i < c.replies.size(); ++i)
+            loop.Schedule(clickedAt + 2000 + 100 * static_cast<std::int64_t>(i), [&, i] { Receive(c.replies[i]); });
 
-    page->Click(kStatus);  // returns once the wait box has closed
+        page->Click(kStatus);  // returns once the wait box has closed
 
-    const std::vector<std::string> asked = {"01 04 01 00 00", "01 05 05 00 00", "01 04 06 00 00", "01 05 06 00 00",
-                                            "01 04 07 00 00", "01 05 07 00 00", "01 04 08 00 00", "01 05 08 00 00"};
-    EXPECT_EQ(SentCommands(), asked) << trace.Dump();
-    EXPECT_EQ(SentTimes("01 05 05 00 00"), std::vector<std::int64_t>{clickedAt + 1000});
-    EXPECT_EQ(SentTimes("01 05 08 00 00"), std::vector<std::int64_t>{clickedAt + 1600});
-    const std::int64_t endAt = clickedAt + 1700;
-    EXPECT_EQ(Times(TraceKind::WaitClosed), std::vector<std::int64_t>{endAt});
-    ASSERT_EQ(trace.Of(TraceKind::PageBusy).size(), 1u);
-    EXPECT_EQ(trace.Of(TraceKind::PageBusy)[0].timeMs, endAt);
-    EXPECT_EQ(trace.Of(TraceKind::PageBusy)[0].value, 0);
-    EXPECT_TRUE(Notices().empty());
-    EXPECT_FALSE(page->TimerArmed(kStatusAnimTimer));
-    EXPECT_EQ(Line(false, 5), "HDMI IN5: Connect");
-    EXPECT_EQ(Line(false, 6), "HDMI IN6: Disconnect");
-    EXPECT_EQ(Line(true, 8), "HDMI OUTH: Connect");
-    EXPECT_EQ(Line(false, 1), "");
+        const std::vector<std::int64_t> asked = SentTimes(c.waiting);
+        ASSERT_EQ(asked.size(), 2u) << trace.Dump();
+        EXPECT_EQ(asked[1], asked[0] + 5000);
+        EXPECT_EQ(SentCommands().back(), c.waiting);
+        EXPECT_EQ(Times(TraceKind::NoticeOpened, "Time out!"), std::vector<std::int64_t>{asked[0] + 10000});
+        for (const auto& [port, text] : c.lines) EXPECT_EQ(Line(port < 0, port < 0 ? -port : port), text) << port;
+        device.Faults().silentAfterFrames = -1;
+    }
 }
 
 }  // namespace

@@ -54,14 +54,14 @@ TEST_F(MatrixPageTest, GarbledAcknowledgementIsResentOnceAndTheSwitchStillEnds) 
     }
 }
 
-// Outputs 5-8 are not sum-tested on the serial link, and their acknowledgement posts nothing.
-TEST_F(MatrixPageTest, SerialAcknowledgementOfAHiddenOutputIsTakenUntested) {
+// The page switches outputs A-D only: an acknowledgement of a hidden output answers nothing
+// it asked for, and says nothing of the output's input.
+TEST_F(MatrixPageTest, AcknowledgementOfAHiddenOutputChangesNothing) {
     ShowOnSerial();
     trace.Clear();
-    Receive("A5 5B 02 03 00 00 06 7F 79 00 00 00 FD");  // output F, signed sum 256
-    // It shows requestedInput, which the read-back left at output D's input.
-    EXPECT_EQ(DisplayText('F'), "4");
-    EXPECT_EQ(CheckedInputs('F'), "4");
+    const std::string before = DisplayText('F');
+    Receive("A5 5B 02 03 00 00 06 7F 79 00 00 00 FD");  // output F
+    EXPECT_EQ(DisplayText('F'), before);
     EXPECT_TRUE(BusyValues().empty());
 }
 
@@ -132,6 +132,38 @@ TEST_F(MatrixPageTest, StandbyDuringASwitchEndsIt) {
     EXPECT_EQ(Times(TraceKind::NoticeClosed).front() - Times(TraceKind::NoticeOpened).front(), 2500);
     EXPECT_EQ(page->matrixBusy, 0);
     EXPECT_EQ(CheckedInputs('B'), "2");
+}
+
+// A device that answers the switch only after the page's retry went out, so that both
+// answers come, or that sends each answer twice: the switch ends once, with its input shown,
+// no time-out and one busy report.
+TEST_F(MatrixPageTest, ASwitchAnsweredLateOrTwiceEndsOnce) {
+    struct Case {
+        const char* name;
+        bool late;
+        std::vector<std::int64_t> sentAt;  // after the click
+    };
+    const Case cases[] = {{"answered after the retry", true, {0, 3000}}, {"answered twice", false, {0}}};
+    for (const bool tcp : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tcp ? "TCP, " : "serial, ") + c.name);
+            page.reset();
+            device.Faults() = {};
+            tcp ? ShowOnTcp() : ShowOnSerial();
+            (c.late ? device.Faults().lateFor : device.Faults().doubledFor) = {command::kSwitch};
+            trace.Clear();
+            const std::int64_t t0 = loop.NowMs();
+            ClickInput('C', 2);
+            loop.RunFor(12000);
+            std::vector<std::int64_t> sentAt;
+            for (std::int64_t t : SentTimes(SwitchCommand(2, 3))) sentAt.push_back(t - t0);
+            EXPECT_EQ(sentAt, c.sentAt) << trace.Dump();
+            EXPECT_TRUE(Notices().empty());
+            EXPECT_EQ(CheckedInputs('C'), "2");
+            EXPECT_EQ(device.State().routing[2], 2);
+            EXPECT_EQ(page->matrixBusy, 0);
+            EXPECT_EQ(Times(TraceKind::PageBusy).size(), 1u);
+        }
 }
 
 }  // namespace

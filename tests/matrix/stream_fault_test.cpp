@@ -69,9 +69,9 @@ TEST_F(MatrixPageTest, DamagedOrMisplacedAcknowledgementsOfASwitch) {
          {{50, Join({*ParseHexText("A5 00 01"), ackC})}}, {0, 3000}, {"Time out!"}, "3", "1"},
         {"split in three", {{50, Slice(ackC, 0, 4)}, {70, Slice(ackC, 4, 9)}, {90, Slice(ackC, 9, 13)}}, {0}, {}, "2", "1"},
         {"glued behind a frame the page does not know", {{50, Join({unknownFrame, ackC})}}, {0}, {}, "2", "1"},
-        // The acknowledgement names its output; output A takes the requested input and
-        // output C's switch goes on unanswered.
-        {"for another output", {{50, AckOf(1)}}, {0, 3000}, {"Time out!"}, "3", "2"},
+        // The acknowledgement names its output: one of output A, which the page did not
+        // switch, changes nothing, and output C's switch goes on unanswered.
+        {"for another output", {{50, AckOf(1)}}, {0, 3000}, {"Time out!"}, "3", "1"},
         // Too late to count as the switch's, it still shows what the device did.
         {"after the give-up", {{9600, ackC}}, {0, 3000}, {"Time out!"}, "2", "1"},
         // TCP hands over a stream: reads of any size, frames glued together.

@@ -183,8 +183,8 @@ TEST_F(FwpackTest, PackRefusesWhatTheUpgradeWouldSendWrong) {
         {"main of 255 bytes", {{Padded(255), {}, {}, {}}}, "part 1 holds 255 data bytes, one block", "part 1 holds 255"},
         {"slave of one byte", {{{}, Bytes{0x01}, {}, {}}}, "part 2 holds 1 data bytes, one block", "part 2 holds 1"},
         {"main with data where the upgrade skips", {{dataInGap, {}, {}, {}}},
-         "main image byte 61703 is not the padding 0xFF, but bytes 61696..65535 of every 64 KiB lie in the blocks 241..255",
-         "warning: part 1 data byte 61703"},
+         "part 1 data byte 61703 is not the padding 0xFF, but bytes 61696..65535 of every 64 KiB lie in the blocks 241..255",
+         "part 1 data byte 61703"},
         {"main ending in a skipped block", {{Padded(61696), {}, {}, {}}},
          "part 1's last block (241) is one of the blocks 241..255 of its 64 KiB", "part 1's last block (241)"},
     };
@@ -228,7 +228,7 @@ TEST_F(FwpackTest, InfoCountsTheBlocksSent) {
     EXPECT_EQ(info.code, 0) << info.out;
     EXPECT_NE(info.out.find("199998 bytes, 737 blocks sent (45 skipped at 64 KiB boundaries)"), std::string::npos)
         << info.out;
-    EXPECT_EQ(info.out.find("warning"), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find("never reach"), std::string::npos) << info.out;
 }
 
 TEST_F(FwpackTest, HelpExplainsBothCommands) {

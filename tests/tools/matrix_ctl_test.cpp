@@ -19,6 +19,7 @@
 #include "support/ctl_process.h"
 #include "support/file_text.h"
 #include "support/sim_process.h"
+#include "firmware/merged_image.h"
 
 namespace mc::test {
 namespace {
@@ -45,6 +46,17 @@ protected:
     std::string SimLog() {
         sim.Terminate();
         return FileText(simLog);
+    }
+
+    // `image` as the main controller's image of upgrade.fw, written by matrix-fwpack; empty
+    // when it failed.
+    std::filesystem::path PackMainImage(const Bytes& image) {
+        const std::filesystem::path main = std::filesystem::path(dir.Path()) / "main.bin";
+        const std::filesystem::path packed = std::filesystem::path(dir.Path()) / "upgrade.fw";
+        WriteFile(main, image);
+        const std::string pack = std::string(MATRIX_FWPACK_PATH) + " pack -o '" + packed.string() + "' --main '" +
+                                 main.string() + "' > /dev/null";
+        return std::system(pack.c_str()) == 0 ? packed : std::filesystem::path();
     }
 
     const std::string ip = OwnLoopbackAddress();
@@ -259,12 +271,8 @@ TEST_F(MatrixCtlTest, FirmwareUpgradeOverTheSerialLineReachesTheSimulator) {
     StartSim({"--save-firmware", saved.string(), "--reboot-frames", "0"});
     Bytes image(600);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 31 + 7);
-    const std::filesystem::path main = std::filesystem::path(dir.Path()) / "main.bin";
-    const std::filesystem::path packed = std::filesystem::path(dir.Path()) / "upgrade.fw";
-    WriteFile(main, image);
-    const std::string pack = std::string(MATRIX_FWPACK_PATH) + " pack -o '" + packed.string() + "' --main '" +
-                             main.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(pack.c_str()), 0);
+    const std::filesystem::path packed = PackMainImage(image);
+    ASSERT_FALSE(packed.empty());
 
     const CtlExit upgrade = RunCtl({"--port", "COM1", "firmware", "upgrade", packed.string()}, dir.Path());
     EXPECT_EQ(upgrade.code, 0) << upgrade.err;
@@ -278,16 +286,90 @@ TEST_F(MatrixCtlTest, FirmwareUpgradeOverTheSerialLineReachesTheSimulator) {
     EXPECT_EQ(Bytes(kept.begin(), kept.end()), image);
 }
 
+// Every reply doubled, as a relay that repeats or a slow device past the retry sends them:
+// status shows the device line once, and an upgrade leaves the device with the image, on
+// either link.
+TEST_F(MatrixCtlTest, EveryReplyDoubledChangesNoResult) {
+    const std::filesystem::path saved = std::filesystem::path(dir.Path()) / "saved";
+    // Over TCP each copy also arrives in pieces.
+    std::vector<std::string> args{"--save-firmware", saved.string(), "--reboot-frames", "0", "--tcp-split", "5"};
+    for (const char* command : {"01:01", "01:02", "01:03", "01:04", "01:05", "01:06", "01:0A", "01:0B", "20:01"})
+        args.insert(args.end(), {"--dup", command});
+    Bytes image(6000);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 31 + i / 256 + 7);
+    const std::filesystem::path packed = PackMainImage(image);
+    ASSERT_FALSE(packed.empty());
+    image.resize(24 * 256, 0);  // blocks 0..23, the last filled up with zeros
+
+    for (const std::vector<std::string>& link : {std::vector<std::string>{"--port", "COM1"}, {"--tcp", ip}}) {
+        SCOPED_TRACE(link[0]);
+        std::filesystem::remove_all(saved);
+        StartSim(args);
+        std::vector<std::string> status = link;
+        status.push_back("status");
+        const CtlExit shown = RunCtl(status, dir.Path());
+        EXPECT_EQ(shown.code, 0) << shown.err;
+        EXPECT_EQ(Count(shown.out, "Device: "), 1u) << shown.out;
+        EXPECT_NE(shown.out.find("Device: HDMI MATRIX 4x4          Version: 1.2"), std::string::npos) << shown.out;
+
+        std::vector<std::string> upgrade = link;
+        upgrade.insert(upgrade.end(), {"firmware", "upgrade", packed.string()});
+        const CtlExit upgraded = RunCtl(upgrade, dir.Path(), 60000);
+        EXPECT_EQ(upgraded.code, 0) << upgraded.err;
+        EXPECT_NE(upgraded.out.find("Firmware upgrade Successfully"), std::string::npos) << upgraded.out;
+        sim.Terminate();
+        const std::string kept = FileText(saved / "firmware-part1.bin");
+        EXPECT_EQ(Bytes(kept.begin(), kept.end()), image);
+    }
+}
+
+// Key beep off, then on, in one session, each acknowledgement doubled: the box follows the
+// device, so "on" is sent and the device ends on.
+TEST_F(MatrixCtlTest, BeepOffThenOnWithDoubledAcknowledgements) {
+    StartSim({"--dup", "06:01", "--key-beep", "on"});
+    const CtlExit shell = RunCtl({"--tcp", ip, "shell"}, dir.Path(), 15000, "beep off\nbeep on\n");
+    EXPECT_EQ(shell.code, 0) << shell.err;
+    EXPECT_EQ(shell.out, "key beep off\nkey beep on\n");
+    const std::string log = SimLog();
+    const std::size_t off = log.find("A5 5B 06 01 F0"), on = log.find("A5 5B 06 01 0F");
+    ASSERT_NE(off, std::string::npos) << log;
+    ASSERT_NE(on, std::string::npos) << log;
+    EXPECT_LT(off, on);
+    EXPECT_EQ(Count(log, "A5 5B 06 01 0F"), 1u);
+}
+
+// A file the upgrade could not carry whole is refused when opened, with the reason, and
+// nothing of it reaches the device.
+TEST_F(MatrixCtlTest, AFirmwareFileTheUpgradeCannotCarryWholeIsRefused) {
+    StartSim();
+    Bytes dataInSkippedRange(70000, 0xFF), lastBlockSkipped(241 * 256, 0xFF);
+    dataInSkippedRange[61703] = 0x00;
+    const struct {
+        const char* name;
+        const Bytes& main;
+        const char* reason;
+    } cases[] = {
+        {"data in a bank's skipped range", dataInSkippedRange, "part 1 data byte 61703 is not the padding 0xFF"},
+        {"the last block a skipped one", lastBlockSkipped, "part 1's last block (241) is one of the blocks 241..255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = std::filesystem::path(dir.Path()) / "refused.fw";
+        WriteFile(file, firmware::MergedImage({{c.main, {}, {}, {}}}));
+        const CtlExit upgrade = RunCtl({"--tcp", ip, "firmware", "upgrade", file.string()}, dir.Path());
+        EXPECT_EQ(upgrade.code, 1);
+        EXPECT_TRUE(upgrade.err.starts_with(std::string("The upgrade cannot carry this firmware file whole! (") + c.reason))
+            << upgrade.err;
+    }
+    EXPECT_EQ(SimLog().find("A5 5B 20 01"), std::string::npos) << "no part was started";
+}
+
 // The connection dropped as the upgrade begins: the notice, and the Messages line that
 // names the part.
 TEST_F(MatrixCtlTest, AFailedUpgradeNamesThePartThatFailed) {
     StartSim({"--drop-tcp-after-frames", "4"});
-    const std::filesystem::path main = std::filesystem::path(dir.Path()) / "main.bin";
-    const std::filesystem::path packed = std::filesystem::path(dir.Path()) / "upgrade.fw";
-    WriteFile(main, Bytes(600, 0x5A));
-    const std::string pack = std::string(MATRIX_FWPACK_PATH) + " pack -o '" + packed.string() + "' --main '" +
-                             main.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(pack.c_str()), 0);
+    const std::filesystem::path packed = PackMainImage(Bytes(600, 0x5A));
+    ASSERT_FALSE(packed.empty());
     const CtlExit upgrade = RunCtl({"--tcp", ip, "firmware", "upgrade", packed.string()}, dir.Path(), 30000);
     EXPECT_EQ(upgrade.code, 1);
     EXPECT_EQ(upgrade.err, "Time out! (Write to Part_1.1.0.0 failed)\n");

@@ -30,6 +30,7 @@ TEST(MatrixSimCli, BadOptionsAreUsageErrorsThatNameTheOption) {
         {{"--mac", "00:11:22"}, "--mac '00:11:22'"},
         {{"--id", "SHORT"}, "--id 'SHORT': expected exactly eight"},
         {{"--silent-for", "0203"}, "--silent-for '0203'"},
+        {{"--dup", "20"}, "--dup '20': expected a command as GROUP:COMMAND"},
         {{"--input-states", "12"}, "--input-states '12'"},
         {{"--key-beep", "maybe"}, "--key-beep 'maybe': expected on or off"},
         {{"--standby=yes"}, "--standby takes no value"},
@@ -49,7 +50,7 @@ TEST(MatrixSimCli, HelpListsEveryOption) {
          {"--tcp", "--udp-bind", "--com", "--line-rate", "--size", "--type", "--device-version", "--id", "--mac", "--ip",
           "--input-states", "--output-states", "--routing", "--edid-codes", "--key-beep", "--standby",
           "--reply-latency-ms", "--silent-for", "--silent-after-frames", "--wrong-checksum-for", "--standby-for",
-          "--refuse-upgrade-part", "--drop-block-ack", "--never-back-from-reboot", "--drop-tcp-after-frames", "--log", "--save-edid",
+          "--dup", "--late", "--refuse-upgrade-part", "--drop-block-ack", "--never-back-from-reboot", "--drop-tcp-after-frames", "--log", "--save-edid",
           "--save-firmware"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }

@@ -55,6 +55,26 @@ const FaultCase kFaults[] = {
          ASSERT_TRUE(reply);
          EXPECT_TRUE(SumsToZero(*reply));
      }},
+    {"doubled replies to a command", {"--dup", "01:02"},
+     [](const Peer& tcp) {
+         tcp.Write(kSize);
+         tcp.Write(kDeviceType);
+         const CommandFrame size = BuildFrame({0x01, 0x02}, {.p1 = 4, .p3 = 4});
+         EXPECT_EQ(tcp.ReadFrame(), size);
+         EXPECT_EQ(tcp.ReadFrame(), size);
+         EXPECT_EQ(tcp.ReadFrame(), BuildFrame({0x01, 0x01}, {.p1 = 1}));
+     }},
+    // The first size query waits for its repeat; the type query between them is answered.
+    {"a late reply to a command", {"--late", "01:02"},
+     [](const Peer& tcp) {
+         tcp.Write(kSize);
+         tcp.Write(kDeviceType);
+         EXPECT_EQ(tcp.ReadFrame(), BuildFrame({0x01, 0x01}, {.p1 = 1}));
+         tcp.Write(kSize);
+         const CommandFrame size = BuildFrame({0x01, 0x02}, {.p1 = 4, .p3 = 4});
+         EXPECT_EQ(tcp.ReadFrame(), size);
+         EXPECT_EQ(tcp.ReadFrame(), size);
+     }},
     {"standby report for a command", {"--standby-for", "01:01"},
      [](const Peer& tcp) {
          tcp.Write(kDeviceType);

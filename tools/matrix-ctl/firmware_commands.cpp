@@ -35,6 +35,8 @@ bool RunUpgrade(Driver& session, const CtlArgs& args, CtlReport& report) {
     const std::string path = std::filesystem::absolute(Param(args, 0)).string();
     session.Dialogs().AnswerWith(path);
     page.Click(kOpenButton);
+    // A file the upgrade could not carry whole: the page's notice, with the reason.
+    if (!page.FileRefusal().empty()) session.SetStep(page.FileRefusal());
     if (session.Ended()) return false;
     if (page.ItemText(kFilePath) != path) {
         session.Fail(OutcomeKind::Refused, "the FW Upgrade page takes files ending in \".fw\" or \".BIN\"");

@@ -86,7 +86,8 @@ bool RunBeep(Driver& session, const CtlArgs& args, CtlReport& report) {
     if (!session.ShowTab(kTabGeneral)) return false;
     session.SetStep("the key beep's answer");
     // Connect asked for the beep state and its answer set the box: a click only if it differs.
-    if (!session.GeneralAnswered()) return session.Fail(OutcomeKind::TimedOut, "no answer from the device"), false;
+    // A garbled answer is none: the box would show its default, not the device.
+    if (!page.BeepStateKnown()) return session.Fail(OutcomeKind::TimedOut, "no answer from the device"), false;
     if (page.IsChecked(kBeepCheck) != wanted) {
         page.Click(kBeepCheck);
         if (!session.WaitFor([&] { return page.IsChecked(kBeepCheck) == wanted; }, kBeepAnswerMs)) return false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,6 +11,7 @@
 #include "firmware/firmware_image.h"
 #include "firmware/merged_image.h"
 #include "firmware/part_layout.h"
+#include "firmware/upgrade_problem.h"
 #include "fwpack_files.h"
 
 namespace mc::fwpack {
@@ -30,14 +30,14 @@ cli::ProgramHelp Help() {
               {{"pack", "builds a firmware file from up to four controller images, in the order main, "
                         "slave 1, IR 2, panel 3, each behind its section marker, scrambled with the key of "
                         "the file's length. At least one image is needed; the file may hold at most 200000 "
-                        "bytes, as the FW Upgrade page reads no more. A file the upgrade could not carry to "
-                        "its end (a part of one block, sections out of order, a last block the upgrade "
-                        "skips) is not written, nor one whose main image holds anything but 0xFF in bytes "
-                        "61696..65535 of a 64 KiB, which the upgrade never sends."},
+                        "bytes, as the FW Upgrade page reads no more. A file the upgrade could not carry "
+                        "whole (a part of one block, sections out of order, a last block the upgrade skips, "
+                        "part 1 data other than 0xFF in bytes 61696..65535 of a 64 KiB, which the upgrade "
+                        "never sends) is not written: the FW Upgrade page and matrix-ctl refuse such a file "
+                        "when it is opened."},
                {"info", "prints a firmware file's length, its key, and the parts the upgrade will find in "
-                        "it, with their offsets, sizes and the blocks sent, what would stop the upgrade, a "
-                        "warning for part 1 data the upgrade skips, and a note for a main marker behind "
-                        "another section."}},
+                        "it, with their offsets, sizes and the blocks sent, why the upgrade would refuse it, "
+                        "and a note for a main marker behind another section."}},
               ""},
              {"Options",
               {{"-o OUT.fw", "pack: the firmware file to write"},
@@ -64,50 +64,6 @@ int Usage(std::ostream& err, const std::string& problem) {
 int Failed(std::ostream& err, const std::string& problem) {
     err << cli::ProblemText(kProgram, problem);
     return kExitFailed;
-}
-
-std::string Hex(std::uint8_t b) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", b);
-    return text;
-}
-
-// "blocks 241..255": the blocks of each 64 KiB that the device's bank boundary skips.
-std::string SkippedBlocksText() {
-    return "blocks " + std::to_string(kBlockBeforeBoundary + 1) + ".." + std::to_string(kBlocksPerBank - 1);
-}
-
-std::string GapText(std::uint64_t offset) {
-    const std::uint64_t bank = offset / (kBlocksPerBank * kBlockDataSize) * kBlocksPerBank * kBlockDataSize;
-    return "byte " + std::to_string(offset) + " is not the padding 0xFF, but bytes " +
-           std::to_string(bank + (kBlockBeforeBoundary + 1) * kBlockDataSize) + ".." +
-           std::to_string(bank + kBlocksPerBank * kBlockDataSize - 1) +
-           " of every 64 KiB lie in the " + SkippedBlocksText() +
-           " the upgrade skips at the device's bank boundary";
-}
-
-// Why the upgrade cannot carry `image` to its end, or nothing.
-std::string UpgradeProblem(const FirmwareImage& image, const UpgradePlan& plan) {
-    if (plan.badMarker) {
-        const std::uint8_t a = image.At(plan.badMarkerOffset), b = image.At(plan.badMarkerOffset + 1);
-        const SectionMarker* again = FindSectionMarker(a, b);
-        return (again ? "the marker of part " + std::to_string(again->part) + ", which already ran,"
-                      : std::string("no section marker")) +
-               " at " + std::to_string(plan.badMarkerOffset) + " (bytes " + Hex(a) + " " + Hex(b) +
-               "): the upgrade stops there with \"Upgrade failed!\"";
-    }
-    for (const PlannedPart& p : plan.parts) {
-        if (p.NeverCompletes())
-            return "part " + std::to_string(p.part) + " holds " + std::to_string(p.dataLength) +
-                   " data bytes, one block: a part's first block goes with the data command, so it never gets "
-                   "the last-block command, and the upgrade ends in \"Time out!\"";
-        if (p.EndsInBoundaryGap())
-            return "part 1's last block (" + std::to_string(LastBlock(p.dataLength)) + ") is one of the " +
-                   SkippedBlocksText() +
-                   " of its 64 KiB the upgrade skips at the device's bank boundary: it is never sent, and the "
-                   "upgrade ends in \"Time out!\"";
-    }
-    return {};
 }
 
 int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -142,20 +98,18 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (merged.size() > kImageCapacity)
         return Failed(err, "the file would hold " + std::to_string(merged.size()) + " bytes, over the limit of " +
                                std::to_string(kImageCapacity) + " the upgrade reads");
-    if (const std::span<const std::uint8_t> main = images[0]; FirstSkippedDataByte(main) < main.size())
-        return Failed(err, "nothing written: main image " + GapText(FirstSkippedDataByte(main)));
     auto image = std::make_unique<FirmwareImage>();
     image->Load(merged);
-    if (std::string problem = UpgradeProblem(*image, PlanUpgrade(*image)); !problem.empty())
+    if (std::string problem = UpgradeProblem(*image); !problem.empty())
         return Failed(err, "nothing written: " + problem);
     if (std::string failure = WriteWholeFile(*output, merged); !failure.empty()) return Failed(err, failure);
-    out << *output << ": " << merged.size() << " bytes, key " << Hex(ScrambleKey(merged.size())) << "\n";
+    out << *output << ": " << merged.size() << " bytes, key " << ByteText(ScrambleKey(merged.size())) << "\n";
     return kExitOk;
 }
 
 void PrintPart(std::ostream& out, const PlannedPart& p) {
     const SectionMarker& m = MarkerOfPart(p.part);
-    out << "part " << p.part << " (" << m.controller << "): marker " << Hex(m.first) << " " << Hex(m.second)
+    out << "part " << p.part << " (" << m.controller << "): marker " << ByteText(m.first) << " " << ByteText(m.second)
         << " at " << p.markerOffset;
     if (p.part == 4) {
         out << "; the upgrade only starts this part\n";
@@ -171,7 +125,7 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (args.size() != 2) return Usage(err, "info needs exactly one file");
     FileBytes file = ReadWholeFile(args[1]);
     if (!file.error.empty()) return Failed(err, file.error);
-    out << args[1] << ": " << file.bytes.size() << " bytes, key " << Hex(ScrambleKey(file.bytes.size())) << "\n";
+    out << args[1] << ": " << file.bytes.size() << " bytes, key " << ByteText(ScrambleKey(file.bytes.size())) << "\n";
     auto image = std::make_unique<FirmwareImage>();
     switch (image->Load(file.bytes)) {
         case LoadResult::Loaded: break;
@@ -181,19 +135,12 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         default:
             return Failed(err, "over the limit of " + std::to_string(kImageCapacity) + " bytes: the upgrade refuses it");
     }
-    const UpgradePlan plan = PlanUpgrade(*image);
-    for (const PlannedPart& p : plan.parts) {
-        PrintPart(out, p);
-        // Part 1's data begin at image byte 2.
-        const std::span<const std::uint8_t> data = image->Bytes().subspan(2);
-        if (p.part == 1 && FirstSkippedDataByte(data) < data.size())
-            out << "warning: part 1 data " << GapText(FirstSkippedDataByte(data)) << ": they never reach the device\n";
-    }
+    for (const PlannedPart& p : PlanUpgrade(*image).parts) PrintPart(out, p);
     if (const std::uint64_t main = MainMarkerBehind(*image); main != 0)
         out << "note: the main section's marker A5 5A at " << main
             << " lies behind the section at 0: if a main section begins there, the sections are out of order "
                "(main, slave 1, IR 2, panel 3) and the upgrade sends it as the data of the part before it\n";
-    if (std::string problem = UpgradeProblem(*image, plan); !problem.empty()) {
+    if (std::string problem = UpgradeProblem(*image); !problem.empty()) {
         out << problem << "\n";
         return kExitFailed;
     }
