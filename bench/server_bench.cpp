@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "../tests/serial/pty_peer.h"
 #include "ctl_commands.h"
 #include "driver/real_session.h"

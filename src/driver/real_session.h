@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "driver/driver.h"
-#include "link/posix_serial_ports.h"
-#include "platform/posix_network.h"
+#include "link/system_serial_ports.h"
 #include "platform/real_event_loop.h"
+#include "platform/system_network.h"
 
 namespace mc::driver {
 
@@ -20,13 +20,9 @@ public:
 
 private:
     RealEventLoop loop_;
-    PosixNetwork network_;
-    PosixSerialPorts ports_;
+    SystemNetwork network_;
+    SystemSerialPorts ports_;
     Driver driver_;
 };
-
-// The address a name stands for, as the system's resolver gives it first; an address stays
-// itself.
-std::optional<std::string> ResolveHost(const std::string& host, std::string& reason);
 
 }  // namespace mc::driver

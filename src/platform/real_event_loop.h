@@ -1,6 +1,6 @@
 #pragma once
 // The loop of programs without a GUI (the simulator) and of real-time tests: the steady
-// clock, and poll() until the next timer, a ready descriptor or a wake-up from another
+// clock, and the system's wait until the next timer, a ready handle or a wake-up from another
 // thread.
 
 #include <chrono>
@@ -26,7 +26,7 @@ public:
     void RunReady() override;
 
 private:
-    // Sleeps in poll() until the next due timer, but at most `limitMs` (-1: no limit).
+    // Sleeps in the system's wait until the next due timer, but at most `limitMs` (-1: no limit).
     void WaitForWork(std::int64_t limitMs);
 
     const std::chrono::steady_clock::time_point start_;

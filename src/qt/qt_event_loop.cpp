@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 
+#include "platform/posix/poll_readiness.h"
 #include "platform/window.h"
 
 namespace mc {
@@ -136,19 +137,20 @@ QtEventLoop::Notifier QtEventLoop::MakeNotifier(int watchId, int fd, bool forRea
     return notifier;
 }
 
-int QtEventLoop::WatchFd(int fd, bool read, bool write, FdCallback callback) {
+int QtEventLoop::WatchHandle(WaitHandle handle, bool read, bool write, HandleCallback callback) {
     int id = nextWatchId_++;
     FdWatch& watch = watches_[id];
+    const int fd = static_cast<int>(handle);  // a descriptor: this view runs on POSIX
     watch.fd = fd;
     watch.read = read;
     watch.write = write;
-    watch.callback = std::make_shared<FdCallback>(std::move(callback));
+    watch.callback = std::make_shared<HandleCallback>(std::move(callback));
     watch.readNotifier = MakeNotifier(id, fd, true, read);
     watch.writeNotifier = MakeNotifier(id, fd, false, write);
     return id;
 }
 
-void QtEventLoop::UpdateFdWatch(int watchId, bool read, bool write) {
+void QtEventLoop::UpdateHandleWatch(int watchId, bool read, bool write) {
     auto it = watches_.find(watchId);
     if (it == watches_.end()) return;
     FdWatch& watch = it->second;
@@ -158,7 +160,7 @@ void QtEventLoop::UpdateFdWatch(int watchId, bool read, bool write) {
     watch.writeNotifier->setEnabled(write);
 }
 
-void QtEventLoop::UnwatchFd(int watchId) { watches_.erase(watchId); }
+void QtEventLoop::UnwatchHandle(int watchId) { watches_.erase(watchId); }
 
 // A notifier says only "read" or "write": ask poll() for the whole state, so the callback
 // gets the same bits as on the other loops.
@@ -170,7 +172,7 @@ void QtEventLoop::RunFdWatch(int watchId) {
     if (::poll(&fd, 1, 0) <= 0) return;
     int events = ReadinessFromPoll(fd.revents, watch.read, watch.write);
     if (events == 0) return;
-    std::shared_ptr<FdCallback> callback = watch.callback;
+    std::shared_ptr<HandleCallback> callback = watch.callback;
     // A descriptor closed under its watch is reported once, then forgotten.
     if ((fd.revents & POLLNVAL) != 0) watches_.erase(it);
     (*callback)(events);

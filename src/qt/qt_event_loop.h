@@ -48,9 +48,9 @@ public:
     // Any thread. Ends every running modal loop as well as Run.
     void Quit(int code) override;
 
-    int WatchFd(int fd, bool read, bool write, FdCallback callback) override;
-    void UpdateFdWatch(int watchId, bool read, bool write) override;
-    void UnwatchFd(int watchId) override;
+    int WatchHandle(WaitHandle handle, bool read, bool write, HandleCallback callback) override;
+    void UpdateHandleWatch(int watchId, bool read, bool write) override;
+    void UnwatchHandle(int watchId) override;
 
 private:
     struct LaterDelete {
@@ -61,7 +61,7 @@ private:
         int fd = -1;
         bool read = false;
         bool write = false;
-        std::shared_ptr<FdCallback> callback;
+        std::shared_ptr<HandleCallback> callback;
         Notifier readNotifier;
         Notifier writeNotifier;
     };

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/matrix_app.h"
-#include "link/posix_serial_ports.h"
-#include "platform/posix_network.h"
+#include "link/system_serial_ports.h"
+#include "platform/system_network.h"
 #include "program/program.h"
 #include "qt/font_preload.h"
 #include "qt/program_window.h"
@@ -32,8 +32,8 @@ public:
     bool Open(FontPreload& fonts);
 
     QtEventLoop loop;
-    PosixNetwork network{loop};
-    PosixSerialPorts serialPorts;
+    SystemNetwork network{loop};
+    SystemSerialPorts serialPorts;
     QtSystemDialogs systemDialogs;
     Program program{loop, network, serialPorts, &systemDialogs};
     CMatrixApp app{program.ctx, program.main};

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "../serial/pty_peer.h"
 #include "support/sim_process.h"
 #include "general/general_ids.h"

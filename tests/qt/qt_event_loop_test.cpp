@@ -140,19 +140,19 @@ TEST_F(QtLoopTest, ServeCrossThreadSendsRunsOnlyTheSends) {
     ASSERT_TRUE(SpinUntil([&] { return seen.size() == 2; }));
 }
 
-TEST_F(QtLoopTest, WatchFdDeliversReadabilityOfAPipe) {
+TEST_F(QtLoopTest, WatchHandleDeliversReadabilityOfAPipe) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     int seen = 0;
-    int watch = loop.WatchFd(fds[0], true, false, [&](int events) {
+    int watch = loop.WatchHandle(fds[0], true, false, [&](int events) {
         seen = events;
         char c;
         EXPECT_EQ(::read(fds[0], &c, 1), 1);
-        loop.UnwatchFd(watch);
+        loop.UnwatchHandle(watch);
     });
     ASSERT_EQ(::write(fds[1], "x", 1), 1);
     EXPECT_TRUE(SpinUntil([&] { return seen != 0; }));
-    EXPECT_EQ(seen, FdReadable);
+    EXPECT_EQ(seen, HandleReadable);
     ::close(fds[0]);
     ::close(fds[1]);
 }

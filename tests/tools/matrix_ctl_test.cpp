@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../edid/edid_fixture.h"
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "../net/private_lan.h"
 #include "support/child_process.h"
 #include "support/ctl_process.h"
@@ -431,6 +431,7 @@ TEST(MatrixCtl, BadUsageEndsWithStatusTwoBeforeAnyLinkIsOpened) {
         {"status"},                                  // no link
         {"--port", "COM20", "status"},               // no such port name
         {"--tcp", "10.0.0", "status"},               // not an address
+        {"--tcp", "010.0.0.1", "status"},            // octal to a resolver, decimal to the program
         {"--port", "COM1", "--tcp", "127.0.0.1", "status"},
         {"--port", "COM1", "route", "2"},            // OUT missing
         {"--port", "COM1", "route", "5", "C"},       // no input 5

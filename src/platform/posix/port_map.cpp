@@ -89,4 +89,23 @@ bool LinkPort(int portNumber, const std::string& devicePath, std::string* error)
     return true;
 }
 
+PrivatePortMap::~PrivatePortMap() {
+    std::error_code ignored;
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);
+}
+
+bool PrivatePortMap::Make(std::string& error) {
+    std::error_code unset;
+    fs::path temp = fs::temp_directory_path(unset);
+    if (unset) temp = "/tmp";
+    std::string pattern = (temp / "matrix-ctl-ports-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        error = "no folder for a port map";
+        return false;
+    }
+    folder_ = pattern;
+    ::setenv("MATRIX_PORT_MAP", folder_.c_str(), 1);
+    return true;
+}
+
 }  // namespace mc

@@ -1,4 +1,4 @@
-#include "platform/port_presence.h"
+#include "platform/posix/port_presence.h"
 
 #include <sys/stat.h>
 

@@ -1,26 +1,19 @@
-#include "platform/posix_network.h"
+#include "platform/system_network.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include "platform/event_loop.h"
-#include "platform/window.h"
+#include "platform/socket_owner.h"
 
 namespace mc {
 
 namespace {
-
-// Handles are never reused, so a notification still queued for a closed socket cannot be
-// taken for one about its successor (descriptor numbers are reused at once).
-SocketHandle NextHandle() {
-    static std::atomic<SocketHandle> next{0};
-    return ++next;
-}
 
 sockaddr_in MakeAddress(std::uint32_t hostOrder, std::uint16_t port) {
     sockaddr_in address{};
@@ -44,35 +37,27 @@ bool WouldBlock(int error) {
 // an error or hang-up state cannot make a level-triggered loop spin.
 class WatchedSocket {
 public:
-    WatchedSocket(EventLoop& loop, int fd) : loop_(loop), fd_(fd), handle_(NextHandle()) {}
+    WatchedSocket(EventLoop& loop, int fd) : loop_(loop), fd_(fd), owner_(loop) {}
     ~WatchedSocket() { Close(); }
     WatchedSocket(const WatchedSocket&) = delete;
     WatchedSocket& operator=(const WatchedSocket&) = delete;
 
     int Fd() const { return fd_; }
-    SocketHandle Handle() const { return handle_; }
-
-    void Register(Window& owner, MessageId msg, int events) {
-        owner_ = owner.Handle();
-        msg_ = msg;
-        events_ = events;
-    }
-    bool Wants(int event) const { return owner_ != 0 && (events_ & event) != 0; }
-
-    void Post(int event, int error) {
-        if (Wants(event)) loop_.Post(owner_, msg_, handle_, MakeLParam(event, error));
-    }
+    SocketHandle Handle() const { return owner_.Handle(); }
+    void Register(Window& owner, MessageId msg, int events) { owner_.Register(owner, msg, events); }
+    bool Wants(int event) const { return owner_.Wants(event); }
+    void Post(int event, int error) { owner_.Post(event, error); }
 
     // Watches for exactly this readiness; nothing wanted removes the watch.
-    void Watch(bool read, bool write, EventLoop::FdCallback callback) {
+    void Watch(bool read, bool write, EventLoop::HandleCallback callback) {
         if (fd_ < 0) return;
         if (!read && !write) {
-            if (watchId_ != 0) loop_.UnwatchFd(watchId_);
+            if (watchId_ != 0) loop_.UnwatchHandle(watchId_);
             watchId_ = 0;
         } else if (watchId_ != 0) {
-            loop_.UpdateFdWatch(watchId_, read, write);
+            loop_.UpdateHandleWatch(watchId_, read, write);
         } else {
-            watchId_ = loop_.WatchFd(fd_, read, write, std::move(callback));
+            watchId_ = loop_.WatchHandle(fd_, read, write, std::move(callback));
         }
     }
 
@@ -89,7 +74,7 @@ public:
 
     void Close() {
         if (fd_ < 0) return;
-        if (watchId_ != 0) loop_.UnwatchFd(watchId_);
+        if (watchId_ != 0) loop_.UnwatchHandle(watchId_);
         watchId_ = 0;
         ::close(fd_);
         fd_ = -1;
@@ -98,11 +83,8 @@ public:
 private:
     EventLoop& loop_;
     int fd_;
-    SocketHandle handle_;
+    SocketOwner owner_;
     int watchId_ = 0;
-    WindowId owner_ = 0;
-    MessageId msg_ = 0;
-    int events_ = 0;
 };
 
 class PosixTcpSocket : public TcpSocket {
@@ -182,7 +164,7 @@ private:
 
     void OnReady(int events) {
         if (connecting_) {
-            if ((events & (FdWritable | FdError)) == 0) return;
+            if ((events & (HandleWritable | HandleError)) == 0) return;
             int error = 0;
             socklen_t size = sizeof error;
             if (::getsockopt(socket_.Fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
@@ -194,8 +176,8 @@ private:
             Rewatch();
             return;
         }
-        if (readWanted_ && (events & (FdReadable | FdError)) != 0) OfferRead();
-        if (writeWanted_ && (events & FdWritable) != 0) {
+        if (readWanted_ && (events & (HandleReadable | HandleError)) != 0) OfferRead();
+        if (writeWanted_ && (events & HandleWritable) != 0) {
             writeWanted_ = false;
             socket_.Post(kSocketWrite, 0);
         }
@@ -281,7 +263,7 @@ public:
 private:
     void Rewatch() {
         socket_.Watch(readWanted_, false, [this](int events) {
-            if ((events & (FdReadable | FdError)) == 0) return;
+            if ((events & (HandleReadable | HandleError)) == 0) return;
             readWanted_ = false;
             socket_.Post(kSocketRead, 0);
             Rewatch();
@@ -294,23 +276,49 @@ private:
 
 }  // namespace
 
-PosixNetwork::PosixNetwork(EventLoop& loop, const NetInterfaces* interfaces)
+bool IsIpv6(const std::string& text) {
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, text.c_str(), &address) == 1;
+}
+
+SystemNetwork::SystemNetwork(EventLoop& loop, const NetInterfaces* interfaces)
     : loop_(loop), interfaces_(interfaces ? *interfaces : SystemInterfaces()) {}
 
-std::vector<std::string> PosixNetwork::BroadcastAddresses() const {
+std::vector<std::string> SystemNetwork::BroadcastAddresses() const {
     return BroadcastTargets(interfaces_.Ipv4Interfaces(), interfaces_.LimitedBroadcastSource());
 }
 
-std::unique_ptr<TcpSocket> PosixNetwork::CreateTcp() {
+std::unique_ptr<TcpSocket> SystemNetwork::CreateTcp() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixTcpSocket>(loop_, fd);
 }
 
-std::unique_ptr<UdpSocket> PosixNetwork::CreateUdp() {
+std::unique_ptr<UdpSocket> SystemNetwork::CreateUdp() {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixUdpSocket>(loop_, fd);
+}
+
+std::optional<std::string> ResolveHost(const std::string& host, std::string& reason) {
+    std::uint32_t v4 = 0;
+    if (ParseIpv4(host, v4) || IsIpv6(host)) return host;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found); error != 0) {
+        reason = host + ": " + ::gai_strerror(error);
+        return std::nullopt;
+    }
+    char text[NI_MAXHOST] = "";
+    const int error = ::getnameinfo(found->ai_addr, static_cast<socklen_t>(found->ai_addrlen), text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+    ::freeaddrinfo(found);
+    if (error != 0) {
+        reason = host + ": " + ::gai_strerror(error);
+        return std::nullopt;
+    }
+    return std::string(text);
 }
 
 }  // namespace mc

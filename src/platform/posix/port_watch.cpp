@@ -59,7 +59,7 @@ public:
     InotifyPortWatch(EventLoop& loop, int fd, PortsChanged changed)
         : loop_(loop), fd_(fd), changed_(std::move(changed)) {}
     ~InotifyPortWatch() override {
-        if (watchId_ != 0) loop_.UnwatchFd(watchId_);
+        if (watchId_ != 0) loop_.UnwatchHandle(watchId_);
         ::close(fd_);
     }
     InotifyPortWatch(const InotifyPortWatch&) = delete;
@@ -77,13 +77,13 @@ public:
     }
 
     void Start() {
-        watchId_ = loop_.WatchFd(fd_, true, false, [this](int events) { OnReady(events); });
+        watchId_ = loop_.WatchHandle(fd_, true, false, [this](int events) { OnReady(events); });
     }
 
 private:
     void OnReady(int events) {
-        if ((events & FdError) != 0 || !Drain() || !WatchFolders()) {
-            loop_.UnwatchFd(watchId_);
+        if ((events & HandleError) != 0 || !Drain() || !WatchFolders()) {
+            loop_.UnwatchHandle(watchId_);
             watchId_ = 0;
         }
         changed_();
@@ -108,7 +108,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PortWatch> WatchPortFolders(EventLoop& loop, PortsChanged changed) {
+std::unique_ptr<PortWatch> WatchSystemPorts(EventLoop& loop, PortsChanged changed) {
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return nullptr;
     auto watch = std::make_unique<InotifyPortWatch>(loop, fd, std::move(changed));

@@ -35,33 +35,15 @@ TEST(LineSettings, SettingsTexts) {
     for (const auto& c : cases) EXPECT_EQ(ParseLineSettings(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST(LineSettings, ApplyingChangesOnlyWhatTheTextNames) {
-    termios state{};
-    MakeRawLine(state);
-    ApplyLineSettings(LineSettings{9600, 'O', 7, 2}, state);
-    ApplyLineSettings(LineSettings{{}, 'E', {}, {}}, state);
-    EXPECT_EQ(cfgetospeed(&state), B9600);
-    EXPECT_EQ(cfgetispeed(&state), B9600);
-    EXPECT_EQ(state.c_cflag & CSIZE, static_cast<tcflag_t>(CS7));
-    EXPECT_NE(state.c_cflag & CSTOPB, 0u);
-    EXPECT_NE(state.c_cflag & PARENB, 0u);
-    EXPECT_EQ(state.c_cflag & PARODD, 0u);
-}
-
-// What a byte takes on the line: start bit, data bits, parity bit, stop bits.
+// What a byte takes on the line: start bit, data bits, parity bit, stop bits; a raw line's
+// 8N1 where the settings name nothing.
 TEST(LineSettings, FrameBitsCountEveryBitOfAByte) {
     const struct {
         LineSettings settings;
         int bits;
-    } cases[] = {
-        {{{}, 'N', 8, 2}, 11}, {{{}, 'N', 8, 1}, 10}, {{{}, 'E', 7, 1}, 10}, {{{}, 'O', 8, 2}, 12}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bits);
-        termios state{};
-        MakeRawLine(state);
-        ApplyLineSettings(c.settings, state);
-        EXPECT_EQ(FrameBits(state), c.bits);
-    }
+    } cases[] = {{{{}, 'N', 8, 2}, 11}, {{{}, 'N', 8, 1}, 10}, {{{}, 'E', 7, 1}, 10},
+                 {{{}, 'O', 8, 2}, 12}, {{}, 10}};
+    for (const auto& c : cases) EXPECT_EQ(FrameBits(c.settings), c.bits) << c.bits;
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs COMMAND (ctest, say) inside a Wine session of the Windows tests' own: the prefix
+# PREFIX, made on first use, with COM1-COM19 pinned in its registry to PREFIX-ports/COMn,
+# paths that do not exist until a test links one to a simulator's pty (Wine would otherwise
+# map the machine's /dev/ttyS* to the first COM numbers). Its wineserver is started before
+# COMMAND, with Wine's helper processes, and ended after it by its process id: helpers that a
+# test's own wine started would hold that test's output pipe open and keep ctest waiting.
+#   wine-session.sh PREFIX COMMAND [ARG]...
+set -euo pipefail
+prefix=$(realpath -m "$1")
+shift
+ports=$prefix-ports
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$prefix" "$ports"
+
+server=""
+stop_server() {
+  [ -n "$server" ] || return 0
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=""
+}
+trap stop_server EXIT
+start_server() {
+  wineserver --foreground --persistent </dev/null >/dev/null 2>&1 &
+  server=$!
+  # The first program starts the helpers (services, the device manager that makes the COM
+  # ports); their output goes nowhere.
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+pins="$prefix/ports.reg"
+{
+  printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n'
+  for n in $(seq 1 19); do printf '"COM%d"="%s/COM%d"\r\n' "$n" "$ports" "$n"; done
+} >"$pins.new"
+if ! cmp -s "$pins.new" "$pins"; then
+  # A new prefix, or pins that changed: write them, then start again so that the device
+  # manager makes the ports from them.
+  start_server
+  wine reg import "$pins.new" </dev/null >/dev/null 2>&1
+  stop_server
+  mv "$pins.new" "$pins"
+else
+  rm -f "$pins.new"
+fi
+start_server
+
+# No COM port of the program's range may lead anywhere but to the tests' own paths.
+for n in $(seq 1 19); do
+  target=$(readlink "$prefix/dosdevices/com$n" || true)
+  if [ "$target" != "$ports/COM$n" ]; then
+    echo "wine-session.sh: COM$n of $prefix leads to '${target:-nothing}', not $ports/COM$n" >&2
+    exit 1
+  fi
+done
+
+"$@"
