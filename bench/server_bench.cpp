@@ -15,6 +15,7 @@
 #include "support/loopback_peer.h"
 #include "../tests/serial/pty_peer.h"
 #include "ctl_commands.h"
+#include "driver/real_session.h"
 #include "figures.h"
 #include "support/server_process.h"
 #include "support/sim_process.h"
@@ -38,9 +39,10 @@ std::string RouteBody(int i) {
 
 // The bare switch: matrix-ctl's session on the pages, in this thread.
 bool BareSwitches(const std::string& ip, Figure& median, Figure& p99) {
-    ctl::CtlSession session(nullptr, nullptr);
-    ctl::LinkChoice link;
-    link.kind = ctl::LinkChoice::Kind::Tcp;
+    driver::RealSession real(driver::NoticeWait::AsInWindow);
+    driver::Driver& session = real.Pages();
+    driver::LinkChoice link;
+    link.kind = driver::LinkChoice::Kind::Tcp;
     link.host = ip;
     link.port = 8000;
     session.BeginCommand(0);

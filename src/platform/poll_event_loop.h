@@ -39,6 +39,15 @@ public:
     // Any thread. Ends every running modal loop as well as Run, as a quit message would.
     void Quit(int code) override;
 
+    // Loop's thread. Runs until `done` holds (checked after every piece of work) or `maxMs`
+    // have passed on the loop's clock; whether it holds. A pending quit does not end it.
+    virtual bool RunUntil(const std::function<bool()>& done, std::int64_t maxMs) = 0;
+    // Loop's thread. Runs the work that is ready now, waiting for none.
+    virtual void RunReady() = 0;
+    // Clears a pending quit and returns its code: whoever asked for it has seen every
+    // nested loop end.
+    int TakeQuit();
+
     int WatchHandle(WaitHandle handle, bool read, bool write, HandleCallback callback) override;
     void UpdateHandleWatch(int watchId, bool read, bool write) override;
     void UnwatchHandle(int watchId) override;
@@ -64,8 +73,6 @@ protected:
     void PopModal() { modals_.pop_back(); }
 
     bool QuitPending() const { return quit_; }
-    // Clears the pending quit and returns its code.
-    int TakeQuit();
 
 private:
     struct Watch {

@@ -20,11 +20,10 @@ public:
     void RunModal(Window& dialog) override;
     int Run() override;
 
-    // Runs until `done` holds or `timeoutMs` have passed; returns whether it holds.
-    bool RunUntil(const std::function<bool()>& done, int timeoutMs);
-    // Runs the work that is ready now, waiting for none: what arrived while the caller was
-    // busy elsewhere (a session reading its next command) is taken in.
-    void RunReady();
+    bool RunUntil(const std::function<bool()>& done, std::int64_t maxMs) override;
+    // What arrived while the caller was busy elsewhere (a session reading its next command)
+    // is taken in.
+    void RunReady() override;
 
 private:
     // Sleeps in the system's wait until the next due timer, but at most `limitMs` (-1: no limit).

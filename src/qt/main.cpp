@@ -5,18 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/matrix_app.h"
 #include "cli/command_line.h"
-#include "link/system_serial_ports.h"
-#include "platform/system_network.h"
-#include "program/program.h"
 #include "qt/display_check.h"
-#include "qt/font_preload.h"
-#include "qt/group_frame_style.h"
-#include "qt/program_window.h"
-#include "qt/qt_event_loop.h"
-#include "qt/qt_system_dialogs.h"
-#include "qt/view_units.h"
+#include "qt/windowed_program.h"
 
 namespace {
 
@@ -65,24 +56,11 @@ int main(int argc, char** argv) {
     }
     mc::FontPreload fonts;  // the font configuration loads while Qt connects to the display
     QApplication application(argc, argv);
-    application.setStyle(new mc::GroupFrameStyle);  // the application owns it
-    // The views' font for the whole program: a line edit lays out its text in the
-    // application's font before it takes its view's, and a second font would cost the start
-    // a font engine of its own. Menus and system dialogs share the views' look.
-    application.setFont(mc::ViewFont(application.font()));
-
-    mc::QtEventLoop loop;
-    mc::SystemNetwork network(loop);
-    mc::SystemSerialPorts serialPorts;
-    mc::QtSystemDialogs systemDialogs;
-    mc::Program program(loop, network, serialPorts, &systemDialogs);
-    mc::CMatrixApp app(program.ctx, program.main);
-    if (!app.InitInstance()) {
+    mc::DressApplication(application);
+    mc::WindowedProgram windowed;
+    if (!windowed.Open(fonts)) {
         std::fprintf(stderr, "matrix-control: sockets are not available\n");
         return 1;
     }
-    fonts.ListFonts();  // while the window makes its first controls
-    mc::ProgramWindow window(program, systemDialogs);
-    fonts.Finish();  // done by now; the thread ends before the application may
-    return app.Run();
+    return windowed.app.Run();
 }

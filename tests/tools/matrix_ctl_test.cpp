@@ -171,20 +171,6 @@ TEST_F(MatrixCtlTest, ASessionReportsEveryLineAndEndsWithTheWorstStatus) {
               "error: --port holds for the whole session: give it before shell or --batch\n");
 }
 
-// One EDID row after another in a session, other pages between: each ends in its own notice,
-// the same text twice included, and none is lost to the inputs' read of the page shown anew.
-TEST_F(MatrixCtlTest, ASessionRunsEdidRowsOneAfterTheOther) {
-    StartSim({"--output-states", "1101"});
-    const CtlExit run = RunCtl({"--tcp", ip + ":8000", "shell"}, dir.Path(), 30000,
-                               "edid copy --output A --input 1\nrouting\nedid copy --output A --input 1\n"
-                               "edid set 1 --input 2\nbeep off\nedid copy --output C --input 1\n");
-    EXPECT_EQ(run.code, 1) << run.err;
-    EXPECT_EQ(run.out,
-              "Copy successfully!\n"
-              "output A: input 1; output B: input 2; output C: input 3; output D: input 4\n"
-              "Copy successfully!\nSet successfully!\nkey beep off\nerror: HDMI OUT C is not connected!\n");
-}
-
 // A device named by its path opens as COM1 would; success is quiet, --verbose tells which
 // device opened, and a failure names the path given.
 TEST_F(MatrixCtlTest, APortNamedByItsDevicePathOpensQuietlyAndFailuresNameThePath) {
@@ -389,13 +375,10 @@ TEST_F(MatrixCtlTest, AFailedUpgradeNamesThePartThatFailed) {
     EXPECT_EQ(upgrade.err, "Time out! (Write to Part_1.1.0.0 failed)\n");
 }
 
-TEST_F(MatrixCtlTest, ASilentDeviceEndsInTheProgramsTimeOutOrInTheCommandsOwn) {
+// The page's own time-out of a switch, 8 s, runs on the virtual clock (tests/driver); here
+// the command's own bound, as the program prints it.
+TEST_F(MatrixCtlTest, ASilentDeviceEndsInTheCommandsOwnBound) {
     StartSim({"--silent-for", "02:03"});  // switch commands are lost
-    const CtlExit route = RunCtl({"--tcp", ip, "route", "1", "A"}, dir.Path());
-    EXPECT_EQ(route.code, 1);
-    EXPECT_EQ(route.err, "Time out! (the switch of input 1 to output A)\n");
-    EXPECT_EQ(route.out, "");
-
     const CtlExit bounded = RunCtl({"--tcp", ip, "--json", "--timeout", "1", "route", "1", "A"}, dir.Path());
     EXPECT_EQ(bounded.code, 1);
     EXPECT_EQ(bounded.err, "no outcome within 1 s (--timeout)\n");

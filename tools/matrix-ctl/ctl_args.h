@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ctl_session.h"
+#include "driver/driver.h"
 
 namespace mc::ctl {
+
+using driver::LinkChoice;
 
 struct CtlArgs {
     std::optional<LinkChoice> link;

@@ -274,16 +274,17 @@ void ApiServer::RouteSwitcher(const QHttpServerRequest& request, const QStringLi
             return reply->Error(400, "the body is no JSON object: " + problem.errorString());
         body = document.object();
     }
+    const int waitMs = ClientWaitMs(request.value("prefer"));
     auto queueChecked = [&](const CheckedJob& checked) {
         if (!checked.error.isEmpty()) return reply->Error(400, checked.error);
-        Queue(name, checked.job, reply);
+        Queue(name, checked.job, reply, waitMs);
     };
     PresetStore& store = board_.Store();
     QString error;
     if (what.isEmpty() && method == Method::Get) return reply->Json(200, board_.State(name));
     if (what == "route" && method == Method::Post) return queueChecked(RouteJob(body));
     if (what == "salvo" && method == Method::Post) return queueChecked(SalvoJob(body));
-    if (what == "readback" && method == Method::Post) return Queue(name, ReadBackJob(), reply);
+    if (what == "readback" && method == Method::Post) return Queue(name, ReadBackJob(), reply, waitMs);
     if (what == "beep" && method == Method::Post) return queueChecked(BeepJob(body));
     if (what == "edid" && method == Method::Post) return queueChecked(EdidSetJob(body));
     if (what == "edid/copy" && method == Method::Post) return queueChecked(EdidCopyJob(body));
@@ -321,15 +322,15 @@ void ApiServer::RouteSwitcher(const QHttpServerRequest& request, const QStringLi
             return reply->Json(200, QJsonObject{{"deleted", preset}});
         }
         if (parts.size() == 4 && parts[3] == "recall" && method == Method::Post)
-            return Queue(name, RecallJob(preset, saved.value("routing").toObject()), reply);
+            return Queue(name, RecallJob(preset, saved.value("routing").toObject()), reply, waitMs);
     }
     reply->Error(404, "no such request: " + QString(QVariant::fromValue(method).toString()) + " " +
                           request.url().path());
 }
 
-void ApiServer::Queue(const QString& name, Job job, const std::shared_ptr<Reply>& reply) {
+void ApiServer::Queue(const QString& name, Job job, const std::shared_ptr<Reply>& reply, int waitMs) {
     const bool queued = board_.Session(name).Queue(
-        std::move(job), [reply](const Answer& answer) { reply->Json(answer.status, answer.body); });
+        std::move(job), [reply](const Answer& answer) { reply->Json(answer.status, answer.body); }, waitMs);
     if (queued)
         board_.Republish(name);
     else

@@ -37,7 +37,8 @@ private:
     void Route(const QHttpServerRequest& request, const std::shared_ptr<Reply>& reply);
     void RouteSwitcher(const QHttpServerRequest& request, const QStringList& path,
                        const std::shared_ptr<Reply>& reply);
-    void Queue(const QString& name, Job job, const std::shared_ptr<Reply>& reply);
+    // `waitMs`: the client's wait for the answer (0: the job's own time).
+    void Queue(const QString& name, Job job, const std::shared_ptr<Reply>& reply, int waitMs);
     void StaticFile(const QString& resource, const QByteArray& type,
                     const std::shared_ptr<Reply>& reply);
     void NewStreamClient();

@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "ctl_session.h"
+#include "driver/driver.h"
 #include "mqtt_config.h"
 
 namespace mc::server {
@@ -16,7 +16,7 @@ inline constexpr int kDefaultReadbackSeconds = 10;
 
 struct SwitcherConfig {
     QString name;  // [a-z0-9_-], 1 ... 32 characters: it stands in the API's paths
-    ctl::LinkChoice link;
+    driver::LinkChoice link;
     QString via;  // "tcp 127.0.0.1:8000", "COM3"
 };
 

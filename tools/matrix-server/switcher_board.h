@@ -29,6 +29,10 @@ public:
     // The store or the queue changed for `name`: its state is told again.
     void Republish(const QString& name);
 
+    // Every session answers what it holds with 503 and ends its waits (SwitcherSession::Stop).
+    void StopSessions() {
+        for (auto& [name, session] : sessions_) session->Stop();
+    }
     // Ends every session (their threads joined) before the rest goes.
     void Stop() { sessions_.clear(); }
 
