@@ -10,18 +10,7 @@
 # Exit 77: skipped.
 set -uo pipefail
 linux_bin=$1 windows_bin=$2 prefix=$3 n=$4
-if [ ! -x "$linux_bin/matrix-sim" ]; then
-  echo "skipped: no $linux_bin/matrix-sim (build the default preset first)"
-  exit 77
-fi
-work=$(mktemp -d)
-sim=""
-cleanup() {
-  [ -n "$sim" ] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/../wine/sim_run.sh"
 shot=${TMPDIR:-/tmp}/window-end-to-end-failure.png
 fail() {
   echo "FAILED: $*"

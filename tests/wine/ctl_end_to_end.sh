@@ -12,18 +12,7 @@
 set -uo pipefail
 linux_bin=$1 windows_bin=$2 prefix=$3 mode=$4
 here=$(cd "$(dirname "$0")" && pwd)
-if [ ! -x "$linux_bin/matrix-sim" ]; then
-  echo "skipped: no $linux_bin/matrix-sim (build the default preset first)"
-  exit 77
-fi
-work=$(mktemp -d)
-sim=""
-cleanup() {
-  [ -n "$sim" ] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$here/sim_run.sh"
 failed=0
 # Windows reads a Linux path through the drive Wine maps / to.
 win() { echo "Z:$1"; }
