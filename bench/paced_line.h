@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "link/line_settings.h"
+#include "link/posix/termios_line.h"
 
 namespace mc::bench {
 

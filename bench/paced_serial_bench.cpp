@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "../tests/serial/pty_peer.h"
 #include "figures.h"
 #include "general/general_ids.h"

@@ -3,19 +3,19 @@
 # their spread and the ratio to the figure's reference. Figures of this build on this
 # machine; nothing here passes or fails on speed. About 17 minutes, most of it the
 # firmware upgrades, which take as long as the protocol's waits. Names given run only those
-# benchmarks (serial serial_latency tcp_switch paced_serial firmware_upgrade gui server), as while
+# benchmarks (serial serial_latency tcp_switch paced_serial ctl firmware_upgrade gui server), as while
 # working on one figure. BENCH_BUILD_DIR picks the build folder, BENCH_UPGRADE_RUNS the
 # upgrades of each link (3), BENCH_REST_SECONDS the program's rest period (60).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BENCH_BUILD_DIR:-$root/build/release}"
 rest_seconds="${BENCH_REST_SECONDS:-60}"
-chosen=" ${*:-serial serial_latency tcp_switch paced_serial firmware_upgrade gui server} "
+chosen=" ${*:-serial serial_latency tcp_switch paced_serial ctl firmware_upgrade gui server} "
 upgrade_runs="${BENCH_UPGRADE_RUNS:-3}"
 
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target serial_bench serial_latency_bench tcp_switch_bench paced_serial_bench \
+cmake --build "$build" --target serial_bench serial_latency_bench tcp_switch_bench paced_serial_bench ctl_bench \
   firmware_upgrade_bench gui_bench server_bench
 bin="$build/bin"
 # A chosen benchmark that cannot run says why; the others still run.
@@ -46,6 +46,7 @@ echo "matrix-control benchmarks, $(machine)"
 run serial_latency_bench
 run tcp_switch_bench
 run paced_serial_bench
+run ctl_bench
 run firmware_upgrade_bench both "$upgrade_runs"
 run gui_bench "$rest_seconds"
 run server_bench

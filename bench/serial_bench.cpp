@@ -7,7 +7,7 @@
 
 #include "../tests/serial/pty_peer.h"
 #include "link/messages.h"
-#include "link/posix_serial_ports.h"
+#include "link/system_serial_ports.h"
 #include "platform/real_event_loop.h"
 #include "platform/window.h"
 
@@ -34,7 +34,7 @@ void BM_SerialDelivery(benchmark::State& state) {
     test::PtyPeer peer(kPort);
     RealEventLoop loop;
     CountingWindow owner(loop);
-    PosixSerialPorts ports;
+    SystemSerialPorts ports;
     auto channel = ports.CreateChannel();
     if (!peer.Ready() || !channel->OpenPort(owner, kPort, 19200, 'N', 8, 1, kCommRxChar | kCommRxFlag, 512) ||
         !channel->StartReader()) {

@@ -177,8 +177,8 @@ int Run() {
     page.Create(page.PageTemplate());
 
     // Connect as a person does, the device answering the page's queries.
-    const int watch = app.loop.WatchFd(peer.Master(), true, false, [&](int events) {
-        if ((events & FdReadable) == 0) return;
+    const int watch = app.loop.WatchHandle(peer.Master(), true, false, [&](int events) {
+        if ((events & HandleReadable) == 0) return;
         const std::string got = peer.ReadAvailable();
         for (const sim::DeviceReply& reply :
              device.Receive({reinterpret_cast<const std::uint8_t*>(got.data()), got.size()}))
@@ -188,7 +188,7 @@ int Run() {
     const bool connected =
         app.state.comOpen == 1 && app.loop.RunUntil([&] { return page.IsChecked(general::kBeepCheck); }, kWaitMs);
     app.loop.RunUntil([] { return false; }, 300);  // the connect's exchanges end
-    app.loop.UnwatchFd(watch);
+    app.loop.UnwatchHandle(watch);
     if (!connected) {
         std::printf("serial latency: the page did not connect\n");
         return 1;

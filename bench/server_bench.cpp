@@ -18,9 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "../tests/net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "../tests/serial/pty_peer.h"
 #include "ctl_commands.h"
+#include "driver/real_session.h"
 #include "link/command_frame.h"
 #include "link/command_set.h"
 #include "figures.h"
@@ -66,9 +67,10 @@ std::string RouteBody(int i) {
 
 // The bare switch: matrix-ctl's session on the pages, in this thread.
 bool BareSwitches(const std::string& ip, Figure& median, Figure& p99) {
-    ctl::CtlSession session(nullptr, nullptr);
-    ctl::LinkChoice link;
-    link.kind = ctl::LinkChoice::Kind::Tcp;
+    driver::RealSession real(driver::NoticeWait::AsInWindow);
+    driver::Driver& session = real.Pages();
+    driver::LinkChoice link;
+    link.kind = driver::LinkChoice::Kind::Tcp;
     link.host = ip;
     link.port = 8000;
     session.BeginCommand(0);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "link/line_settings.h"
+#include "link/posix/termios_line.h"
 
 namespace {
 

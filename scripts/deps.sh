@@ -5,7 +5,10 @@
 # clients the broker of its tests, openssl the certificates of its TLS test; man-db reads the
 # manual pages the package test checks; libfontconfig-dev the font configuration the window
 # loads on a thread of its own; curl the README's requests to matrix-server; zsh reads the
-# zsh completion the tests check),
+# zsh completion the tests check; MinGW-w64 with posix threads, GoogleTest's sources and Wine
+# build the Windows programs and run their tests; NSIS makes their installer, fonts-wine has
+# the dialog font of the view's tests under Wine, xdotool, xwd and netpbm drive the window
+# and take its screenshots there),
 # and only when one is missing, so a second run costs nothing. `deps.sh fuzz` adds what the
 # libFuzzer programs need.
 set -euo pipefail
@@ -18,6 +21,8 @@ packages=(
   librsvg2-bin dpkg-dev desktop-file-utils help2man lintian systemd
   edid-decode chromium
   libmosquitto-dev mosquitto mosquitto-clients openssl man-db libfontconfig-dev curl zsh
+  g++-mingw-w64-x86-64-posix googletest wine wine64
+  nsis fonts-wine xdotool x11-apps netpbm
 )
 # Node and npm from Debian, unless a node of another origin (which carries its own npm) is there.
 command -v node >/dev/null || packages+=(nodejs)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the test suite: the optimised build and the same
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer. The two builds run at the same
-# time, then the two suites (each case keeps to an address, port map and namespace of its
-# own), each line marked with its build.
-#   ./scripts/test.sh                 both, without the tests labelled `long`
-#   ./scripts/test.sh --all           both, the long tests too (CI)
-#   ./scripts/test.sh [--all] default one build only (default or asan)
+# Installs what is missing, builds and runs the test suite: the optimised build, the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows programs with
+# their tests under Wine (in a Wine session of their own, tests/wine/wine-session.sh). The
+# builds run at the same time, then the suites (each case keeps to an address, port map and
+# namespace of its own), each line marked with its build.
+#   ./scripts/test.sh                 all three, without the tests labelled `long`
+#   ./scripts/test.sh --all           all three, the long tests too (CI)
+#   ./scripts/test.sh [--all] default one build only (default, asan or windows; the Windows
+#                                     end-to-end test takes matrix-sim from the default build)
 # The benchmarks run in a release tree of their own (bench/run.sh), never under the
 # sanitizers: the everyday command builds them in the optimised tree only, so that they keep
 # compiling, and --all in both.
@@ -19,7 +21,7 @@ if [ "${1:-}" = --all ]; then
   shift
 fi
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(default asan)
+[ ${#presets[@]} -gt 0 ] || presets=(default asan windows)
 "$here/deps.sh"
 cd "$here/.."
 
@@ -44,7 +46,13 @@ build() {
     ./scripts/build.sh "$1"
   fi
 }
-suite() { ctest --preset "$1" ${skip_long[@]+"${skip_long[@]}"}; }
+suite() {
+  local run=()
+  # The Windows window's tests show it on an X server of their own.
+  [ "$1" = windows ] && run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                             tests/wine/wine-session.sh build/windows/wine)
+  ${run[@]+"${run[@]}"} ctest --preset "$1" ${skip_long[@]+"${skip_long[@]}"}
+}
 
 each_preset build
 each_preset suite

@@ -8,22 +8,8 @@
 namespace mc {
 namespace {
 
-struct BaudRate {
-    int baud;
-    speed_t speed;
-};
-
-constexpr BaudRate kBaudRates[] = {
-    {110, B110},     {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
-    {4800, B4800},   {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
-};
-
-const BaudRate* FindBaud(int baud) {
-    auto it = std::find_if(std::begin(kBaudRates), std::end(kBaudRates),
-                           [baud](const BaudRate& rate) { return rate.baud == baud; });
-    return it != std::end(kBaudRates) ? it : nullptr;
-}
+constexpr int kStandardBauds[] = {110,   300,   600,    1200,   2400,   4800,   9600,
+                                  19200, 38400, 57600, 115200, 230400, 460800, 921600};
 
 std::optional<int> ParseNumber(std::string_view text) {
     int value = 0;
@@ -53,7 +39,7 @@ bool ParseSetting(std::string_view token, LineSettings& settings) {
     }
     const std::optional<int> number = ParseNumber(value);
     if (!number) return false;
-    if (SameKey(key, "baud") && FindBaud(*number) != nullptr) {
+    if (SameKey(key, "baud") && StandardBaud(*number)) {
         settings.baud = number;
     } else if (SameKey(key, "data") && (*number == 7 || *number == 8)) {
         settings.dataBits = number;
@@ -66,6 +52,10 @@ bool ParseSetting(std::string_view token, LineSettings& settings) {
 }
 
 }  // namespace
+
+bool StandardBaud(int baud) {
+    return std::find(std::begin(kStandardBauds), std::end(kStandardBauds), baud) != std::end(kStandardBauds);
+}
 
 std::optional<LineSettings> ParseLineSettings(std::string_view text) {
     LineSettings settings;
@@ -83,45 +73,9 @@ std::optional<LineSettings> ParseLineSettings(std::string_view text) {
     return settings;
 }
 
-void MakeRawLine(termios& state) {
-    cfmakeraw(&state);
-    state.c_cflag |= CREAD | CLOCAL;
-    state.c_cflag &= ~CRTSCTS;
-    state.c_iflag &= ~(IXON | IXOFF | IXANY);
-}
-
-void ApplyLineSettings(const LineSettings& settings, termios& state) {
-    if (settings.baud) {
-        const speed_t speed = FindBaud(*settings.baud)->speed;
-        cfsetispeed(&state, speed);
-        cfsetospeed(&state, speed);
-    }
-    if (settings.parity) {
-        state.c_cflag &= ~(PARENB | PARODD);
-        if (*settings.parity == 'E') state.c_cflag |= PARENB;
-        if (*settings.parity == 'O') state.c_cflag |= PARENB | PARODD;
-    }
-    if (settings.dataBits) {
-        state.c_cflag &= ~CSIZE;
-        state.c_cflag |= *settings.dataBits == 7 ? CS7 : CS8;
-    }
-    if (settings.stopBits) {
-        if (*settings.stopBits == 2) state.c_cflag |= CSTOPB;
-        else state.c_cflag &= ~CSTOPB;
-    }
-}
-
-int FrameBits(const termios& state) {
-    int dataBits = 8;
-    switch (state.c_cflag & CSIZE) {
-        case CS5: dataBits = 5; break;
-        case CS6: dataBits = 6; break;
-        case CS7: dataBits = 7; break;
-        default: break;
-    }
-    const int parityBits = (state.c_cflag & PARENB) != 0 ? 1 : 0;
-    const int stopBits = (state.c_cflag & CSTOPB) != 0 ? 2 : 1;
-    return 1 + dataBits + parityBits + stopBits;
+int FrameBits(const LineSettings& settings) {
+    const int parityBits = settings.parity.value_or('N') != 'N' ? 1 : 0;
+    return 1 + settings.dataBits.value_or(8) + parityBits + settings.stopBits.value_or(1);
 }
 
 }  // namespace mc

@@ -1,9 +1,7 @@
 #pragma once
 // The settings text of a serial port, "baud=19200 parity=N data=8 stop=2": parsed into the
-// values it names, then applied to a termios block. Keys the text leaves out keep the
-// port's current values.
-
-#include <termios.h>
+// values it names. Keys the text leaves out keep the port's current values. Each system's
+// channel applies them to its own port state (link/posix/termios_line.h on POSIX).
 
 #include <optional>
 #include <string_view>
@@ -21,15 +19,11 @@ struct LineSettings {
 // Nothing when a key is unknown or a value is not one the port can take.
 std::optional<LineSettings> ParseLineSettings(std::string_view text);
 
-// Raw binary bytes, receiver on, modem lines ignored, no flow control (RTS stays a plain
-// output): what the program expects of a port before its settings are applied.
-void MakeRawLine(termios& state);
+// Whether `baud` is one of the standard rates the text may name.
+bool StandardBaud(int baud);
 
-// Sets the values `settings` names and leaves the rest of `state` alone.
-void ApplyLineSettings(const LineSettings& settings, termios& state);
-
-// The bits one byte takes on the line `state` sets: start bit, data bits, parity bit, stop
-// bits (8N2: 11).
-int FrameBits(const termios& state);
+// The bits one byte takes on a line of these settings, a raw line's 8N1 where they name
+// nothing: start bit, data bits, parity bit, stop bits (8N2: 11).
+int FrameBits(const LineSettings& settings);
 
 }  // namespace mc

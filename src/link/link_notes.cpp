@@ -1,7 +1,8 @@
 #include "link/link_notes.h"
 
 #include <cctype>
-#include <system_error>
+
+#include "platform/system_error.h"
 
 namespace mc {
 
@@ -37,7 +38,7 @@ std::string AddressText(const std::string& address, int port) {
 }
 
 std::string ErrorText(int error) {
-    std::string text = std::generic_category().message(error);
+    std::string text = SystemErrorText(error);
     if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }

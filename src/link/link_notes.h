@@ -26,7 +26,7 @@ void NoteLink(bool failure, std::string text);
 
 // "127.0.0.1:8000", "[::1]:8000".
 std::string AddressText(const std::string& address, int port);
-// An errno value as a reason: "connection refused".
+// A system error code as a reason: "connection refused".
 std::string ErrorText(int error);
 
 }  // namespace mc

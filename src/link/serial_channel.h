@@ -1,9 +1,9 @@
 #pragma once
-// The real serial channel: "COM%d" through the port map, a termios tty opened for exclusive
-// use, and one reader thread per started channel that waits on shutdown, port data and
-// write requests at once and hands every received byte to the owner synchronously.
-
-#include <termios.h>
+// The real serial channel: "COM%d" opened for exclusive use (POSIX: a termios tty through the
+// port map; Windows: \\.\COMn with overlapped I/O), and one reader thread per started
+// channel that waits on shutdown, port data and write requests at once and hands every
+// received byte to the owner synchronously. The system's part is in link/posix/ and
+// link/win32/.
 
 #include <memory>
 #include <thread>
@@ -13,6 +13,8 @@
 namespace mc {
 
 class EventLoop;
+struct SharedSerialPort;  // what the owner and one reader share; the reader keeps its own alive
+class SerialRelay;        // on the owner's thread: turns what the reader read into deliveries
 
 class CSerialChannel : public SerialChannel {
 public:
@@ -30,23 +32,17 @@ public:
     bool ReaderAlive() const override;
 
 private:
-    struct Port;    // what the owner and one reader share; the reader keeps its own alive
-    class Relay;    // on the owner's thread: turns what the reader read into deliveries
-    class Reader;   // the reader thread's loop
-
     // Ends the running reader, serving its deliveries meanwhile. A reader parked in a
     // delivery that runs further down this very stack cannot end before we return: it
     // loses its port now and ends by itself later.
     void EndReader();
     // The reader is blocked in a delivery whose handler is on this thread's stack.
     bool ReaderParkedBelowUs() const;
-    void ApplyPortSettings(int fd, int baud, char parity, int dataBits, int stopBits);
 
     const SerialPorts& ports;
-    std::shared_ptr<Port> port;  // portHandle, readerAlive, the writes waiting, their locks, events
-    std::shared_ptr<Relay> relay;
+    std::shared_ptr<SharedSerialPort> port;  // portHandle, readerAlive, the writes waiting, their locks, events
+    std::shared_ptr<SerialRelay> relay;
     std::thread readerThread;
-    termios portState{};
     EventLoop* loop = nullptr;
     WindowId owner = 0;
     int portNumber = 0;

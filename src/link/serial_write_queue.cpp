@@ -1,9 +1,9 @@
 #include "link/serial_write_queue.h"
 
-#include <cerrno>
 #include <utility>
 
 #include "link/serial_diagnostic.h"
+#include "platform/system_error.h"
 
 namespace mc {
 
@@ -14,7 +14,7 @@ void SerialWriteQueue::Reset(std::size_t capacityBytes) {
 
 bool SerialWriteQueue::Push(std::span<const std::uint8_t> bytes, int portNumber) {
     if (bytes.size() > capacityBytes_ - queuedBytes_) {
-        DiagnoseSerial("WriteFile()", ENOBUFS, portNumber);
+        DiagnoseSerial("WriteFile()", kErrorNoBufferSpace, portNumber);
         return false;
     }
     writes_.emplace_back(bytes.begin(), bytes.end());

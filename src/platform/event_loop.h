@@ -1,6 +1,6 @@
 #pragma once
 // The one user-interface thread: message queue, per-window timers, nested modal loops and
-// readiness of file descriptors. Implementations: VirtualEventLoop (tests, virtual clock),
+// readiness of waitable handles. Implementations: VirtualEventLoop (tests, virtual clock),
 // RealEventLoop (poll on the wall clock, no GUI) and QtEventLoop (src/qt).
 
 #include <cstdint>
@@ -13,8 +13,14 @@ namespace mc {
 class Window;
 class TraceSink;
 
-// Readiness bits reported for a watched file descriptor.
-enum FdEvent : int { FdReadable = 1, FdWritable = 2, FdError = 4 };
+// What a loop can wait on: a file descriptor on POSIX, on Windows a HANDLE to a manual-reset
+// event that whoever watches it resets (as WSAEnumNetworkEvents does). Each platform's
+// sockets and port watch make the one their system knows.
+using WaitHandle = std::intptr_t;
+
+// Readiness bits reported for a watched handle. A Windows handle is only signalled or not:
+// there the callback gets the bits its watch asked for.
+enum HandleEvent : int { HandleReadable = 1, HandleWritable = 2, HandleError = 4 };
 
 class EventLoop {
 public:
@@ -49,12 +55,13 @@ public:
     virtual int Run() = 0;
     virtual void Quit(int code) = 0;
 
-    // Loop's thread. The callback runs on the loop's thread with FdEvent bits while the
-    // descriptor is ready for what was asked. Returns a watch id (> 0).
-    using FdCallback = std::function<void(int events)>;
-    virtual int WatchFd(int fd, bool read, bool write, FdCallback callback) = 0;
-    virtual void UpdateFdWatch(int watchId, bool read, bool write) = 0;
-    virtual void UnwatchFd(int watchId) = 0;
+    // Loop's thread. The callback runs on the loop's thread with HandleEvent bits while the
+    // handle is ready for what was asked (asking for neither pauses the watch). Returns a
+    // watch id (> 0).
+    using HandleCallback = std::function<void(int events)>;
+    virtual int WatchHandle(WaitHandle handle, bool read, bool write, HandleCallback callback) = 0;
+    virtual void UpdateHandleWatch(int watchId, bool read, bool write) = 0;
+    virtual void UnwatchHandle(int watchId) = 0;
 
     // Optional test trace; null in the program.
     TraceSink* GetTrace() const { return trace_; }

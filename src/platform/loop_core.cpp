@@ -1,19 +1,9 @@
 #include "platform/loop_core.h"
 
-#include <poll.h>
-
 #include "platform/event_loop.h"
 #include "platform/window.h"
 
 namespace mc {
-
-int ReadinessFromPoll(short revents, bool read, bool write) {
-    int events = 0;
-    if (read && (revents & (POLLIN | POLLHUP)) != 0) events |= FdReadable;
-    if (write && (revents & POLLOUT) != 0) events |= FdWritable;
-    if ((revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) events |= FdError;
-    return events;
-}
 
 WindowId WindowRegistry::Add(Window& window) {
     std::lock_guard lock(mutex_);

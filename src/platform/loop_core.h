@@ -22,10 +22,6 @@ struct LoopMessage {
     LPARAM lParam = 0;
 };
 
-// FdEvent bits for the poll() result `revents` of a watch asking for `read` / `write`.
-// A hang-up counts as readable too, so the reader sees the end of the stream.
-int ReadinessFromPoll(short revents, bool read, bool write);
-
 // Thread-safe id -> window map. Ids are never reused, so a message to a window that has
 // gone finds nothing and is dropped.
 class WindowRegistry {

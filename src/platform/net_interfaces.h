@@ -2,7 +2,7 @@
 // The machine's IPv4 interfaces, as far as broadcasting goes: a request reaches every LAN the
 // machine is on only by sending to each interface's own broadcast address, since the limited
 // broadcast 255.255.255.255 leaves by one interface. Sent to both, a device on that
-// interface's LAN would hear it twice. The system's list comes from getifaddrs, and where the
+// interface's LAN would hear it twice. The system's list comes from getifaddrs (Windows: GetAdaptersAddresses), and where the
 // limited broadcast leaves from from the routing table; tests hand in their own.
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
-// The common base of the loops that wait in poll(): the message, send and timer queues,
-// descriptor watches, an eventfd that other threads use to wake the loop, and the stack
-// of nested modal loops. The clock and what to do when idle are the derived loop's.
+// The common base of the loops that wait in the system's own wait (platform/handle_waiter.h):
+// the message, send and timer queues, handle watches, the wake-up other threads use, and the
+// stack of nested modal loops. The clock and what to do when idle are the derived loop's.
 
 #include <atomic>
 #include <map>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/handle_waiter.h"
 #include "platform/loop_core.h"
 #include "platform/timer_queue.h"
 
@@ -38,19 +39,28 @@ public:
     // Any thread. Ends every running modal loop as well as Run, as a quit message would.
     void Quit(int code) override;
 
-    int WatchFd(int fd, bool read, bool write, FdCallback callback) override;
-    void UpdateFdWatch(int watchId, bool read, bool write) override;
-    void UnwatchFd(int watchId) override;
+    // Loop's thread. Runs until `done` holds (checked after every piece of work) or `maxMs`
+    // have passed on the loop's clock; whether it holds. A pending quit does not end it.
+    virtual bool RunUntil(const std::function<bool()>& done, std::int64_t maxMs) = 0;
+    // Loop's thread. Runs the work that is ready now, waiting for none.
+    virtual void RunReady() = 0;
+    // Clears a pending quit and returns its code: whoever asked for it has seen every
+    // nested loop end.
+    int TakeQuit();
+
+    int WatchHandle(WaitHandle handle, bool read, bool write, HandleCallback callback) override;
+    void UpdateHandleWatch(int watchId, bool read, bool write) override;
+    void UnwatchHandle(int watchId) override;
 
 protected:
     PollEventLoop();
 
     // Runs one piece of ready work, in this priority: the sends other threads wait on, the
-    // next posted message, the callbacks of ready descriptors, the first due timer or
+    // next posted message, the callbacks of ready handles, the first due timer or
     // action. False when nothing was ready.
     bool RunOneReady();
-    // Waits up to `timeoutMs` (-1: no limit) for a watched descriptor or a wake-up, then
-    // runs the callbacks of the ready descriptors; true when a callback ran or the loop was
+    // Waits up to `timeoutMs` (-1: no limit) for a watched handle or a wake-up, then
+    // runs the callbacks of the ready handles; true when a callback ran or the loop was
     // woken.
     bool WaitForDescriptors(int timeoutMs);
 
@@ -63,15 +73,13 @@ protected:
     void PopModal() { modals_.pop_back(); }
 
     bool QuitPending() const { return quit_; }
-    // Clears the pending quit and returns its code.
-    int TakeQuit();
 
 private:
     struct Watch {
-        int fd = -1;
+        WaitHandle handle = -1;
         bool read = false;
         bool write = false;
-        std::shared_ptr<FdCallback> callback;
+        std::shared_ptr<HandleCallback> callback;
     };
     struct ModalFrame {
         WindowId dialog = 0;
@@ -82,7 +90,7 @@ private:
     void Wake();
 
     const std::thread::id loopThread_;
-    const int wakeFd_;
+    HandleWaiter waiter_;
     WindowRegistry windows_;
     PostQueue posted_;
     SendQueue sends_;

@@ -33,8 +33,8 @@ int RealEventLoop::Run() {
     return TakeQuit();
 }
 
-bool RealEventLoop::RunUntil(const std::function<bool()>& done, int timeoutMs) {
-    const std::int64_t deadline = NowMs() + timeoutMs;
+bool RealEventLoop::RunUntil(const std::function<bool()>& done, std::int64_t maxMs) {
+    const std::int64_t deadline = NowMs() + maxMs;
     while (!done()) {
         std::int64_t left = deadline - NowMs();
         if (left <= 0) return false;

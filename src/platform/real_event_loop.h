@@ -1,6 +1,6 @@
 #pragma once
 // The loop of programs without a GUI (the simulator) and of real-time tests: the steady
-// clock, and poll() until the next timer, a ready descriptor or a wake-up from another
+// clock, and the system's wait until the next timer, a ready handle or a wake-up from another
 // thread.
 
 #include <chrono>
@@ -20,14 +20,13 @@ public:
     void RunModal(Window& dialog) override;
     int Run() override;
 
-    // Runs until `done` holds or `timeoutMs` have passed; returns whether it holds.
-    bool RunUntil(const std::function<bool()>& done, int timeoutMs);
-    // Runs the work that is ready now, waiting for none: what arrived while the caller was
-    // busy elsewhere (a session reading its next command) is taken in.
-    void RunReady();
+    bool RunUntil(const std::function<bool()>& done, std::int64_t maxMs) override;
+    // What arrived while the caller was busy elsewhere (a session reading its next command)
+    // is taken in.
+    void RunReady() override;
 
 private:
-    // Sleeps in poll() until the next due timer, but at most `limitMs` (-1: no limit).
+    // Sleeps in the system's wait until the next due timer, but at most `limitMs` (-1: no limit).
     void WaitForWork(std::int64_t limitMs);
 
     const std::chrono::steady_clock::time_point start_;

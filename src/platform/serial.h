@@ -2,7 +2,8 @@
 // A serial channel moves bytes between one window and a COM port: it opens "COM%d", runs
 // a reader that hands every received byte to the owner as WM_SERIAL_RXCHAR (synchronously,
 // one at a time, on the owner's thread) and writes bytes on the owner's behalf.
-// Real: CSerialChannel (src/link) on POSIX termios. Simulated: src/sim, for virtual time.
+// Real: CSerialChannel (src/link), on termios or Win32 serial I/O. Simulated: src/sim, for
+// virtual time.
 
 #include <cstdint>
 #include <memory>

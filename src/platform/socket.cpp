@@ -1,8 +1,15 @@
 #include "platform/socket.h"
 
-#include <arpa/inet.h>
+#include <atomic>
+
+#include "platform/socket_owner.h"
 
 namespace mc {
+
+SocketHandle SocketOwner::NextHandle() {
+    static std::atomic<SocketHandle> next{0};
+    return ++next;
+}
 
 // Four decimal parts of one to three digits, each at most 255, joined by dots; nothing
 // else. Leading zeros are read as decimal, never as octal.
@@ -27,11 +34,6 @@ bool ParseIpv4(const std::string& text, std::uint32_t& hostOrder) {
     if (pos != text.size()) return false;
     hostOrder = address;
     return true;
-}
-
-bool IsIpv6(const std::string& text) {
-    in6_addr address{};
-    return ::inet_pton(AF_INET6, text.c_str(), &address) == 1;
 }
 
 }  // namespace mc

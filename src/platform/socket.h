@@ -1,8 +1,9 @@
 #pragma once
 // Sockets whose readiness arrives as the owner window's own message: wParam the socket
 // handle, lParam the event in its low word and the error code (0 = none) in its high word.
-// Real implementations: non-blocking POSIX sockets watched by the event loop. Simulated:
-// an in-process network reaching sim/ devices (src/sim).
+// Real implementations: non-blocking POSIX or Winsock sockets watched by the event loop
+// (platform/system_network.h). Simulated: an in-process network reaching sim/ devices
+// (src/sim).
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,7 @@ class TcpSocket {
 public:
     virtual ~TcpSocket() = default;
     virtual SocketHandle Handle() const = 0;
-    // Registers `owner` for `events` (FD_* bits) with message `msg`; the socket is
+    // Registers `owner` for `events` (kSocket* bits) with message `msg`; the socket is
     // non-blocking from then on. False when the registration fails.
     virtual bool AsyncSelect(Window& owner, MessageId msg, int events) = 0;
     // Starts a connect and returns at once; the outcome arrives as kSocketConnect (error in the

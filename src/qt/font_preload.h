@@ -1,19 +1,19 @@
 #pragma once
-// The fonts, made ready on a thread of their own while the window is being built: the font
-// configuration (its files and caches) while Qt connects to the display, then Qt's list of the
-// installed fonts while the window makes its first controls. Together about a quarter of the
-// start; the window's first caption finds them ready, or waits on Qt's own lock for the rest.
+// The fonts, made ready on a thread of their own while the window is being built, where the
+// system's font set-up is worth it: on POSIX the font configuration (its files and caches)
+// while Qt connects to the display, then Qt's list of the installed fonts while the window
+// makes its first controls, together about a quarter of the start; the window's first
+// caption finds them ready, or waits on Qt's own lock for the rest. Windows keeps its fonts
+// loaded for every program: nothing to do there (qt/posix, qt/win32).
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace mc {
 
 class FontPreload {
 public:
     FontPreload();  // before the application: it loads the font configuration
-    ~FontPreload() { Finish(); }
+    ~FontPreload();
     FontPreload(const FontPreload&) = delete;
     FontPreload& operator=(const FontPreload&) = delete;
 
@@ -24,14 +24,8 @@ public:
     void Finish();
 
 private:
-    enum class Next { Wait, ListFonts, End };
-    void Run();
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool configured_ = false;
-    Next next_ = Next::Wait;
-    std::thread thread_;
+    struct System;
+    std::unique_ptr<System> system_;
 };
 
 }  // namespace mc

@@ -1,32 +1,15 @@
 // matrix-control: the matrix switcher control program on the Qt view.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/matrix_app.h"
 #include "cli/command_line.h"
-#include "link/posix_serial_ports.h"
-#include "platform/posix_network.h"
-#include "program/program.h"
-#include "qt/font_preload.h"
-#include "qt/group_frame_style.h"
-#include "qt/program_window.h"
-#include "qt/qt_event_loop.h"
-#include "qt/qt_system_dialogs.h"
-#include "qt/view_units.h"
+#include "qt/display_check.h"
+#include "qt/windowed_program.h"
 
 namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
 
 mc::cli::ProgramHelp Help() {
     return {"matrix-control",
@@ -67,32 +50,17 @@ std::optional<int> AnsweredFromTheCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (const std::optional<int> code = AnsweredFromTheCommandLine(argc, argv)) return *code;
-    if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "matrix-control: no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset); "
-                     "to run it without one, start it under Xvfb: xvfb-run -a matrix-control\n");
+    if (const std::string missing = mc::MissingDisplay(); !missing.empty()) {
+        std::fprintf(stderr, "matrix-control: %s\n", missing.c_str());
         return 2;
     }
     mc::FontPreload fonts;  // the font configuration loads while Qt connects to the display
     QApplication application(argc, argv);
-    application.setStyle(new mc::GroupFrameStyle);  // the application owns it
-    // The views' font for the whole program: a line edit lays out its text in the
-    // application's font before it takes its view's, and a second font would cost the start
-    // a font engine of its own. Menus and system dialogs share the views' look.
-    application.setFont(mc::ViewFont(application.font()));
-
-    mc::QtEventLoop loop;
-    mc::PosixNetwork network(loop);
-    mc::PosixSerialPorts serialPorts;
-    mc::QtSystemDialogs systemDialogs;
-    mc::Program program(loop, network, serialPorts, &systemDialogs);
-    mc::CMatrixApp app(program.ctx, program.main);
-    if (!app.InitInstance()) {
+    mc::DressApplication(application);
+    mc::WindowedProgram windowed;
+    if (!windowed.Open(fonts)) {
         std::fprintf(stderr, "matrix-control: sockets are not available\n");
         return 1;
     }
-    fonts.ListFonts();  // while the window makes its first controls
-    mc::ProgramWindow window(program, systemDialogs);
-    fonts.Finish();  // done by now; the thread ends before the application may
-    return app.Run();
+    return windowed.app.Run();
 }

@@ -1,20 +1,11 @@
 #include "qt/qt_event_loop.h"
 
-#include <poll.h>
-
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <algorithm>
 
 #include "platform/window.h"
 
 namespace mc {
-
-void QtEventLoop::LaterDelete::operator()(QObject* object) const {
-    // Deleting later: the notifier may be the one whose signal is running now.
-    if (auto* notifier = qobject_cast<QSocketNotifier*>(object)) notifier->setEnabled(false);
-    object->deleteLater();
-}
 
 QtEventLoop::QtEventLoop() : loopThread_(std::this_thread::get_id()) {
     clock_.start();
@@ -129,50 +120,28 @@ void QtEventLoop::Quit(int code) {
     if (runLoop_) runLoop_->exit();
 }
 
-QtEventLoop::Notifier QtEventLoop::MakeNotifier(int watchId, int fd, bool forRead, bool enabled) {
-    Notifier notifier(new QSocketNotifier(fd, forRead ? QSocketNotifier::Read : QSocketNotifier::Write));
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, &context_, [this, watchId] { RunFdWatch(watchId); });
-    notifier->setEnabled(enabled);
-    return notifier;
-}
-
-int QtEventLoop::WatchFd(int fd, bool read, bool write, FdCallback callback) {
-    int id = nextWatchId_++;
-    FdWatch& watch = watches_[id];
-    watch.fd = fd;
-    watch.read = read;
-    watch.write = write;
-    watch.callback = std::make_shared<FdCallback>(std::move(callback));
-    watch.readNotifier = MakeNotifier(id, fd, true, read);
-    watch.writeNotifier = MakeNotifier(id, fd, false, write);
+int QtEventLoop::WatchHandle(WaitHandle handle, bool read, bool write, HandleCallback callback) {
+    const int id = nextWatchId_++;
+    HandleWatch& watch = watches_[id];
+    watch.callback = std::make_shared<HandleCallback>(std::move(callback));
+    watch.notifier = std::make_unique<HandleNotifier>(
+        handle, read, write, [this, id](int events, bool gone) { RunHandleWatch(id, events, gone); });
     return id;
 }
 
-void QtEventLoop::UpdateFdWatch(int watchId, bool read, bool write) {
+void QtEventLoop::UpdateHandleWatch(int watchId, bool read, bool write) {
     auto it = watches_.find(watchId);
-    if (it == watches_.end()) return;
-    FdWatch& watch = it->second;
-    watch.read = read;
-    watch.write = write;
-    watch.readNotifier->setEnabled(read);
-    watch.writeNotifier->setEnabled(write);
+    if (it != watches_.end()) it->second.notifier->Watch(read, write);
 }
 
-void QtEventLoop::UnwatchFd(int watchId) { watches_.erase(watchId); }
+void QtEventLoop::UnwatchHandle(int watchId) { watches_.erase(watchId); }
 
-// A notifier says only "read" or "write": ask poll() for the whole state, so the callback
-// gets the same bits as on the other loops.
-void QtEventLoop::RunFdWatch(int watchId) {
+void QtEventLoop::RunHandleWatch(int watchId, int events, bool gone) {
     auto it = watches_.find(watchId);
     if (it == watches_.end()) return;
-    const FdWatch& watch = it->second;
-    pollfd fd{watch.fd, static_cast<short>((watch.read ? POLLIN : 0) | (watch.write ? POLLOUT : 0)), 0};
-    if (::poll(&fd, 1, 0) <= 0) return;
-    int events = ReadinessFromPoll(fd.revents, watch.read, watch.write);
-    if (events == 0) return;
-    std::shared_ptr<FdCallback> callback = watch.callback;
-    // A descriptor closed under its watch is reported once, then forgotten.
-    if ((fd.revents & POLLNVAL) != 0) watches_.erase(it);
+    std::shared_ptr<HandleCallback> callback = it->second.callback;
+    // A handle closed under its watch is reported once, then forgotten.
+    if (gone) watches_.erase(it);
     (*callback)(events);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The program's loop on Qt's own: one precise QTimer armed for the first due window timer,
-// a nested QEventLoop per modal, a QSocketNotifier per watched descriptor, and queued calls
+// a nested QEventLoop per modal, a HandleNotifier per watched handle, and queued calls
 // for posts and for waking the loop to serve other threads' sends. Create it on the GUI
 // thread once the application object exists.
 
@@ -15,9 +15,9 @@
 #include "platform/event_loop.h"
 #include "platform/loop_core.h"
 #include "platform/timer_queue.h"
+#include "qt/handle_notifier.h"
 
 class QEventLoop;
-class QSocketNotifier;
 
 namespace mc {
 
@@ -48,22 +48,14 @@ public:
     // Any thread. Ends every running modal loop as well as Run.
     void Quit(int code) override;
 
-    int WatchFd(int fd, bool read, bool write, FdCallback callback) override;
-    void UpdateFdWatch(int watchId, bool read, bool write) override;
-    void UnwatchFd(int watchId) override;
+    int WatchHandle(WaitHandle handle, bool read, bool write, HandleCallback callback) override;
+    void UpdateHandleWatch(int watchId, bool read, bool write) override;
+    void UnwatchHandle(int watchId) override;
 
 private:
-    struct LaterDelete {
-        void operator()(QObject* object) const;
-    };
-    using Notifier = std::unique_ptr<QSocketNotifier, LaterDelete>;
-    struct FdWatch {
-        int fd = -1;
-        bool read = false;
-        bool write = false;
-        std::shared_ptr<FdCallback> callback;
-        Notifier readNotifier;
-        Notifier writeNotifier;
+    struct HandleWatch {
+        std::shared_ptr<HandleCallback> callback;
+        std::unique_ptr<HandleNotifier> notifier;
     };
     struct ModalFrame {
         WindowId dialog = 0;
@@ -74,8 +66,7 @@ private:
     bool OnLoopThread() const { return std::this_thread::get_id() == loopThread_; }
     void ArmTimer();
     void RunDueTimer();
-    void RunFdWatch(int watchId);
-    Notifier MakeNotifier(int watchId, int fd, bool forRead, bool enabled);
+    void RunHandleWatch(int watchId, int events, bool gone);
 
     const std::thread::id loopThread_;
     QObject context_;  // receiver of every queued call and signal: they go with it
@@ -84,7 +75,7 @@ private:
     WindowRegistry windows_;
     SendQueue sends_;
     TimerQueue timers_;
-    std::map<int, FdWatch> watches_;
+    std::map<int, HandleWatch> watches_;
     int nextWatchId_ = 1;
     std::vector<ModalFrame> modals_;
     QEventLoop* runLoop_ = nullptr;

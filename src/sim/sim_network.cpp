@@ -1,7 +1,6 @@
 #include "sim/sim_network.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "link/app_state.h"
+#include "platform/system_error.h"
 #include "platform/window.h"
 #include "sim/discovery_reply.h"
 #include "sim/link_clock.h"
@@ -93,11 +93,11 @@ struct SimNetwork::Core {
 void SimNetwork::Core::Connect(const std::shared_ptr<TcpState>& s, const std::string& ip, std::uint16_t port) {
     std::uint32_t address = 0;
     if (s->connecting || s->connected) {
-        Post(s->reg, s->handle, kSocketConnect, EISCONN);
+        Post(s->reg, s->handle, kSocketConnect, kErrorAlreadyConnected);
         return;
     }
     if (!ParseIpv4(ip, address)) {
-        Post(s->reg, s->handle, kSocketConnect, EINVAL);
+        Post(s->reg, s->handle, kSocketConnect, kErrorInvalidArgument);
         return;
     }
     s->connecting = true;
@@ -109,7 +109,7 @@ void SimNetwork::Core::Connect(const std::shared_ptr<TcpState>& s, const std::st
         if (!s || s->closed) return;
         s->connecting = false;
         if (!device) {
-            Post(s->reg, s->handle, kSocketConnect, ECONNREFUSED);
+            Post(s->reg, s->handle, kSocketConnect, kErrorConnectionRefused);
             return;
         }
         // The device keeps one connection: a new one replaces the last.

@@ -20,9 +20,7 @@ std::int64_t UsToMsCeil(std::int64_t us) { return (us + 999) / 1000; }
 
 // The time a byte takes on the line the settings set, start and stop bits included.
 std::int64_t ByteUs(int baud, char parity, int dataBits, int stopBits) {
-    termios line{};
-    ApplyLineSettings({{}, parity, dataBits, stopBits}, line);
-    return std::int64_t{FrameBits(line)} * 1'000'000 / baud;
+    return std::int64_t{FrameBits({{}, parity, dataBits, stopBits})} * 1'000'000 / baud;
 }
 
 struct ChannelState {

@@ -42,7 +42,9 @@ public:
     void RunFor(std::int64_t ms);
     // Like RunFor(maxMs), but returns as soon as `done` holds (checked after every piece
     // of work); returns whether it holds.
-    bool RunUntil(const std::function<bool()>& done, std::int64_t maxMs);
+    bool RunUntil(const std::function<bool()>& done, std::int64_t maxMs) override;
+    // RunUntilIdle, for a caller that runs on either loop.
+    void RunReady() override { RunUntilIdle(); }
     // A test's action at virtual time `atMs` (at once when that has passed). Actions and
     // timers due at the same time run in the order they were scheduled and armed; actions
     // run inside nested modal loops too, which is how a test acts on an open dialog.

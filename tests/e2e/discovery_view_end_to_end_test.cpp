@@ -53,8 +53,8 @@ void SearchConfigureAndFindAgain() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return lists("10.77.0.9"); }, kWaitMs)) << found->currentText().toStdString();
 
     p.Click(widget(kConfig));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.window->NetConfigDialogView() && p.window->NetConfigDialogView()->isVisible(); }, kWaitMs));
-    WindowView& dialog = *p.window->NetConfigDialogView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.windowed.window->NetConfigDialogView() && p.windowed.window->NetConfigDialogView()->isVisible(); }, kWaitMs));
+    WindowView& dialog = *p.windowed.window->NetConfigDialogView();
     auto* lastOctet = qobject_cast<QLineEdit*>(dialog.ControlWidget(D::kIpEdits[3]));
     ASSERT_NE(lastOctet, nullptr);
     EXPECT_EQ(lastOctet->text().toStdString(), "9") << "the dialog shows the device found";

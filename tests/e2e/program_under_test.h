@@ -1,5 +1,5 @@
 #pragma once
-// The program as main() builds it, shown in its window on the Qt event loop, and
+// The program as main() builds it (WindowedProgram), shown in its window on the Qt event loop, and
 // matrix-sim as a separate process on an address of this test process's own and, for the
 // serial link, on COM1 of a port map of the test's own. Tests act on the view's widgets as a
 // person does and read what the widgets show.
@@ -18,19 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "../serial/pty_peer.h"
 #include "support/sim_process.h"
-#include "app/matrix_app.h"
 #include "general/general_ids.h"
-#include "link/posix_serial_ports.h"
-#include "platform/posix_network.h"
-#include "program/program.h"
-#include "qt/program_window.h"
-#include "qt/qt_event_loop.h"
-#include "qt/qt_system_dialogs.h"
+#include "qt/windowed_program.h"
 
 namespace mc::test {
+
+// The font thread of the test program, started before its application as main() starts it.
+FontPreload& ProcessFonts();
 
 inline constexpr int kWaitMs = 3000;
 
@@ -79,10 +76,9 @@ public:
         args.insert(args.end(), simArgs.begin(), simArgs.end());
         simStarted = portMap.LeadOtherPortsNowhere(link == Link::Serial ? kSimPort : 0) &&
                      sim.Start(args, portMap.Folder());
-        appStarted = app.InitInstance();
+        appStarted = windowed.Open(ProcessFonts());
         if (!appStarted) return;
-        window = std::make_unique<ProgramWindow>(program, systemDialogs);
-        view = &window->View();
+        view = &windowed.window->View();
         view->show();
     }
     ~ProgramUnderTest() {
@@ -153,20 +149,18 @@ public:
     const std::string ip;
     ScopedPortMap portMap;  // before the program, which reads MATRIX_PORT_MAP
     SimProcess sim;
-    QtEventLoop loop;
-    PosixNetwork network{loop};
-    PosixSerialPorts ports;
-    QtSystemDialogs systemDialogs;
-    Program program{loop, network, ports, &systemDialogs};
+    WindowedProgram windowed;
+    QtEventLoop& loop = windowed.loop;
+    QtSystemDialogs& systemDialogs = windowed.systemDialogs;
+    Program& program = windowed.program;
     AppState& state = program.state;
     DialogBoxes& boxes = program.boxes;
     CGeneralPage& general = program.general;
     CEdidPage& edid = program.edid;
     CMatrixPage& matrix = program.matrix;
     CFirmwarePage& firmware = program.firmware;
-    CMatrixApp app{program.ctx, program.main};
-    std::unique_ptr<ProgramWindow> window;  // once the main window exists
-    MainWindowView* view = nullptr;
+    CMatrixApp& app = windowed.app;
+    MainWindowView* view = nullptr;  // once the main window exists
 
 private:
     bool simStarted = false;

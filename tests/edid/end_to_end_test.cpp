@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "support/sim_process.h"
 #include "edid/edid_ids.h"
 #include "edid/edid_page.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "support/sim_process.h"
 #include "firmware/firmware_ids.h"
 #include "firmware/firmware_page.h"

@@ -4,7 +4,6 @@
 // files written to a folder of the test's own.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "link/app_state.h"
 #include "testing/scripted_dialogs.h"
 #include "support/device_page_harness.h"
+#include "support/test_files.h"
 
 namespace mc::test {
 
@@ -54,7 +54,7 @@ protected:
         settleMs = 500;
         ctx.systemDialogs = &dialogs;
         dir_ = std::filesystem::temp_directory_path() /
-               ("fw-page-" + std::to_string(::getpid()) + "-" +
+               ("fw-page-" + std::to_string(TestProcessId()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }

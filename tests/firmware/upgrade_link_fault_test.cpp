@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "support/sim_process.h"
 #include "firmware/firmware_ids.h"
 #include "firmware/packed_firmware.h"

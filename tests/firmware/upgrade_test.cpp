@@ -3,7 +3,7 @@
 
 #include "firmware/firmware_fixture.h"
 
-#include <sys/stat.h>
+#include <algorithm>
 
 #include "firmware/part_layout.h"
 #include "link/app_state.h"
@@ -55,8 +55,8 @@ TEST_F(FirmwarePageTest, OpenTakesFwAndBinEndingsOnly) {
 // and a FIFO does not hold the window until someone writes to it.
 TEST_F(FirmwarePageTest, AFileTheImageCannotTakeIsRefusedAndTheLoadedImageKept) {
     ShowOnSerial();
-    const std::string fifo = WriteFile("unused", {}) + ".fw";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const NotARegularFile fifo(WriteFile("unused", {}) + ".fw");
+    ASSERT_TRUE(fifo.Made());
     const std::string folder = WriteFile("unused2", {}) + ".fw";
     std::filesystem::create_directory(folder);
     const struct {
@@ -68,7 +68,7 @@ TEST_F(FirmwarePageTest, AFileTheImageCannotTakeIsRefusedAndTheLoadedImageKept) 
         {"empty", WriteFile("empty.fw", {}), "Firmware file too short!"},
         {"one byte", WriteFile("one.fw", {0xA5}), "Firmware file too short!"},
         {"two bytes", WriteFile("two.fw", {0xA5, 0x5A}), "Firmware file too short!"},
-        {"a FIFO", fifo, "The firmware file is not a regular file!"},
+        {"a FIFO", fifo.Path(), "The firmware file is not a regular file!"},
         {"a folder", folder, "The firmware file is not a regular file!"},
     };
     const Bytes small = Counting(300, 0x42);
@@ -84,6 +84,26 @@ TEST_F(FirmwarePageTest, AFileTheImageCannotTakeIsRefusedAndTheLoadedImageKept) 
         EXPECT_EQ(page->Image().Length(), 302u);
         EXPECT_EQ(page->Image().At(2), small[0]);
     }
+}
+
+// The file is read byte for byte: a system that reads files as text would turn CR LF into
+// LF and stop at 0x1A. Every pair of bytes that differ as CR and LF do is in the data, so
+// the scrambled file holds CR LF whatever its key.
+TEST_F(FirmwarePageTest, LineEndsAndEndOfFileBytesInTheFileAreImageBytes) {
+    ShowOnSerial();
+    Bytes data;
+    for (int x = 0; x < 256; ++x) data.insert(data.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x ^ 0x07)});
+    const Bytes file = MergedImage({{data, {}, {}, {}}});
+    const Bytes lineEnd = {0x0D, 0x0A};
+    ASSERT_NE(std::search(file.begin(), file.end(), lineEnd.begin(), lineEnd.end()), file.end());
+    ASSERT_NE(std::find(file.begin(), file.end(), 0x1A), file.end());
+    Open(WriteFile("text-like.fw", file));
+    loop.RunFor(2000);
+    EXPECT_TRUE(Notices().empty());
+    Bytes expected = file;
+    UnscrambleImage(expected, expected.size());
+    const std::span<const std::uint8_t> image = page->Image().Bytes();
+    EXPECT_EQ(Bytes(image.begin(), image.end()), expected);
 }
 
 // A shorter file after a longer one: the block behind its last byte carries zeros, never the

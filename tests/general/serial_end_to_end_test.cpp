@@ -29,8 +29,8 @@ TEST(GeneralPageEndToEnd, ConnectAndStatusOverAPseudoTerminal) {
 
     sim::MatrixDevice device;
     device.State().outputConnected[2] = false;
-    const int watch = loop.WatchFd(peer.Master(), true, false, [&](int events) {
-        if ((events & FdReadable) == 0) return;
+    const int watch = loop.WatchHandle(peer.Master(), true, false, [&](int events) {
+        if ((events & HandleReadable) == 0) return;
         const std::string got = peer.ReadAvailable();
         for (const sim::DeviceReply& reply : device.Receive({reinterpret_cast<const std::uint8_t*>(got.data()), got.size()}))
             peer.Write({reinterpret_cast<const char*>(reply.bytes.data()), reply.bytes.size()});
@@ -53,7 +53,7 @@ TEST(GeneralPageEndToEnd, ConnectAndStatusOverAPseudoTerminal) {
         EXPECT_EQ(state.noticeShown, 0);
         page.Click(kSerialConnect);
     }
-    loop.UnwatchFd(watch);
+    loop.UnwatchHandle(watch);
 }
 
 }  // namespace

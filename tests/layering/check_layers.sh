@@ -8,9 +8,10 @@ root=${1:-"$(cd "$(dirname "$0")/../.." && pwd)"}
 
 # The folders each folder of src/ may include from: itself and the layers below it. A page
 # (general, matrix, edid, firmware) never includes another page; the switcher's side sees
-# the link and the platform only; the program assembles the pages; the Qt view sits on top
-# of the program's core; the test doubles stand on the platform, and nothing includes them;
-# the programs' command-line convention stands on the platform too.
+# the link and the platform only; the program assembles the pages; the driver runs the
+# assembled program headless; the Qt view sits on top of the program's core; the test
+# doubles stand on the platform, and nothing includes them; the programs' command-line
+# convention stands on the platform too.
 declare -A may_include=(
   [platform]="platform"
   [link]="link platform"
@@ -20,6 +21,7 @@ declare -A may_include=(
   [edid]="edid app link platform"
   [firmware]="firmware app link platform"
   [program]="program general matrix edid firmware app link platform"
+  [driver]="driver program general matrix edid firmware app link platform"
   [sim]="sim link platform"
   [testing]="testing platform"
   [cli]="cli platform"

@@ -52,6 +52,11 @@ case_ src/matrix/page.cpp    '#include "program/program.h"' \
   'src/matrix/page.cpp:2: #include "program/program.h"'
 case_ src/program/program.h  '#include "qt/qt_event_loop.h"' \
   'src/program/program.h:2: #include "qt/qt_event_loop.h"'
+case_ src/driver/driver.cpp  '#include "program/program.h"'  ok
+case_ src/program/program.h  '#include "driver/driver.h"' \
+  'src/program/program.h:2: #include "driver/driver.h"'
+case_ src/driver/driver.cpp  '#include "qt/qt_event_loop.h"' \
+  'src/driver/driver.cpp:2: #include "qt/qt_event_loop.h"'
 case_ src/app/box_dlg.cpp    '#include "testing/trace.h"' \
   'src/app/box_dlg.cpp:2: #include "testing/trace.h"'
 case_ src/link/frame.cpp     '#include "../app/page.h"' \

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "support/sim_process.h"
 #include "general/general_ids.h"
 #include "matrix/output_table.h"

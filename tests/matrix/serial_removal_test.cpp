@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "support/sim_process.h"
 #include "edid/edid_ids.h"
 #include "general/general_ids.h"

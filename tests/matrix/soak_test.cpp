@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "support/sim_process.h"
 #include "general/general_ids.h"
 #include "matrix/matrix_ids.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "support/sim_process.h"
 #include "matrix/output_table.h"
 #include "support/real_links.h"

@@ -13,7 +13,7 @@
 #include "link/app_state.h"
 #include "general/device_search.h"
 #include "link/messages.h"
-#include "platform/posix_network.h"
+#include "platform/system_network.h"
 #include "testing/virtual_event_loop.h"
 #include "private_lan.h"
 #include "support/recording_window.h"
@@ -69,7 +69,7 @@ private:
 // One real search among `devices` answering devices; what it found, as one line.
 std::string SearchAmong(const std::vector<std::uint8_t>& devices) {
     VirtualEventLoop loop;
-    PosixNetwork network{loop};
+    SystemNetwork network{loop};
     AppState state;
     RecordingWindow page{loop, test::IpListAndReceivedLog()};
     RecordingWindow mainWindow{loop};

@@ -10,7 +10,7 @@
 #include "link/app_state.h"
 #include "link/messages.h"
 #include "platform/net_interfaces.h"
-#include "platform/posix_network.h"
+#include "platform/system_network.h"
 #include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
 #include "two_lans.h"
@@ -61,7 +61,7 @@ TEST(BroadcastTargets, RealNetworkAsksItsInterfacesEachTime) {
     VirtualEventLoop loop;
     ScriptedInterfaces interfaces;
     interfaces.limitedSource = "192.168.1.20";
-    PosixNetwork network{loop, &interfaces};
+    SystemNetwork network{loop, &interfaces};
     EXPECT_EQ(network.BroadcastAddresses(), Targets{"255.255.255.255"});
     interfaces.list = {{"wlan0", "10.0.0.255", true, true, "10.0.0.7"}};
     EXPECT_EQ(network.BroadcastAddresses(), (Targets{"255.255.255.255", "10.0.0.255"}));
@@ -70,7 +70,7 @@ TEST(BroadcastTargets, RealNetworkAsksItsInterfacesEachTime) {
 // One real search on the system's interfaces; what it found as one line.
 std::string SearchBothLans() {
     VirtualEventLoop loop;
-    PosixNetwork network{loop};
+    SystemNetwork network{loop};
     AppState state;
     test::RecordingWindow page{loop, test::IpListAndReceivedLog()};
     test::RecordingWindow mainWindow{loop};

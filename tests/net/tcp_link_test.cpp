@@ -1,80 +1,17 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "link/app_state.h"
-#include "link/command_frame.h"
-#include "link/tcp_link.h"
 #include "link/link_notes.h"
-#include "link/tcp_frame_buffer.h"
-#include "link/messages.h"
-#include "loopback_peer.h"
-#include "platform/posix_network.h"
-#include "testing/virtual_event_loop.h"
-#include "support/recording_window.h"
+#include "platform/system_error.h"
+#include "tcp_link_fixture.h"
 
 namespace mc {
+namespace tcp_link {
 namespace {
-
-using test::LoopbackPeer;
-using test::RecordingWindow;
-
-constexpr int kWaitMs = 2000;
-
-// A page on real loopback sockets: its socket message goes through HandleSocketEvent and
-// its reads through a TcpFrameBuffer, as the General page does.
-class TcpLinkTest : public ::testing::Test {
-protected:
-    TcpLinkTest() {
-        page.onMessage = [this](const test::Received& r) {
-            if (r.msg != WM_SOCKET_GENERAL || !HandleSocketEvent(state, r.wParam, r.lParam)) return;
-            rx.Receive(*state.tcpSocket);
-            while (const std::optional<TcpFrameBuffer::Piece> piece = rx.Next()) {
-                CommandFrame frame;
-                if (piece->frame && FrameFromBytes(piece->bytes, frame)) frames.push_back(frame);
-            }
-        };
-    }
-
-    void Connect(const std::string& ip) {
-        ConnectDevice(state, network, page, WM_SOCKET_GENERAL, ip);
-    }
-    bool Wait(const std::function<bool()>& done) { return loop.WaitForIo(done, kWaitMs); }
-    std::vector<int> Events() const {
-        std::vector<int> events;
-        for (const test::Received& r : page.got) events.push_back(LowWord(r.lParam));
-        return events;
-    }
-    std::optional<test::Received> ConnectEvent() const {
-        for (const test::Received& r : page.got)
-            if (LowWord(r.lParam) == kSocketConnect) return r;
-        return std::nullopt;
-    }
-    void ConnectToPeer() {
-        ASSERT_TRUE(peer.Listening());
-        Connect(ip);
-        ASSERT_TRUE(Wait([this] { return state.tcpConnected == 1; }));
-        ASSERT_TRUE(peer.Accept());
-    }
-
-    VirtualEventLoop loop;
-    PosixNetwork network{loop};
-    AppState state;
-    RecordingWindow page{loop, test::IpListAndReceivedLog()};
-    TcpFrameBuffer rx;
-    std::vector<CommandFrame> frames;
-    const std::string ip = test::OwnLoopbackAddress();
-    LoopbackPeer peer{ip};
-};
-
-const CommandFrame kReplyA = BuildFrame(command::kSwitch, {.p1 = 0x03, .p2 = 0x02});
-const CommandFrame kReplyB = BuildFrame(command::kDeviceType, {.p1 = 0x01, .p2 = 0x01});
 
 TEST_F(TcpLinkTest, ConnectReachesTheListenerAndReportsFromTheLoop) {
     ASSERT_TRUE(peer.Listening());
@@ -111,8 +48,8 @@ TEST_F(TcpLinkTest, RefusedConnectLeavesTcpConnectedAtZeroAndNotesWhy) {
     SetLinkNoteListener(nullptr);
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_TRUE(notes[0].failure);
-    EXPECT_EQ(notes[0].text, closed + ":8000: connection refused");
-    EXPECT_EQ(notes[1].text, closed + ":8001: connection refused");
+    EXPECT_EQ(notes[0].text, closed + ":8000: " + ErrorText(kErrorConnectionRefused));
+    EXPECT_EQ(notes[1].text, closed + ":8001: " + ErrorText(kErrorConnectionRefused));
 }
 
 TEST_F(TcpLinkTest, TextThatIsNoAddressFailsWithoutConnecting) {
@@ -128,29 +65,6 @@ TEST_F(TcpLinkTest, TextThatIsNoAddressFailsWithoutConnecting) {
         EXPECT_EQ(state.tcpSocket->Send({&byte, 1}), -1)
             << "the socket must not be connected anywhere";
     }
-}
-
-// An IPv6 address needs a socket of its own; when the system refuses one, the connect
-// fails with the system's reason, not a made-up one.
-TEST_F(TcpLinkTest, AnIpv6ConnectWithoutASocketFailsWithTheSystemsReason) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizers' own memory checks need descriptors the test takes away";
-#endif
-    std::unique_ptr<TcpSocket> socket = network.CreateTcp();
-    ASSERT_TRUE(socket->AsyncSelect(page, WM_SOCKET_GENERAL, kSocketConnect));
-    rlimit limits{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
-    const int lowestFree = dup(0);
-    ASSERT_GE(lowestFree, 0);
-    close(lowestFree);
-    rlimit full = limits;
-    full.rlim_cur = static_cast<rlim_t>(lowestFree);  // no descriptor left to open
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
-    socket->Connect("::1", kDevicePort);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limits), 0);
-
-    ASSERT_TRUE(Wait([this] { return ConnectEvent().has_value(); }));
-    EXPECT_EQ(HighWord(ConnectEvent()->lParam), EMFILE);
 }
 
 TEST_F(TcpLinkTest, ReplySplitOverTwoReadsIsDecodedAfterTheSecond) {
@@ -191,7 +105,7 @@ TEST_F(TcpLinkTest, NewConnectClosesThePreviousAndIgnoresItsEvents) {
     ConnectToPeer();
     SocketHandle first = state.tcpSocket->Handle();
     Connect(ip);
-    EXPECT_TRUE(LoopbackPeer::SeesEnd(peer.Connection(0)));
+    EXPECT_TRUE(peer.SeesEnd(0));
     ASSERT_TRUE(Wait([this] { return state.tcpConnected == 1; }));
     EXPECT_NE(state.tcpSocket->Handle(), first);
 
@@ -203,7 +117,7 @@ TEST_F(TcpLinkTest, NewConnectClosesThePreviousAndIgnoresItsEvents) {
 
 TEST(SocketEvent, ConnectCloseAndReadOfTheCurrentSocket) {
     VirtualEventLoop loop;
-    PosixNetwork network{loop};
+    SystemNetwork network{loop};
     AppState state;
     state.tcpSocket = network.CreateTcp();
     ASSERT_TRUE(state.tcpSocket);
@@ -260,4 +174,5 @@ TEST_F(TcpLinkTest, UnreadBytesAreNotifiedOnceUntilTheOwnerReads) {
 }
 
 }  // namespace
+}  // namespace tcp_link
 }  // namespace mc

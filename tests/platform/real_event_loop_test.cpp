@@ -1,15 +1,15 @@
-// The real loop on the steady clock: only what real waiting adds (waking from poll for
-// timers, descriptors and other threads); orderings are the virtual loop's tests.
+// The real loop on the steady clock: only what real waiting adds (waking from the system's
+// wait for timers, handles and other threads); orderings are the virtual loop's tests.
 #include "platform/real_event_loop.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "probe_window.h"
+#include "test_signal.h"
 
 namespace mc::real_event_loop {
 namespace {
@@ -58,12 +58,11 @@ TEST_F(RealLoopTest, PostAndSendFromAnotherThreadWakeTheLoop) {
     EXPECT_EQ(seen, (std::vector<WPARAM>{1, 2}));
 }
 
-// A watched descriptor makes every round look at the descriptors without waiting; a wake-up
-// taken there must still count, or the send that caused it waits for some unrelated event.
-TEST_F(RealLoopTest, EverySendFromAnotherThreadIsServedWhileADescriptorIsWatched) {
-    int idle[2];
-    ASSERT_EQ(::pipe(idle), 0);
-    loop.WatchFd(idle[0], true, false, [](int) {});
+// A watched handle makes every round look at the handles without waiting; a wake-up taken
+// there must still count, or the send that caused it waits for some unrelated event.
+TEST_F(RealLoopTest, EverySendFromAnotherThreadIsServedWhileAHandleIsWatched) {
+    TestSignal idle;
+    loop.WatchHandle(idle.Handle(), true, false, [](int) {});
     constexpr int kSends = 2000;
     int served = 0;
     window.onMessage = [&](MessageId, WPARAM) { ++served; };
@@ -76,8 +75,6 @@ TEST_F(RealLoopTest, EverySendFromAnotherThreadIsServedWhileADescriptorIsWatched
     EXPECT_TRUE(loop.RunUntil([&] { return served == kSends; }, 10'000)) << served << " served";
     while (!sent) loop.ServeCrossThreadSends();
     other.join();
-    ::close(idle[0]);
-    ::close(idle[1]);
 }
 
 TEST_F(RealLoopTest, NestedModalRunsTimersAndEndsOnEndModal) {
@@ -93,19 +90,16 @@ TEST_F(RealLoopTest, NestedModalRunsTimersAndEndsOnEndModal) {
     EXPECT_FALSE(dialog.InModal());
 }
 
-TEST_F(RealLoopTest, WatchedPipeWakesThePoll) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    char got = 0;
-    loop.WatchFd(fds[0], true, false, [&](int events) {
-        EXPECT_EQ(events, FdReadable);
-        ASSERT_EQ(::read(fds[0], &got, 1), 1);
+TEST_F(RealLoopTest, AWatchedHandleWakesTheWait) {
+    TestSignal signal;
+    bool taken = false;
+    loop.WatchHandle(signal.Handle(), true, false, [&](int events) {
+        EXPECT_EQ(events, HandleReadable);
+        taken = signal.Take();
     });
-    std::thread writer([&] { ASSERT_EQ(::write(fds[1], "k", 1), 1); });
-    EXPECT_TRUE(loop.RunUntil([&] { return got == 'k'; }, 5000));
-    writer.join();
-    ::close(fds[0]);
-    ::close(fds[1]);
+    std::thread raiser([&] { signal.Raise(); });
+    EXPECT_TRUE(loop.RunUntil([&] { return taken; }, 5000));
+    raiser.join();
 }
 
 TEST_F(RealLoopTest, RunUntilGivesUpAtItsTimeout) {

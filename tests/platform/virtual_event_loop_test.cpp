@@ -1,12 +1,12 @@
 #include "testing/virtual_event_loop.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <thread>
 
 #include "probe_window.h"
+#include "test_signal.h"
 
 namespace mc {
 namespace {
@@ -227,58 +227,39 @@ TEST_F(VirtualLoopTest, RunUntilStopsWhenDoneOrAtItsLimit) {
     EXPECT_EQ(loop.NowMs(), 550);
 }
 
-class PipeTest : public VirtualLoopTest {
+class SignalTest : public VirtualLoopTest {
 protected:
-    PipeTest() { EXPECT_EQ(::pipe(fds), 0); }
-    ~PipeTest() override {
-        ::close(fds[0]);
-        ::close(fds[1]);
-    }
-    int fds[2] = {-1, -1};
+    TestSignal signal;
 };
 
-TEST_F(PipeTest, WatchFdDeliversReadabilityWhileAsked) {
+// Reported again and again while ready: the second call takes it.
+TEST_F(SignalTest, WatchHandleDeliversReadinessWhileAsked) {
     std::vector<int> seen;
-    int watch = loop.WatchFd(fds[0], true, false, [&](int events) {
+    int watch = loop.WatchHandle(signal.Handle(), true, false, [&](int events) {
         seen.push_back(events);
-        char c;
-        ASSERT_EQ(::read(fds[0], &c, 1), 1);
+        if (seen.size() % 2 == 0) {
+            EXPECT_TRUE(signal.Take());
+        }
     });
     loop.RunUntilIdle();
     EXPECT_TRUE(seen.empty());
-    ASSERT_EQ(::write(fds[1], "xy", 2), 2);
+    signal.Raise();
     loop.RunUntilIdle();
-    EXPECT_EQ(seen, (std::vector<int>{FdReadable, FdReadable}));
-    loop.UpdateFdWatch(watch, false, false);
-    ASSERT_EQ(::write(fds[1], "z", 1), 1);
+    EXPECT_EQ(seen, (std::vector<int>{HandleReadable, HandleReadable}));
+    loop.UpdateHandleWatch(watch, false, false);
+    signal.Raise();
     loop.RunUntilIdle();
     EXPECT_EQ(seen.size(), 2u);
-    loop.UnwatchFd(watch);
+    loop.UnwatchHandle(watch);
 }
 
-TEST_F(PipeTest, CallbackMayUnwatchItselfAndHangUpIsReported) {
-    int watch = 0;
-    int seen = 0;
-    watch = loop.WatchFd(fds[0], true, false, [&](int events) {
-        seen = events;
-        loop.UnwatchFd(watch);
-    });
-    ::close(fds[1]);
-    fds[1] = -1;
-    loop.RunUntilIdle();
-    EXPECT_EQ(seen, FdReadable | FdError);
-}
-
-TEST_F(PipeTest, WaitForIoWakesForAnotherThreadWithoutMovingTheClock) {
+TEST_F(SignalTest, WaitForIoWakesForAnotherThreadWithoutMovingTheClock) {
     bool readable = false;
-    loop.WatchFd(fds[0], true, false, [&](int) {
-        char c;
-        readable = ::read(fds[0], &c, 1) == 1;
-    });
+    loop.WatchHandle(signal.Handle(), true, false, [&](int) { readable = signal.Take(); });
     a.SetTimer(1, 100);
-    std::thread writer([&] { ASSERT_EQ(::write(fds[1], "x", 1), 1); });
+    std::thread raiser([&] { signal.Raise(); });
     EXPECT_TRUE(loop.WaitForIo([&] { return readable; }, 5000));
-    writer.join();
+    raiser.join();
     EXPECT_EQ(loop.NowMs(), 0);
     EXPECT_TRUE(log.empty());
 }

@@ -5,6 +5,7 @@
 
 #include <QGroupBox>
 #include <QImage>
+#include <QApplication>
 #include <QStyleFactory>
 #include <algorithm>
 #include <memory>
@@ -29,15 +30,15 @@ int ChannelDifference(QRgb a, QRgb b) {
 }
 
 TEST(GroupFrameStyle, PaintsTheFrameOfTheBaseStylesPicture) {
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("fusion"));
-    ASSERT_NE(fusion, nullptr);
-    GroupFrameStyle painted;  // its base is the application's style, fusion here
-    ASSERT_EQ(painted.baseStyle()->name(), QLatin1String("fusion"));
+    GroupFrameStyle painted;  // its base is the application's style: fusion, or Windows' own
+    const std::unique_ptr<QStyle> base(QStyleFactory::create(painted.baseStyle()->name()));
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(painted.baseStyle()->name(), QApplication::style()->name());
     constexpr int kFaint = 4;       // the inner line's rounding
     constexpr int kCornerOnly = 4 * 4;  // pixels beyond faint: four at each rounded corner
     for (const char* title : {"Serial Port", ""}) {
         SCOPED_TRACE(*title ? "titled" : "untitled");
-        const QImage drawn = Render(*fusion, title), ours = Render(painted, title);
+        const QImage drawn = Render(*base, title), ours = Render(painted, title);
         int beyondFaint = 0, largest = 0;
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x) {

@@ -1,7 +1,6 @@
 #include "qt/qt_event_loop.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "platform/window.h"
+#include "test_signal.h"
 
 namespace mc {
 namespace {
@@ -140,21 +140,37 @@ TEST_F(QtLoopTest, ServeCrossThreadSendsRunsOnlyTheSends) {
     ASSERT_TRUE(SpinUntil([&] { return seen.size() == 2; }));
 }
 
-TEST_F(QtLoopTest, WatchFdDeliversReadabilityOfAPipe) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+TEST_F(QtLoopTest, WatchHandleDeliversReadabilityUntilUnwatched) {
+    TestSignal signal;
+    int calls = 0;
     int seen = 0;
-    int watch = loop.WatchFd(fds[0], true, false, [&](int events) {
+    int watch = loop.WatchHandle(signal.Handle(), true, false, [&](int events) {
+        ++calls;
         seen = events;
-        char c;
-        EXPECT_EQ(::read(fds[0], &c, 1), 1);
-        loop.UnwatchFd(watch);
+        EXPECT_TRUE(signal.Take());
+        loop.UnwatchHandle(watch);  // from inside its own callback
     });
-    ASSERT_EQ(::write(fds[1], "x", 1), 1);
-    EXPECT_TRUE(SpinUntil([&] { return seen != 0; }));
-    EXPECT_EQ(seen, FdReadable);
-    ::close(fds[0]);
-    ::close(fds[1]);
+    signal.Raise();
+    EXPECT_TRUE(SpinUntil([&] { return calls != 0; }));
+    EXPECT_EQ(seen, HandleReadable);
+    signal.Raise();
+    SpinUntil([] { return false; }, 50);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(QtLoopTest, APausedWatchWaitsUntilAskedAgain) {
+    TestSignal signal;
+    int calls = 0;
+    int watch = loop.WatchHandle(signal.Handle(), false, false, [&](int) {
+        ++calls;
+        EXPECT_TRUE(signal.Take());
+    });
+    signal.Raise();
+    SpinUntil([] { return false; }, 50);
+    EXPECT_EQ(calls, 0);
+    loop.UpdateHandleWatch(watch, true, false);
+    EXPECT_TRUE(SpinUntil([&] { return calls != 0; }));
+    loop.UnwatchHandle(watch);
 }
 
 }  // namespace

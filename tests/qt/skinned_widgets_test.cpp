@@ -106,7 +106,7 @@ TEST(SegmentDisplayWidget, RepaintsOnlyWhenTheModelChanged) {
     EXPECT_EQ(display.PaintCount(), painted + 1);
     // The middle segment of the 8 is lit in the segment colour.
     const QImage image = test::Grab(display);
-    EXPECT_EQ(test::ColourAt(image, QPoint(20, 25)), "0,255,0");
+    EXPECT_EQ(test::ColourAt(image, display.rect().center()), "0,255,0");
     EXPECT_EQ(test::ColourAt(image, QPoint(1, 1)), "0,0,0");
 }
 

@@ -39,12 +39,13 @@ QDialog* OpenDialog(const char* name) {
 }
 
 // Runs `act` on the chooser as soon as it is open and has the keyboard (checked on every
-// pass of the event loop, so it acts from inside the chooser's own loop). A chooser that
+// pass of the event loop, so it acts from inside the chooser's own loop): the application's
+// active window, which on Windows follows the system's activation a pass later. A chooser that
 // never gets there fails the test and is closed.
 void WhenChooserOpen(std::function<void(QFileDialog&)> act, int passesLeft = 10000) {
     QTimer::singleShot(0, [=] {
         if (auto* chooser = qobject_cast<QFileDialog*>(OpenDialog(QtSystemDialogs::kChooserName));
-            chooser && chooser->isActiveWindow())
+            chooser && QApplication::activeWindow() == chooser)
             return act(*chooser);
         if (passesLeft > 0) return WhenChooserOpen(act, passesLeft - 1);
         ADD_FAILURE() << "the chooser never took the keyboard";

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -161,13 +163,22 @@ TEST_F(WindowViewTest, CheckBoxClickReachesTheModelAndShowsItsState) {
     EXPECT_FALSE(box.isChecked());
 }
 
+// A click on the round mark: the styles take clicks on the mark and the caption only, and
+// how far the caption reaches is the font's.
+void ClickMark(QRadioButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    QTest::mouseClick(&button, Qt::LeftButton, {},
+                      button.style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, &button).center());
+}
+
 TEST_F(WindowViewTest, RadioButtonsFollowTheModelsGroup) {
     panel.CheckItem(kSerial, kChecked);
-    QTest::mouseClick(&Widget<QRadioButton>(kTcp), Qt::LeftButton);
+    ClickMark(Widget<QRadioButton>(kTcp));
     EXPECT_TRUE(Widget<QRadioButton>(kTcp).isChecked());
     EXPECT_FALSE(Widget<QRadioButton>(kSerial).isChecked());
     // Clicking the checked one keeps it checked, as the model does.
-    QTest::mouseClick(&Widget<QRadioButton>(kTcp), Qt::LeftButton);
+    ClickMark(Widget<QRadioButton>(kTcp));
     EXPECT_TRUE(Widget<QRadioButton>(kTcp).isChecked());
     EXPECT_TRUE(panel.IsChecked(kTcp));
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "link/posix_serial_ports.h"
+#include "link/system_serial_ports.h"
 #include "platform/port_map.h"
 #include "pty_peer.h"
 
@@ -25,7 +25,7 @@ TEST(PortPresence, AMappedPortIsPresentOnlyWhenItsLinkEndsAtACharacterDevice) {
     test::PtyPeer pty(kPort);
     ASSERT_TRUE(pty.Ready());
     std::ofstream(map.Folder() + "/plain-file") << "not a device";
-    const PosixSerialPorts ports(map.Folder() + "/no-sysfs");
+    const SystemSerialPorts ports(map.Folder() + "/no-sysfs");
 
     const struct {
         const char* name;
@@ -59,7 +59,7 @@ TEST(PortPresence, ABuiltInSerialPortIsPresentOnlyWithAUartBehindIt) {
     fs::create_directories(typeFile.parent_path());
     const std::string alias = map.Folder() + "/ttyUSB9";
     fs::create_symlink("/dev/ttyS0", alias);
-    const PosixSerialPorts ports(sysRoot.string());
+    const SystemSerialPorts ports(sysRoot.string());
 
     const struct {
         const char* name;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "link/posix_serial_ports.h"
+#include "link/system_serial_ports.h"
 #include "platform/port_map.h"
 #include "platform/real_event_loop.h"
 #include "pty_peer.h"
@@ -46,7 +46,7 @@ TEST(PortWatch, HearsEveryNameOnTheWayFromTheMapToTheDevice) {
     ASSERT_TRUE(map.LeadOtherPortsNowhere(0));
     const TempFolder devices;
     const fs::path later = devices.Path() / "later";
-    PosixSerialPorts ports(map.Folder() + "/no-sysfs");
+    SystemSerialPorts ports(map.Folder() + "/no-sysfs");
     RealEventLoop loop;
     int heard = 0;
     const std::unique_ptr<PortWatch> watch = ports.WatchPorts(loop, [&] { ++heard; });

@@ -18,7 +18,7 @@
 
 #include "link/link_notes.h"
 #include "link/messages.h"
-#include "link/posix_serial_ports.h"
+#include "link/system_serial_ports.h"
 #include "platform/real_event_loop.h"
 #include "platform/window.h"
 #include "pty_peer.h"
@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(peer.Ready());
         ports.SetFailureTarget(mainWindow.Handle());
-        peerWatch = loop.WatchFd(peer.Master(), true, false, [this](int) { fromPort += peer.ReadAvailable(); });
+        peerWatch = loop.WatchHandle(peer.Master(), true, false, [this](int) { fromPort += peer.ReadAvailable(); });
     }
 
     bool Open(SerialChannel& c, int port = kPort, int baud = 19200, int mask = kMask, int bufferSize = 512) {
@@ -103,7 +103,7 @@ protected:
     RealEventLoop loop;
     RecordingWindow owner{loop};
     RecordingWindow mainWindow{loop};
-    PosixSerialPorts ports;
+    SystemSerialPorts ports;
     std::string fromPort;  // what the peer has read
     int peerWatch = 0;
     std::unique_ptr<SerialChannel> channel = ports.CreateChannel();
@@ -377,7 +377,7 @@ TEST_F(NestedModalTest, WritePendingWhenADeliveryStopsTheReaderIsDropped) {
     EXPECT_EQ(atOther.find("STALE"), std::string::npos);
     ASSERT_TRUE(otherPeer.Write("z"));
     ASSERT_TRUE(WaitFor([&] { return Bytes(owner) == "abz"; }));
-    loop.UnwatchFd(peerWatch);  // COM3's far side now only reports its hang-up
+    loop.UnwatchHandle(peerWatch);  // COM3's far side now only reports its hang-up
     const double cpuBefore = ProcessCpuMs();
     loop.RunUntil([] { return false; }, 200);
     EXPECT_LT(ProcessCpuMs() - cpuBefore, 50.0) << "a reader spinning on a spoiled signal";
@@ -443,7 +443,7 @@ TEST_F(SerialChannelTest, QueueingAWriteDoesNotWaitForTheWriteBeingSent) {
 TEST_F(SerialChannelTest, HangUpIsReportedOnceAndTheReaderWaitsForShutdown) {
     StartReading();
     testing::internal::CaptureStderr();
-    loop.UnwatchFd(peerWatch);
+    loop.UnwatchHandle(peerWatch);
     peer.HangUp();
     ASSERT_TRUE(WaitFor([&] { return mainWindow.Count(WM_MAIN_REQUEST) == 1; }));
     const Received report = mainWindow.got.back();

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "../serial/pty_peer.h"
 #include "support/file_text.h"
 #include "support/server_process.h"

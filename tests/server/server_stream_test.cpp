@@ -188,6 +188,85 @@ TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueG
     EXPECT_EQ(next.get().status, 504);
 }
 
+// A switcher that takes the connection and answers nothing is "silent", not up.
+TEST_F(TwoSwitchers, ASwitcherThatAnswersNothingIsSilentNotUp) {
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    server.Stop();
+    hall.Terminate();
+    ASSERT_TRUE(StartHall({"--silent-after-frames", "0"})) << hall.Output();
+    ASSERT_TRUE(StartServer()) << server.Output();
+    const QJsonObject silent =
+        server.StateWhen("hall", [](const QJsonObject& s) { return s.value("link") == "silent"; });
+    EXPECT_EQ(silent.value("link").toString(), "silent") << QJsonDocument(silent).toJson().constData();
+    EXPECT_FALSE(silent.contains("last_seen"));
+}
+
+// A client that says how long it waits has its answer by then, whether its command is
+// queued or running; the queue goes on behind it.
+TEST_F(TwoSwitchers, AClientThatSaysHowLongItWaitsIsAnsweredByThen) {
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    server.Stop();
+    ASSERT_TRUE(StartHall({"--silent-for", "02:03"})) << hall.Output();  // switches are lost
+    ASSERT_TRUE(StartServer()) << server.Output();
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    const std::string path = "/api/v1/switchers/hall/route";
+    auto first = std::async(std::launch::async, [&] {
+        return Http(server.Host(), server.Port(), "POST", path, R"({"output": "A", "input": 2})", {"Prefer: wait=1"});
+    });
+    ASSERT_TRUE(server.StateWhen("hall", [](const QJsonObject& s) { return s.value("busy").toBool(); })
+                    .value("busy")
+                    .toBool());
+    auto queued = std::async(std::launch::async, [&] {
+        return Http(server.Host(), server.Port(), "POST", path, R"({"output": "B", "input": 3})",
+                    {"Prefer: respond-async, wait=1"});
+    });
+    for (auto* answer : {&first, &queued}) {
+        const HttpResult result = answer->get();
+        EXPECT_EQ(result.status, 504) << result.body;
+        EXPECT_EQ(result.json.value("error").toString(), "no outcome within 1 s (Prefer: wait=1)");
+        EXPECT_EQ(result.json.value("outcome").toString(), "timed-out");
+    }
+    const HttpResult beep = server.Post("/api/v1/switchers/hall/beep", R"({"on": false})");
+    EXPECT_EQ(beep.status, 200) << beep.body;
+}
+
+// A stop signal while a salvo waits on a silent switcher and two requests wait behind it:
+// all three are answered 503 at once, and the server ends without sitting out the switch's
+// time-out (its own bound guards against a hang only).
+TEST_F(TwoSwitchers, AStopAnswersTheCommandInFlightAndTheQueuedOnesAndEnds) {
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+    server.Stop();
+    const std::size_t readBack = FramesReceived(dir.Path() + "/hall.log");
+    ASSERT_TRUE(StartHall({"--silent-after-frames", std::to_string(readBack)})) << hall.Output();
+    ASSERT_TRUE(StartServer()) << server.Output();
+    ASSERT_TRUE(Idle(server.StateWhen("hall", Idle)));
+
+    auto salvo = std::async(std::launch::async, [&] {
+        return server.Post("/api/v1/switchers/hall/salvo", R"({"routing": {"A": 2, "B": 3}})");
+    });
+    ASSERT_TRUE(server.StateWhen("hall", [](const QJsonObject& s) { return s.value("busy").toBool(); })
+                    .value("busy")
+                    .toBool());
+    auto route = std::async(std::launch::async, [&] {
+        return server.Post("/api/v1/switchers/hall/route", R"({"output": "C", "input": 1})");
+    });
+    auto beep = std::async(std::launch::async, [&] {
+        return server.Post("/api/v1/switchers/hall/beep", R"({"on": true})");
+    });
+    ASSERT_EQ(server
+                  .StateWhen("hall", [](const QJsonObject& s) { return s.value("queued").toInt() == 2; })
+                  .value("queued")
+                  .toInt(),
+              2);
+    EXPECT_EQ(server.Stop(), 0);
+    for (auto* answer : {&salvo, &route, &beep}) {
+        const HttpResult result = answer->get();
+        EXPECT_EQ(result.status, 503) << result.body;
+        EXPECT_EQ(result.json.value("error").toString(), "server is stopping");
+        EXPECT_EQ(result.json.value("outcome").toString(), "stopped");
+    }
+}
+
 // Inside the namespace only: the server listens on the LAN's own address. The statuses of
 // a request without the token (the API, the page, a script), with it (the header in either
 // case, the page's way in), with the session's cookie (the page, its script, the API), with

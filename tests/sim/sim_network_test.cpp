@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "link/app_state.h"
 #include "link/messages.h"
+#include "platform/system_error.h"
 #include "testing/trace.h"
 #include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
@@ -56,10 +55,10 @@ struct ConnectCase {
 TEST_F(SimNetworkTest, ConnectOutcomeArrivesAsTheOwnersMessage) {
     const ConnectCase cases[] = {
         {"device", kDeviceIp, kDevicePort, 0},
-        {"nobody there", "192.168.0.101", kDevicePort, ECONNREFUSED},
-        {"wrong port", kDeviceIp, 8001, ECONNREFUSED},
-        {"not an address", "192.168.0", kDevicePort, EINVAL},
-        {"empty text", "", kDevicePort, EINVAL},
+        {"nobody there", "192.168.0.101", kDevicePort, kErrorConnectionRefused},
+        {"wrong port", kDeviceIp, 8001, kErrorConnectionRefused},
+        {"not an address", "192.168.0", kDevicePort, kErrorInvalidArgument},
+        {"empty text", "", kDevicePort, kErrorInvalidArgument},
     };
     for (const ConnectCase& c : cases) {
         SCOPED_TRACE(c.name);

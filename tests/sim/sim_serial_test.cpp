@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "link/messages.h"
+#include "platform/system_error.h"
 #include "testing/trace.h"
 #include "testing/virtual_event_loop.h"
 #include "support/recording_window.h"
@@ -126,7 +127,7 @@ TEST_F(SimSerialTest, AWriteBeyondTheQueuesRoomIsRefusedWithADiagnostic) {
     const std::string diagnostic = testing::internal::GetCapturedStderr();
     loop.RunFor(200);
 
-    EXPECT_EQ(diagnostic, "WARNING:  WriteFile() Failed with the following error: \nNo buffer space available\nPort: 3\n");
+    EXPECT_EQ(diagnostic, "WARNING:  WriteFile() Failed with the following error: \n" + SystemErrorText(kErrorNoBufferSpace) + "\nPort: 3\n");
     const auto sent = trace.Of(TraceKind::ToDevice);
     ASSERT_EQ(sent.size(), 2u) << trace.Dump();
     EXPECT_EQ(sent[1].bytes, Of(query));

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "link/posix_serial_ports.h"
-#include "platform/posix_network.h"
+#include "link/system_serial_ports.h"
+#include "platform/system_network.h"
 #include "platform/real_event_loop.h"
 #include "testing/scripted_dialogs.h"
 #include "program/program.h"
@@ -15,8 +15,8 @@ namespace mc::test {
 
 struct RealLinks {
     RealEventLoop loop;
-    PosixNetwork network{loop};
-    PosixSerialPorts ports;
+    SystemNetwork network{loop};
+    SystemSerialPorts ports;
     ScriptedDialogs dialogs{loop};
     Program program{loop, network, ports, &dialogs};
     AppState& state = program.state;

@@ -36,16 +36,6 @@ bool Spawn(ChildProcess& child, const std::vector<std::string>& args, const std:
 
 }  // namespace
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "matrix-sim-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
-
 SimExit RunSimToEnd(const std::vector<std::string>& args, const std::string& portMap, int timeoutMs) {
     SimExit result;
     ChildProcess sim;

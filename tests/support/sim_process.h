@@ -8,21 +8,9 @@
 
 #include "link/command_frame.h"
 #include "support/child_process.h"
+#include "support/test_files.h"
 
 namespace mc::test {
-
-// A private port map folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct SimExit {
     int code = -1;  // -1: did not end in time

@@ -15,7 +15,7 @@
 #include "firmware/part_layout.h"
 #include "fwpack.h"
 #include "support/file_text.h"
-#include "support/sim_process.h"
+#include "support/test_files.h"
 
 namespace mc::test {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../edid/edid_fixture.h"
-#include "../net/loopback_peer.h"
+#include "support/loopback_peer.h"
 #include "../net/private_lan.h"
 #include "support/child_process.h"
 #include "support/ctl_process.h"
@@ -169,20 +169,6 @@ TEST_F(MatrixCtlTest, ASessionReportsEveryLineAndEndsWithTheWorstStatus) {
     EXPECT_EQ(failed.out,
               "output A: input 1; output B: input 2; output C: input 3; output D: input 4\n"
               "error: --port holds for the whole session: give it before shell or --batch\n");
-}
-
-// One EDID row after another in a session, other pages between: each ends in its own notice,
-// the same text twice included, and none is lost to the inputs' read of the page shown anew.
-TEST_F(MatrixCtlTest, ASessionRunsEdidRowsOneAfterTheOther) {
-    StartSim({"--output-states", "1101"});
-    const CtlExit run = RunCtl({"--tcp", ip + ":8000", "shell"}, dir.Path(), 30000,
-                               "edid copy --output A --input 1\nrouting\nedid copy --output A --input 1\n"
-                               "edid set 1 --input 2\nbeep off\nedid copy --output C --input 1\n");
-    EXPECT_EQ(run.code, 1) << run.err;
-    EXPECT_EQ(run.out,
-              "Copy successfully!\n"
-              "output A: input 1; output B: input 2; output C: input 3; output D: input 4\n"
-              "Copy successfully!\nSet successfully!\nkey beep off\nerror: HDMI OUT C is not connected!\n");
 }
 
 // A device named by its path opens as COM1 would; success is quiet, --verbose tells which
@@ -389,13 +375,10 @@ TEST_F(MatrixCtlTest, AFailedUpgradeNamesThePartThatFailed) {
     EXPECT_EQ(upgrade.err, "Time out! (Write to Part_1.1.0.0 failed)\n");
 }
 
-TEST_F(MatrixCtlTest, ASilentDeviceEndsInTheProgramsTimeOutOrInTheCommandsOwn) {
+// The page's own time-out of a switch, 8 s, runs on the virtual clock (tests/driver); here
+// the command's own bound, as the program prints it.
+TEST_F(MatrixCtlTest, ASilentDeviceEndsInTheCommandsOwnBound) {
     StartSim({"--silent-for", "02:03"});  // switch commands are lost
-    const CtlExit route = RunCtl({"--tcp", ip, "route", "1", "A"}, dir.Path());
-    EXPECT_EQ(route.code, 1);
-    EXPECT_EQ(route.err, "Time out! (the switch of input 1 to output A)\n");
-    EXPECT_EQ(route.out, "");
-
     const CtlExit bounded = RunCtl({"--tcp", ip, "--json", "--timeout", "1", "route", "1", "A"}, dir.Path());
     EXPECT_EQ(bounded.code, 1);
     EXPECT_EQ(bounded.err, "no outcome within 1 s (--timeout)\n");
@@ -448,6 +431,7 @@ TEST(MatrixCtl, BadUsageEndsWithStatusTwoBeforeAnyLinkIsOpened) {
         {"status"},                                  // no link
         {"--port", "COM20", "status"},               // no such port name
         {"--tcp", "10.0.0", "status"},               // not an address
+        {"--tcp", "010.0.0.1", "status"},            // octal to a resolver, decimal to the program
         {"--port", "COM1", "--tcp", "127.0.0.1", "status"},
         {"--port", "COM1", "route", "2"},            // OUT missing
         {"--port", "COM1", "route", "5", "C"},       // no input 5

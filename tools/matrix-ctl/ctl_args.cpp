@@ -1,12 +1,12 @@
 #include "ctl_args.h"
 
-#include <arpa/inet.h>
 
 #include <charconv>
 #include <set>
 
 #include "link/app_state.h"
 #include "platform/port_map.h"
+#include "platform/socket.h"
 
 namespace mc::ctl {
 
@@ -45,6 +45,25 @@ std::string TakeLink(const std::string& option, const std::string& value, LinkCh
     return {};
 }
 
+// What a resolver takes for an IPv4 address of its own loose forms: one to four parts
+// joined by dots, each decimal, octal (a leading 0) or hexadecimal (0x).
+bool ResolverReadsAsIpv4(const std::string& host) {
+    std::size_t parts = 0;
+    for (std::size_t start = 0; start <= host.size(); ++parts) {
+        std::size_t end = host.find('.', start);
+        if (end == std::string::npos) end = host.size();
+        std::string_view part = std::string_view(host).substr(start, end - start);
+        const char* digits = "0123456789";
+        if (part.size() > 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
+            part.remove_prefix(2);
+            digits = "0123456789abcdefABCDEF";
+        }
+        if (part.empty() || part.find_first_not_of(digits) != std::string_view::npos) return false;
+        start = end + 1;
+    }
+    return parts >= 1 && parts <= 4;
+}
+
 }  // namespace
 
 std::optional<int> ComPortNumber(const std::string& name) {
@@ -52,9 +71,12 @@ std::optional<int> ComPortNumber(const std::string& name) {
     return Number(std::string_view(name).substr(3), kFirstComPort, kLastComPort);
 }
 
+// No part with a leading zero: a resolver would read it as octal, the program as decimal.
 bool IsIpv4(const std::string& text) {
-    in_addr address{};
-    return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
+    std::uint32_t address = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '0' && (i == 0 || text[i - 1] == '.') && text[i + 1] != '.') return false;
+    return ParseIpv4(text, address);
 }
 
 std::optional<TcpAddress> ParseTcpAddress(const std::string& text) {
@@ -77,8 +99,7 @@ std::optional<TcpAddress> ParseTcpAddress(const std::string& text) {
     if (address.host.empty() || address.host.find_first_of(" \t[]") != std::string::npos) return std::nullopt;
     // The resolver reads "10.0.0" as 10.0.0.0, "8000" as 0.0.31.64 and "0x0a000001" as
     // 10.0.0.1: an IPv4 address is written in full, dotted and decimal, or it is refused.
-    in_addr loose{};
-    if (::inet_aton(address.host.c_str(), &loose) != 0 && !IsIpv4(address.host)) return std::nullopt;
+    if (ResolverReadsAsIpv4(address.host) && !IsIpv4(address.host)) return std::nullopt;
     if (!port.empty() || text.back() == ':') {
         const std::optional<int> n = Number(port, 1, 65535);
         if (!n) return std::nullopt;

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ctl_session.h"
+#include "driver/driver.h"
 
 namespace mc::ctl {
+
+using driver::LinkChoice;
 
 struct CtlArgs {
     std::optional<LinkChoice> link;
@@ -36,7 +38,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& argv);
 // "COM3" -> 3; nothing for a name outside COM1..COM19.
 std::optional<int> ComPortNumber(const std::string& name);
 
-// A dotted IPv4 address.
+// A dotted IPv4 address, four decimal parts without leading zeros.
 bool IsIpv4(const std::string& text);
 
 struct TcpAddress {

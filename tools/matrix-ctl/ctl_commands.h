@@ -9,9 +9,13 @@
 
 #include "ctl_args.h"
 #include "ctl_report.h"
-#include "ctl_session.h"
+#include "driver/driver.h"
 
 namespace mc::ctl {
+
+using driver::Driver;
+using driver::ChooseListEntry;
+using driver::OutcomeKind;
 
 struct CommandRow {
     std::vector<std::string_view> words;    // {"edid", "set"}
@@ -24,7 +28,7 @@ struct CommandRow {
     // A usage error in the arguments, or empty.
     std::string (*check)(const CtlArgs& args);
     // False on a device failure (the session's Failure() says which).
-    bool (*run)(CtlSession& session, const CtlArgs& args, CtlReport& report);
+    bool (*run)(Driver& session, const CtlArgs& args, CtlReport& report);
 };
 
 std::span<const CommandRow> Commands();

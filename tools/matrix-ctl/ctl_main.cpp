@@ -12,6 +12,7 @@
 #include "ctl_line.h"
 #include "ctl_port_map.h"
 #include "ctl_watchdog.h"
+#include "driver/real_session.h"
 
 namespace mc::ctl {
 
@@ -101,20 +102,24 @@ private:
     bool session_;
 };
 
-// The session is made when the first command needs it: help and usage errors open nothing.
+// The driver is made when the first command needs it: help and usage errors open nothing.
+// A single command ends at its notice; a session's notices last their time, as in the window,
+// so the commands after one see the pages as an operator would.
 class Runner {
 public:
-    Runner(std::FILE* frameLog, std::FILE* err) : frameLog_(frameLog), err_(err) {}
+    Runner(std::FILE* frameLog, std::FILE* notes, driver::NoticeWait notices)
+        : frameLog_(frameLog), notes_(notes), notices_(notices) {}
 
-    CtlSession& Session() {
-        if (!session_) session_ = std::make_unique<CtlSession>(frameLog_, err_);
-        return *session_;
+    Driver& Session() {
+        if (!session_) session_ = std::make_unique<driver::RealSession>(notices_, frameLog_, notes_);
+        return session_->Pages();
     }
 
 private:
     std::FILE* frameLog_;
-    std::FILE* err_;
-    std::unique_ptr<CtlSession> session_;
+    std::FILE* notes_;
+    driver::NoticeWait notices_;
+    std::unique_ptr<driver::RealSession> session_;
 };
 
 // One command: help, usage or its run on the session; the exit status.
@@ -135,7 +140,7 @@ int RunCommand(Runner& runner, CtlArgs args, const Printer& print, std::FILE* pr
     if (const std::string problem = UnreadableParam(*row, args); !problem.empty()) return print.Failed(problem);
 
     ArmWatchdog(args.timeoutSeconds > 0 ? args.timeoutSeconds + kWatchdogMarginSeconds : row->boundSeconds);
-    CtlSession& session = runner.Session();
+    Driver& session = runner.Session();
     session.BeginCommand(args.timeoutSeconds * 1000);
     CtlReport report;
     if (progress) report.SetProgress(progress);
@@ -204,10 +209,12 @@ int RunCtl(const std::vector<std::string>& argv, std::FILE* out, std::FILE* err)
         std::string problem;
         if (!portMap.Make(args.link->devicePath, problem)) return single.Usage(problem);
     }
-    // The device a COM number opened is a note of --log's frames, or of --verbose.
-    Runner runner(args.log ? err : nullptr, args.verbose ? err : nullptr);
     const bool shell = args.words.size() == 1 && args.words.front() == "shell";
-    if (!shell && args.batchFile.empty()) {
+    const bool oneCommand = !shell && args.batchFile.empty();
+    // The device a COM number opened is a note of --log's frames, or of --verbose.
+    Runner runner(args.log ? err : nullptr, args.verbose ? err : nullptr,
+                  oneCommand ? driver::NoticeWait::EndsCommand : driver::NoticeWait::AsInWindow);
+    if (oneCommand) {
         std::FILE* progress = !args.json && ::isatty(::fileno(out)) ? out : nullptr;
         return RunCommand(runner, args, single, progress);
     }

@@ -51,25 +51,25 @@ std::string CheckInputOption(const CtlArgs& args) {
 
 // The tab chosen, and the inputs' states it reads when shown awaited, as an operator reads
 // the lines before pressing: a row's query sent into that read's replies would lose its own.
-bool ShowEdidPage(CtlSession& session) {
+bool ShowEdidPage(Driver& session) {
     CEdidPage& page = session.Edid();
     const int lastLine = kFirstStatusLine + 3;
     if (session.State().activePage != kPageEdid && page.IsCreated()) page.SetItemText(lastLine, "");
-    session.ShowTab(kTabEdid);
+    if (!session.ShowTab(kTabEdid)) return false;
     session.Settle([&] { return !page.ItemText(lastLine).empty() && !page.Busy(); }, kRefreshMs);
     return !session.Ended();
 }
 
 // Presses a row's button once its lists are chosen; done on the page's success notice.
-bool PressRow(CtlSession& session, int buttonId, const std::string& success, CtlReport& report) {
+bool PressRow(Driver& session, int buttonId, const std::string& success, CtlReport& report) {
     session.Edid().Click(buttonId);
     session.WaitFor([] { return false; }, kOperationMs);
-    if (!session.NoticeWas(success)) return false;
+    if (!session.SucceededWith(success)) return false;
     report.Line(success);
     return true;
 }
 
-void ChooseInput(CtlSession& session, int listId, const CtlArgs& args, CtlReport& report) {
+void ChooseInput(Driver& session, int listId, const CtlArgs& args, CtlReport& report) {
     const std::string& input = args.options.at("--input");
     ChooseListEntry(session.Edid(), listId, *InputEntry(input));
     report.Field("input", input);
@@ -80,7 +80,7 @@ std::string CheckSet(const CtlArgs& args) {
     return CheckInputOption(args);
 }
 
-bool RunSet(CtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunSet(Driver& session, const CtlArgs& args, CtlReport& report) {
     if (!ShowEdidPage(session)) return false;
     const int mode = *ModeIndex(Param(args, 0));
     session.Edid().SelectItem(kModeList, mode);
@@ -96,7 +96,7 @@ std::string CheckCopy(const CtlArgs& args) {
     return CheckInputOption(args);
 }
 
-bool RunCopy(CtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunCopy(Driver& session, const CtlArgs& args, CtlReport& report) {
     if (!ShowEdidPage(session)) return false;
     const std::string output = OutputLetter(*OutputNumber(args.options.at("--output")));
     ChooseListEntry(session.Edid(), kCopyOutputList, "HDMI OUT " + output);
@@ -107,14 +107,14 @@ bool RunCopy(CtlSession& session, const CtlArgs& args, CtlReport& report) {
 
 // The Download row's Open with FILE as the chooser's answer; false when the page did not
 // take the file (its notice says why, or it silently left it).
-bool TakeFile(CtlSession& session, const std::string& file) {
+bool TakeFile(Driver& session, const std::string& file) {
     CEdidPage& page = session.Edid();
     const std::string path = std::filesystem::absolute(file).string();
     session.Dialogs().AnswerWith(path);
     page.Click(kOpenButton);
     if (session.Ended()) return false;
     if (page.FilePath() == path) return true;
-    session.Fail("the EDID page leaves this file (" + page.LastRefusal() + ")");
+    session.Fail(OutcomeKind::Refused, "the EDID page leaves this file (" + page.LastRefusal() + ")");
     return false;
 }
 
@@ -123,7 +123,7 @@ std::string CheckDownload(const CtlArgs& args) {
     return problem.empty() ? CheckInputOption(args) : problem;
 }
 
-bool RunDownload(CtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunDownload(Driver& session, const CtlArgs& args, CtlReport& report) {
     if (!ShowEdidPage(session)) return false;
     if (!TakeFile(session, Param(args, 0))) return false;
     ChooseInput(session, kDownloadInputList, args, report);
@@ -153,17 +153,17 @@ std::string OptionalMode(const std::optional<VideoMode>& mode) { return mode ? M
 
 // FILE as a freshly opened EDID page checks it: the device's rules over an empty image. The
 // failure keeps the page's notice and says which rule the file broke.
-std::optional<FileCheck> CheckedFile(CtlSession& session, const std::string& path) {
+std::optional<FileCheck> CheckedFile(Driver& session, const std::string& path) {
     const FileRead read = ReadEdidFile(path);
     if (read.outcome == ReadOutcome::Unreadable) {
-        session.Fail("Cannot read the EDID file!");
+        session.Fail(OutcomeKind::Refused, "Cannot read the EDID file!");
         return std::nullopt;
     }
     FileCheck check = CheckEdidFile(read.content, EdidImage{});
     if (read.outcome == ReadOutcome::WrongLength || read.content.size() > kImageSize)
         check.reason = WrongLengthReason(read.length) + (read.content.empty() ? "" : "; 'matrix-ctl edid fit' makes the 256 bytes it takes");
     if (check.verdict == FileVerdict::Accepted) return check;
-    session.Fail(check.verdict == FileVerdict::Ignored ? "the EDID page leaves this file: " + check.reason
+    session.Fail(OutcomeKind::Refused, check.verdict == FileVerdict::Ignored ? "the EDID page leaves this file: " + check.reason
                                                        : "Please select the correct EDID file!: " + check.reason);
     return std::nullopt;
 }
@@ -192,7 +192,7 @@ void ReportSummary(const EdidInfo& info, CtlReport& report) {
     report.Field("cec_address", info.cecAddress);
 }
 
-bool RunInfo(CtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunInfo(Driver& session, const CtlArgs& args, CtlReport& report) {
     const std::string path = std::filesystem::absolute(Param(args, 0)).string();
     const std::optional<FileCheck> check = CheckedFile(session, path);
     if (!check) return false;
@@ -220,30 +220,30 @@ std::string CheckFitParams(const CtlArgs& args) {
     return Param(args, 1).empty() ? "OUT is empty: name the file to write" : "";
 }
 
-bool RunFit(CtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunFit(Driver& session, const CtlArgs& args, CtlReport& report) {
     const FileRead read = ReadEdidFile(Param(args, 0));
     if (read.outcome != ReadOutcome::Read) {
-        session.Fail(read.outcome == ReadOutcome::WrongLength
+        session.Fail(OutcomeKind::Refused, read.outcome == ReadOutcome::WrongLength
                          ? Param(args, 0) + ": " + WrongLengthReason(read.length) + ", nor whole blocks of an EDID"
                          : Param(args, 0) + ": cannot read the EDID file");
         return false;
     }
     const FittedEdid fit = FitEdid(read.content);
     if (fit.bytes.empty()) {
-        session.Fail(Param(args, 0) + ": " + fit.problem);
+        session.Fail(OutcomeKind::Refused, Param(args, 0) + ": " + fit.problem);
         return false;
     }
     const std::string& out = Param(args, 1);
     std::error_code ignored;
     if (!args.options.contains("--force") && std::filesystem::exists(out, ignored)) {
-        session.Fail(out + ": " + std::generic_category().message(EEXIST) + " (--force writes over it)");
+        session.Fail(OutcomeKind::Refused, out + ": " + std::generic_category().message(EEXIST) + " (--force writes over it)");
         return false;
     }
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(fit.bytes.data()), static_cast<std::streamsize>(fit.bytes.size()));
     file.close();
     if (!file) {
-        session.Fail(out + ": cannot write the file");
+        session.Fail(OutcomeKind::Refused, out + ": cannot write the file");
         return false;
     }
     const bool withCta = fit.bytes.size() > kBlockSize;

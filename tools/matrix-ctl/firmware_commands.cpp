@@ -26,9 +26,9 @@ int ProgressPercent(const Control& bar) {
     return span > 0 ? std::clamp((bar.position - bar.rangeMin) * 100 / span, 0, 100) : 0;
 }
 
-bool RunUpgrade(CtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunUpgrade(Driver& session, const CtlArgs& args, CtlReport& report) {
     CFirmwarePage& page = session.Firmware();
-    session.ShowTab(kTabFirmware);
+    if (!session.ShowTab(kTabFirmware)) return false;
     session.Settle([&] { return !page.ItemText(kStatusLine).empty(); }, kIdentityMs);
     if (session.Ended()) return false;
 
@@ -39,7 +39,7 @@ bool RunUpgrade(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     if (!page.FileRefusal().empty()) session.SetStep(page.FileRefusal());
     if (session.Ended()) return false;
     if (page.ItemText(kFilePath) != path) {
-        session.Fail("the FW Upgrade page takes files ending in \".fw\" or \".BIN\"");
+        session.Fail(OutcomeKind::Refused, "the FW Upgrade page takes files ending in \".fw\" or \".BIN\"");
         return false;
     }
 
@@ -69,7 +69,7 @@ bool RunUpgrade(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     if (!ended) return false;
     if (messages.find(kUpgradeSucceeded) == std::string::npos) {
         const auto& boxes = session.Dialogs().messages;
-        session.Fail(boxes.empty() ? "the firmware upgrade did not complete" : boxes.front());
+        session.Fail(OutcomeKind::Refused, boxes.empty() ? "the firmware upgrade did not complete" : boxes.front());
         return false;
     }
     for (const std::string& line : lines) report.Line(line);

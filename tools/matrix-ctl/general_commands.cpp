@@ -13,8 +13,8 @@ using namespace general;
 
 // The session's bound on the beep's answer: the page itself waits for ever.
 constexpr int kBeepAnswerMs = 3000;
-// Start of a status run: the page asks its first query 200 ms after the click.
-constexpr int kStatusStartMs = 1000;
+// Eight queries, each asked again and then given up.
+constexpr int kStatusMs = 60'000;
 // The FW Upgrade page asks for the device's type, size and version when shown.
 constexpr int kIdentityMs = 3000;
 
@@ -46,27 +46,26 @@ std::string IdentityJson(const std::string& line) {
     return json + "}";
 }
 
-bool RunStatus(CtlSession& session, const CtlArgs&, CtlReport& report) {
+bool RunStatus(Driver& session, const CtlArgs&, CtlReport& report) {
     CGeneralPage& page = session.General();
-    session.ShowTab(kTabGeneral);
+    if (!session.ShowTab(kTabGeneral)) return false;
     session.SetStep("the General page's Status");
-    page.Click(kStatus);  // returns once the wait box has closed
-    session.Settle([&] { return page.StatusRunning() != 0; }, kStatusStartMs);
-    if (!session.WaitFor([&] { return page.StatusRunning() == 0; }, 60'000)) return false;
+    // The sequence runs under its wait box, inside the click on a link already made, after
+    // the connect check on one made for it: done once that box has closed.
+    const int boxesBefore = session.WaitBoxesClosed();
+    page.Click(kStatus);
+    if (!session.WaitFor([&] { return page.StatusRunning() == 0 && session.WaitBoxesClosed() > boxesBefore; },
+                         kStatusMs))
+        return false;
 
     // The device's type, size and version are what the FW Upgrade page shows; the line is
     // cleared first, so a session's second Status reads what this showing brings.
     CFirmwarePage& firmware = session.Firmware();
     if (firmware.IsCreated()) firmware.SetItemText(firmware::kStatusLine, "");
     session.SetStep("the FW Upgrade page's query of the device's type, size and version");
-    session.ShowTab(kTabFirmware);
-    session.Settle([&] { return !firmware.ItemText(firmware::kStatusLine).empty(); }, kIdentityMs);
-    if (session.Ended()) return false;
+    if (!session.ShowTab(kTabFirmware)) return false;
+    if (!session.WaitFor([&] { return !firmware.ItemText(firmware::kStatusLine).empty(); }, kIdentityMs)) return false;
     const std::string identity = firmware.ItemText(firmware::kStatusLine);
-    if (identity.empty()) {
-        session.Fail("no answer from the device");
-        return false;
-    }
     report.Line(identity);
     for (bool output : {false, true})
         for (int port = 1; port <= kShownPorts; ++port) report.Line(page.ItemText(LineOf(output, port).lineId));
@@ -81,14 +80,14 @@ std::string CheckBeep(const CtlArgs& args) {
     return value == "on" || value == "off" ? "" : "beep takes on or off, not " + value;
 }
 
-bool RunBeep(CtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunBeep(Driver& session, const CtlArgs& args, CtlReport& report) {
     CGeneralPage& page = session.General();
     const bool wanted = Param(args, 0) == "on";
-    session.ShowTab(kTabGeneral);
+    if (!session.ShowTab(kTabGeneral)) return false;
     session.SetStep("the key beep's answer");
     // Connect asked for the beep state and its answer set the box: a click only if it differs.
     // A garbled answer is none: the box would show its default, not the device.
-    if (!page.BeepStateKnown()) return session.Fail("no answer from the device"), false;
+    if (!page.BeepStateKnown()) return session.Fail(OutcomeKind::TimedOut, "no answer from the device"), false;
     if (page.IsChecked(kBeepCheck) != wanted) {
         page.Click(kBeepCheck);
         if (!session.WaitFor([&] { return page.IsChecked(kBeepCheck) == wanted; }, kBeepAnswerMs)) return false;
@@ -98,13 +97,13 @@ bool RunBeep(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     return true;
 }
 
-bool RunFactoryReset(CtlSession& session, const CtlArgs&, CtlReport& report) {
+bool RunFactoryReset(Driver& session, const CtlArgs&, CtlReport& report) {
     CGeneralPage& page = session.General();
-    session.ShowTab(kTabGeneral);
+    if (!session.ShowTab(kTabGeneral)) return false;
     session.SetStep("the factory reset's steps");
     page.Click(kFactoryReset);  // returns once the wait box has closed
     session.WaitFor([] { return false; }, 120'000);
-    if (!session.NoticeWas("Set successfully!")) return false;
+    if (!session.SucceededWith("Set successfully!")) return false;
     report.Line("Set successfully!");
     report.Field("reset", true);
     return true;

@@ -19,13 +19,13 @@ std::string NoCheck(const CtlArgs&) { return {}; }
 // find the page shown and go straight to their click; `readAgain` reads the routing once
 // more, on the page shown over the link it holds, as an operator who stays on the page
 // has it (shown anew, the page would open a connection of its own again).
-bool ShowMatrixPage(CtlSession& session, bool readAgain) {
+bool ShowMatrixPage(Driver& session, bool readAgain) {
     CMatrixPage& page = session.Matrix();
     const bool shown = session.State().activePage == kPageMatrix;
     if (readAgain || !shown) {
         session.SetStep("the Matrix page's read-back of the routing");
         if (shown) page.StartReadback();
-        else session.ShowTab(kTabMatrix);
+        else if (!session.ShowTab(kTabMatrix)) return false;
         session.Settle([&] { return page.matrixBusy != 0; }, kReadbackStartMs);
     }
     return session.WaitFor([&] { return page.matrixBusy == 0; }, kReadbackMs);
@@ -37,7 +37,7 @@ std::string CheckRoute(const CtlArgs& args) {
     return {};
 }
 
-bool RunRoute(CtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunRoute(Driver& session, const CtlArgs& args, CtlReport& report) {
     const int input = *InputNumber(Param(args, 0));
     const int output = *OutputNumber(Param(args, 1));
     if (!ShowMatrixPage(session, false)) return false;
@@ -46,7 +46,7 @@ bool RunRoute(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     page.Click(matrix::kOutputs[static_cast<std::size_t>(output - 1)].inputs[static_cast<std::size_t>(input - 1)]);
     if (!session.WaitFor([&] { return page.matrixBusy == 0; }, kSwitchMs)) return false;
     if (page.CurrentInput(output) != input) {
-        session.Fail("the switcher did not take input " + std::to_string(input) + " to output " + OutputLetter(output));
+        session.Fail(OutcomeKind::Refused, "the switcher did not take input " + std::to_string(input) + " to output " + OutputLetter(output));
         return false;
     }
     report.Line("input " + std::to_string(input) + " to output " + OutputLetter(output));
@@ -55,7 +55,7 @@ bool RunRoute(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     return true;
 }
 
-bool RunRouting(CtlSession& session, const CtlArgs&, CtlReport& report) {
+bool RunRouting(Driver& session, const CtlArgs&, CtlReport& report) {
     if (!ShowMatrixPage(session, true)) return false;
     CMatrixPage& page = session.Matrix();
     std::string json = "{";

@@ -51,7 +51,7 @@ std::string CheckNetConfig(const CtlArgs& args) {
     return {};
 }
 
-bool RunNetConfig(CtlSession& session, const CtlArgs& args, CtlReport& report) {
+bool RunNetConfig(Driver& session, const CtlArgs& args, CtlReport& report) {
     CGeneralPage& page = session.General();
     page.Click(general::kTcpModeRadio);
     page.Click(general::kSearch);
@@ -65,7 +65,7 @@ bool RunNetConfig(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     session.Settle([&] { return index() >= 0; }, kAnswersMs);
     if (session.Ended()) return false;
     if (index() < 0) {
-        session.Fail("no switcher with MAC " + mac + " answered the search");
+        session.Fail(OutcomeKind::TimedOut, "no switcher with MAC " + mac + " answered the search");
         return false;
     }
     page.SelectItem(general::kIpList, index());
@@ -85,7 +85,7 @@ bool RunNetConfig(CtlSession& session, const CtlArgs& args, CtlReport& report) {
     session.EndOnConfigText({kConfigured, "Search Matrix IP failed!"});
     dialog.Click(D::kOk);
     session.WaitFor([] { return false; }, kConfigureMs);
-    if (!session.NoticeWas(kConfigured)) return false;
+    if (!session.SucceededWith(kConfigured)) return false;
     report.Line(kConfigured);
     report.Field("mac", newMac);
     report.Field("address", o.count("--auto") ? std::string("auto") : o.at("--static"));

@@ -15,7 +15,7 @@ constexpr int kAnswersMs = 2000;
 
 std::string NoCheck(const CtlArgs&) { return {}; }
 
-bool RunSearch(CtlSession& session, const CtlArgs&, CtlReport& report) {
+bool RunSearch(Driver& session, const CtlArgs&, CtlReport& report) {
     CGeneralPage& page = session.General();
     page.Click(kTcpModeRadio);  // Search sits in the TCP group
     page.Click(kSearch);
@@ -23,7 +23,7 @@ bool RunSearch(CtlSession& session, const CtlArgs&, CtlReport& report) {
     if (session.Ended()) return false;
     const std::vector<std::string>& addresses = page.Item(kIpList).items;
     if (addresses.empty()) {
-        session.Fail("no switcher answered the search");
+        session.Fail(OutcomeKind::TimedOut, "no switcher answered the search");
         return false;
     }
     std::string json = "[";

@@ -114,7 +114,7 @@ const std::vector<Endpoint>& ApiServer::Endpoints() {
         {"", "GET", {}, [](ApiServer& s, const Call& c) { c.reply->Json(200, s.board_.State(c.switcher)); }},
         {"route", "POST", {"output", "input"}, [](ApiServer& s, const Call& c) { s.QueueChecked(c, RouteJob(c.body)); }},
         {"salvo", "POST", {"routing"}, [](ApiServer& s, const Call& c) { s.QueueChecked(c, SalvoJob(c.body)); }},
-        {"readback", "POST", {}, [](ApiServer& s, const Call& c) { s.Queue(c.switcher, ReadBackJob(), c.reply); }},
+        {"readback", "POST", {}, [](ApiServer& s, const Call& c) { s.Queue(c, ReadBackJob()); }},
         {"beep", "POST", {"on"}, [](ApiServer& s, const Call& c) { s.QueueChecked(c, BeepJob(c.body)); }},
         {"edid", "POST", {"input", "mode"}, [](ApiServer& s, const Call& c) { s.QueueChecked(c, EdidSetJob(c.body)); }},
         {"edid/copy", "POST", {"output", "input"}, [](ApiServer& s, const Call& c) { s.QueueChecked(c, EdidCopyJob(c.body)); }},
@@ -260,7 +260,7 @@ void ApiServer::Route(const HttpRequest& request, const std::shared_ptr<Reply>& 
 
 void ApiServer::RouteSwitcher(const HttpRequest& request, const QStringList& parts,
                               const std::shared_ptr<Reply>& reply) {
-    Call call{parts.front(), {}, {}, reply};
+    Call call{parts.front(), {}, {}, reply, ClientWaitMs(request.Header("prefer"))};
     const QStringList rest = parts.mid(1);
     QByteArrayList allowed;
     for (const Endpoint& endpoint : Endpoints()) {
@@ -283,18 +283,23 @@ void ApiServer::RouteSwitcher(const HttpRequest& request, const QStringList& par
 
 void ApiServer::QueueChecked(const Call& call, const CheckedJob& checked) {
     if (!checked.error.isEmpty()) return call.reply->Error(400, checked.error);
-    Queue(call.switcher, checked.job, call.reply);
+    Queue(call, checked.job);
 }
 
-void ApiServer::Queue(const QString& name, Job job, const std::shared_ptr<Reply>& reply) {
-    const bool queued = board_.Session(name).Queue(
-        std::move(job), [reply](const Answer& answer) { reply->Json(answer.status, answer.body); });
+void ApiServer::Queue(const Call& call, Job job) {
+    const bool queued = board_.Session(call.switcher)
+                            .Queue(
+                                std::move(job),
+                                [reply = call.reply](const Answer& answer) {
+                                    reply->Json(answer.status, answer.body);
+                                },
+                                call.waitMs);
     if (queued)
-        board_.Republish(name);
+        board_.Republish(call.switcher);
     else
-        reply->Error(409, QStringLiteral("busy: %1 commands are queued for %2")
-                              .arg(SwitcherSession::kMaxQueued)
-                              .arg(name));
+        call.reply->Error(409, QStringLiteral("busy: %1 commands are queued for %2")
+                                   .arg(SwitcherSession::kMaxQueued)
+                                   .arg(call.switcher));
 }
 
 void ApiServer::SetNames(const Call& call) {
@@ -351,7 +356,7 @@ void ApiServer::RecallPreset(const Call& call) {
         return call.reply->Error(404, "no preset named " + call.preset);
     const QJsonObject routing = store.Presets(call.switcher).value(call.preset).toObject().value("routing").toObject();
     board_.Recalled(call.switcher, call.preset);
-    Queue(call.switcher, RecallJob(call.preset, routing), call.reply);
+    Queue(call, RecallJob(call.preset, routing));
 }
 
 void ApiServer::WebSocket(std::unique_ptr<QWebSocket> client) {

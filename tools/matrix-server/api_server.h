@@ -32,6 +32,7 @@ public:
         QString preset;  // the "*" of the endpoint's path, when it has one
         QJsonObject body;
         std::shared_ptr<Reply> reply;
+        int waitMs = 0;  // the client's wait for the answer (0: the job's own time)
     };
 
 protected:
@@ -47,7 +48,7 @@ private:
     void WayIn(const QByteArray& token, const std::shared_ptr<Reply>& reply);
 
     // The endpoints' work.
-    void Queue(const QString& name, Job job, const std::shared_ptr<Reply>& reply);
+    void Queue(const Call& call, Job job);
     void QueueChecked(const Call& call, const CheckedJob& checked);
     void SetNames(const Call& call);
     void SavePreset(const Call& call);

@@ -46,7 +46,7 @@ QString TakeSwitcher(const QJsonValue& value, SwitcherConfig& switcher) {
         if (!address)
             return switcher.name + QStringLiteral(": \"tcp\" takes HOST or HOST:PORT, not \"%1\"")
                                        .arg(text.c_str());
-        switcher.link.kind = ctl::LinkChoice::Kind::Tcp;
+        switcher.link.kind = driver::LinkChoice::Kind::Tcp;
         switcher.link.host = address->host;
         switcher.link.port = address->port;
         switcher.via = QStringLiteral("tcp ") +
@@ -56,7 +56,7 @@ QString TakeSwitcher(const QJsonValue& value, SwitcherConfig& switcher) {
         if (!port)
             return switcher.name +
                    QStringLiteral(": \"port\" takes COM1 ... COM19, not \"%1\"").arg(text.c_str());
-        switcher.link.kind = ctl::LinkChoice::Kind::Serial;
+        switcher.link.kind = driver::LinkChoice::Kind::Serial;
         switcher.link.comPort = *port;
         switcher.via = QString::fromStdString(text);
     }

@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "ctl_session.h"
+#include "driver/driver.h"
 #include "http_config.h"
 #include "mqtt_config.h"
 
@@ -17,7 +17,7 @@ inline constexpr int kDefaultReadbackMs = 10'000;
 
 struct SwitcherConfig {
     QString name;  // [a-z0-9_-], 1 ... 32 characters: it stands in the API's paths
-    ctl::LinkChoice link;
+    driver::LinkChoice link;
     QString via;  // "tcp 127.0.0.1:8000", "COM3"
 };
 

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <optional>
 
@@ -60,6 +61,9 @@ cli::ProgramHelp Help() {
                {"2", "a wrong command line or configuration"}},
               ""}}};
 }
+
+// After a stop signal: time for the last answers to be written out.
+constexpr int kAnswersLeaveMs = 200;
 
 struct ServerArgs {
     QString config;
@@ -170,8 +174,6 @@ int RunServer(int argc, char** argv) {
     const int stopSignals = SignalDescriptor();
     QCoreApplication application(argc, argv);
     QSocketNotifier signalNotifier(stopSignals, QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application,
-                     &QCoreApplication::quit);
 
     PresetStore store(StateFolder() + "/presets.json");
     if (!store.LoadError().isEmpty())
@@ -181,6 +183,13 @@ int RunServer(int argc, char** argv) {
     Publisher publisher;
     SwitcherBoard board(config, store, publisher, [&application](std::function<void()> task) {
         QMetaObject::invokeMethod(&application, std::move(task), Qt::QueuedConnection);
+    });
+    // A stop signal answers every request in flight or queued with 503 at once and ends the
+    // waits of the commands in flight; the loop runs a moment longer so those answers leave.
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application, [&] {
+        signalNotifier.setEnabled(false);
+        board.StopSessions();
+        QTimer::singleShot(kAnswersLeaveMs, &application, &QCoreApplication::quit);
     });
     ApiServer server(board, publisher, access, config.http);
     const quint16 port = server.Listen(address, args.port, error);

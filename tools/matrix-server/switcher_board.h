@@ -32,6 +32,10 @@ public:
     void Recalled(const QString& name, const QString& preset);
     void Renamed(const QString& name, const QString& from, const QString& to);
 
+    // Every session answers what it holds with 503 and ends its waits (SwitcherSession::Stop).
+    void StopSessions() {
+        for (auto& [name, session] : sessions_) session->Stop();
+    }
     // Ends every session (their threads joined) before the rest goes.
     void Stop() { sessions_.clear(); }
 

@@ -57,14 +57,17 @@ Job Salvo(Routes routes, QString preset) {
             if (!ok) event["error"] = step.body.value("error");
             work.Event(event);
             if (!ok) {
-                const Answer failed{
-                    step.status,
-                    QJsonObject{{"error", "output " + QString::fromStdString(output) + ": " +
-                                              step.body.value("error").toString()},
-                                {"failed_output", QString::fromStdString(output)},
-                                {"done", done}}};
+                QJsonObject body = step.body;
+                body["error"] = "output " + QString::fromStdString(output) + ": " +
+                                step.body.value("error").toString();
+                body["failed_output"] = QString::fromStdString(output);
+                body["done"] = done;
+                const Answer failed{step.status, body, step.outcome};
                 work.AnswerNow(failed);
-                if (step.status != 503 && step.status != 504) work.ReadRouting();
+                // The switcher answered with a refusal: what it routes now is worth reading.
+                if (step.outcome == driver::OutcomeKind::Refused ||
+                    step.outcome == driver::OutcomeKind::Standby)
+                    work.ReadRouting();
                 return failed;
             }
             done.append(QJsonObject{{"output", QString::fromStdString(output)}, {"input", input}});
@@ -81,6 +84,18 @@ CheckedJob Wrong(QString error) {
 }
 
 }  // namespace
+
+int ClientWaitMs(const QByteArray& prefer) {
+    constexpr int kLongestWaitSeconds = 3600;
+    for (const QByteArray& part : prefer.split(',')) {
+        const QByteArray preference = part.trimmed();
+        if (!preference.toLower().startsWith("wait=")) continue;
+        bool number = false;
+        const int seconds = preference.mid(5).trimmed().toInt(&number);
+        if (number && seconds >= 1 && seconds <= kLongestWaitSeconds) return seconds * 1000;
+    }
+    return 0;
+}
 
 QString CheckRouting(const QJsonValue& value) {
     const QJsonObject routing = value.toObject();
@@ -101,7 +116,7 @@ CheckedJob RouteJob(const QJsonObject& body) {
     if (!output) return Wrong("\"output\" is \"A\" ... \"D\"");
     if (!input) return Wrong("\"input\" is a number 1 ... 4");
     return {[words = std::vector<std::string>{"route", std::to_string(*input), *output}](
-                SessionWork& work) { return work.Command(words); },
+                SessionWork& work) { return work.Answering(words); },
             {}};
 }
 
@@ -125,7 +140,7 @@ Job ReadBackJob() {
 CheckedJob BeepJob(const QJsonObject& body) {
     if (!body.value("on").isBool()) return Wrong("\"on\" is true or false");
     const std::string on = body.value("on").toBool() ? "on" : "off";
-    return {[on](SessionWork& work) { return work.Command({"beep", on}); }, {}};
+    return {[on](SessionWork& work) { return work.Answering({"beep", on}); }, {}};
 }
 
 CheckedJob EdidSetJob(const QJsonObject& body) {
@@ -137,7 +152,7 @@ CheckedJob EdidSetJob(const QJsonObject& body) {
     const std::string modeText =
         mode.isString() ? mode.toString().toStdString() : std::to_string(mode.toInt());
     return {[input = *input, modeText](SessionWork& work) {
-                return work.Command({"edid", "set", modeText}, {{"--input", input}});
+                return work.Answering({"edid", "set", modeText}, {{"--input", input}});
             },
             {}};
 }
@@ -148,7 +163,7 @@ CheckedJob EdidCopyJob(const QJsonObject& body) {
     if (!output) return Wrong("\"output\" is \"A\" ... \"D\"");
     if (!input) return Wrong("\"input\" is a number 1 ... 4 or \"all\"");
     return {[output = *output, input = *input](SessionWork& work) {
-                return work.Command({"edid", "copy"}, {{"--output", output}, {"--input", input}});
+                return work.Answering({"edid", "copy"}, {{"--output", output}, {"--input", input}});
             },
             {}};
 }

@@ -29,6 +29,10 @@ CheckedJob EdidSetJob(const QJsonObject& body);
 // {"output": "A", "input": 2 | "all"}
 CheckedJob EdidCopyJob(const QJsonObject& body);
 
+// How long the client waits for its answer, from a "Prefer: wait=SECONDS" header (1 ...
+// 3600); 0 when it says nothing of it.
+int ClientWaitMs(const QByteArray& prefer);
+
 // A routing of one to four outputs "A" ... "D", each an input 1 ... 4; an empty text when
 // it is one.
 QString CheckRouting(const QJsonValue& routing);

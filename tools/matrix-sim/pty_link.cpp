@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link/line_settings.h"
+#include "link/posix/termios_line.h"
 
 namespace mc::simprog {
 

@@ -1,0 +1,33 @@
+# Writes the installer's two lists of the deploy folder DEPLOY: install.nsh puts each file in
+# place, uninstall.nsh removes exactly those files and then the folders if they are empty,
+# so an uninstall never takes what the user put beside the program.
+#   cmake -DDEPLOY=... -DOUT=... -P file-lists.cmake
+file(GLOB_RECURSE files RELATIVE ${DEPLOY} ${DEPLOY}/*)
+list(SORT files)
+set(install "")
+set(uninstall "")
+set(folders "")
+set(current_folder "-")
+foreach(file ${files})
+  get_filename_component(folder ${file} DIRECTORY)
+  if(NOT folder STREQUAL current_folder)
+    set(current_folder ${folder})
+    string(REPLACE "/" "\\" win_folder "${folder}")
+    string(APPEND install "SetOutPath \"$INSTDIR\\${win_folder}\"\n")
+    if(folder)
+      list(APPEND folders ${folder})
+    endif()
+  endif()
+  string(REPLACE "/" "\\" win_file "${file}")
+  string(APPEND install "File \"${DEPLOY}/${file}\"\n")
+  string(APPEND uninstall "Delete \"$INSTDIR\\${win_file}\"\n")
+endforeach()
+# Deepest folders first.
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder ${folders})
+  string(REPLACE "/" "\\" win_folder "${folder}")
+  string(APPEND uninstall "RMDir \"$INSTDIR\\${win_folder}\"\n")
+endforeach()
+file(WRITE ${OUT}/install.nsh "${install}")
+file(WRITE ${OUT}/uninstall.nsh "${uninstall}")

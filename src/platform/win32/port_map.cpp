@@ -1,0 +1,53 @@
+#include "platform/port_map.h"
+
+#include <map>
+#include <mutex>
+
+namespace mc {
+namespace {
+
+bool ValidPort(int portNumber) { return portNumber >= kFirstComPort && portNumber <= kLastComPort; }
+
+// Windows names its ports itself: a map entry lives in the process, for its run only.
+struct ProcessPortMap {
+    std::mutex lock;
+    std::map<int, std::string> devices;
+};
+
+ProcessPortMap& Map() {
+    static ProcessPortMap map;
+    return map;
+}
+
+}  // namespace
+
+std::string PortMapDirectory() { return ""; }
+
+std::string DefaultPortDevice(int portNumber) {
+    return ValidPort(portNumber) ? "\\\\.\\COM" + std::to_string(portNumber) : "";
+}
+
+std::string PortDevicePath(int portNumber) {
+    if (!ValidPort(portNumber)) return "";
+    ProcessPortMap& map = Map();
+    std::lock_guard guard(map.lock);
+    const auto entry = map.devices.find(portNumber);
+    return entry != map.devices.end() ? entry->second : DefaultPortDevice(portNumber);
+}
+
+bool LinkPort(int portNumber, const std::string& devicePath, std::string* error) {
+    if (!ValidPort(portNumber)) {
+        if (error != nullptr) *error = "no such port: COM" + std::to_string(portNumber);
+        return false;
+    }
+    ProcessPortMap& map = Map();
+    std::lock_guard guard(map.lock);
+    map.devices[portNumber] = devicePath;
+    return true;
+}
+
+bool PrivatePortMap::Make(std::string&) { return true; }
+
+PrivatePortMap::~PrivatePortMap() = default;
+
+}  // namespace mc

@@ -1,0 +1,7 @@
+#include "qt/display_check.h"
+
+namespace mc {
+
+std::string MissingDisplay() { return {}; }
+
+}  // namespace mc
