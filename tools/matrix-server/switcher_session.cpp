@@ -17,8 +17,9 @@ namespace {
 
 using driver::OutcomeKind;
 
-// The pages' loop runs at least this often between commands, to see a lost link.
-constexpr int kIdleSliceMs = 250;
+// With the link held and nothing due, the thread sleeps on its link's events and its queue
+// alone; this bounds one wait only.
+constexpr std::int64_t kLongestSleepMs = 3'600'000;
 
 // The HTTP status of each outcome of the driver, in one place: the link could not be made,
 // went, or the server stops 503; the device did not answer in time 504; the page or the
@@ -127,35 +128,24 @@ public:
         ReadRouting();
     }
 
-    // The idle slice, or sooner the retry of a link that is down or the periodic read-back.
+    // The retry of a link that is down, or the periodic read-back; a lost link wakes the
+    // thread by itself (LinkHeld turns false as the link's own event is handled).
     std::int64_t NextWakeMs() {
-        std::int64_t next = Loop().NowMs() + kIdleSliceMs;
-        if (!pages_.LinkHeld()) return std::min(next, nextConnectMs_);
-        if (owner_.readbackMs_ > 0) next = std::min(next, nextReadMs_);
+        if (!pages_.LinkHeld()) return nextConnectMs_;
+        std::int64_t next = Loop().NowMs() + kLongestSleepMs;
+        if (owner_.readbackMs_ > 0 && LinkIs(state_, "up")) next = std::min(next, nextReadMs_);
         return next;
     }
 
+    // What the job changes and its answer reach the main thread in one hand-off as it ends
+    // (sooner only for an answer given early, or a progress event).
     void RunJob(Entry& entry) {
+        holding_ = true;
         // Answered already when the client's wait ran out in the queue.
-        if (entry.deadline && Clock::now() >= *entry.deadline) return;
-        SetBusy(true);
-        reply_ = entry.reply;
-        deadline_ = entry.deadline;
-        waitMs_ = entry.waitMs;
-        Answer answer;
-        if (!pages_.LinkHeld()) {
-            answer = AnswerOf(OutcomeKind::NoLink, state_.error.isEmpty()
-                                                       ? QStringLiteral("the switcher is not connected yet")
-                                                       : state_.error);
-            if (!state_.unreachableSince.isEmpty())
-                answer.body["unreachable_since"] = state_.unreachableSince;
-        } else {
-            answer = entry.job(*this);
-        }
-        AnswerNow(answer);
-        reply_.reset();
-        deadline_.reset();
-        SetBusy(false);
+        if (!entry.deadline || Clock::now() < *entry.deadline) Perform(entry);
+        Tell([&owner = owner_] { owner.JobEnded(); });
+        holding_ = false;
+        Send();
     }
 
     // SessionWork
@@ -201,14 +191,14 @@ public:
     }
 
     void AnswerNow(Answer answer) override {
-        if (!reply_) return;
-        owner_.toMain_([reply = reply_, answer] { reply->Give(answer); });
-        reply_.reset();
+        Give(std::move(answer));
+        Send();
     }
 
     void Event(QJsonObject event) override {
         event["switcher"] = owner_.config_.name;
-        owner_.toMain_([sink = owner_.eventSink_, event] { sink(event); });
+        Tell([sink = owner_.eventSink_, event] { sink(event); });
+        Send();
     }
 
     Answer ReadRouting() override {
@@ -217,6 +207,25 @@ public:
     }
 
 private:
+    // The job, or its answer when the link is not there.
+    void Perform(Entry& entry) {
+        reply_ = entry.reply;
+        deadline_ = entry.deadline;
+        waitMs_ = entry.waitMs;
+        Answer answer;
+        if (!pages_.LinkHeld()) {
+            answer = AnswerOf(OutcomeKind::NoLink, state_.error.isEmpty()
+                                                       ? QStringLiteral("the switcher is not connected yet")
+                                                       : state_.error);
+            if (!state_.unreachableSince.isEmpty())
+                answer.body["unreachable_since"] = state_.unreachableSince;
+        } else {
+            answer = entry.job(*this);
+        }
+        Give(answer);
+        deadline_.reset();
+    }
+
     // What is left of the client's wait for the job in flight; 0: no bound but the command's.
     int CommandBoundMs() const {
         if (!deadline_) return 0;
@@ -305,13 +314,29 @@ private:
         Publish();
     }
 
-    void SetBusy(bool busy) {
-        state_.busy = busy;
-        Publish();
+    void Publish() {
+        Tell([&owner = owner_, state = state_] { owner.Show(state); });
     }
 
-    void Publish() {
-        owner_.toMain_([sink = owner_.stateSink_, state = state_] { sink(state); });
+    // The job's answer, told with what goes to the main thread next.
+    void Give(Answer answer) {
+        if (!reply_) return;
+        Tell([reply = reply_, answer = std::move(answer)] { reply->Give(answer); });
+        reply_.reset();
+    }
+
+    // What the main thread is told, in order: at once, or while a job runs when it ends.
+    void Tell(std::function<void()> task) {
+        outbox_.push_back(std::move(task));
+        if (!holding_) Send();
+    }
+
+    void Send() {
+        if (outbox_.empty()) return;
+        owner_.toMain_([tasks = std::move(outbox_)] {
+            for (const std::function<void()>& task : tasks) task();
+        });
+        outbox_.clear();
     }
 
     SwitcherSession& owner_;
@@ -321,6 +346,8 @@ private:
     std::shared_ptr<Reply> reply_;
     std::optional<Clock::time_point> deadline_;  // the client's wait for the job in flight
     int waitMs_ = 0;
+    std::vector<std::function<void()>> outbox_;
+    bool holding_ = false;  // a job runs: what it tells waits for its end
     bool readAllDue_ = false;
     int retryMs_ = kFirstRetryMs;
     std::int64_t nextConnectMs_ = 0;
@@ -334,7 +361,10 @@ SwitcherSession::SwitcherSession(SwitcherConfig config, int readbackMs, ToMain t
       toMain_(std::move(toMain)),
       stateSink_(std::move(state)),
       eventSink_(std::move(event)),
-      thread_([this] { Run(); }) {}
+      thread_([this] { Run(); }) {
+    shown_.name = config_.name;
+    shown_.via = config_.via;
+}
 
 SwitcherSession::~SwitcherSession() {
     stopping_ = true;
@@ -356,21 +386,36 @@ bool SwitcherSession::Queue(Job job, std::function<void(Answer)> done, int waitM
         reply->Give(AnswerOf(OutcomeKind::Stopped, kStopping));
         return true;
     }
-    std::lock_guard lock(mutex_);
-    if (static_cast<int>(queue_.size()) >= kMaxQueued) return false;
-    std::optional<Clock::time_point> deadline;
-    if (waitMs > 0) {
-        deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-        // The answer leaves by the client's time; the job in flight ends its waits by it too.
-        QTimer::singleShot(waitMs, [reply, waitMs] { reply->Give(ClientWaitRanOut(waitMs)); });
+    {
+        std::lock_guard lock(mutex_);
+        if (static_cast<int>(queue_.size()) >= kMaxQueued) return false;
+        std::optional<Clock::time_point> deadline;
+        if (waitMs > 0) {
+            deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+            // The answer leaves by the client's time; the job in flight ends its waits by it too.
+            QTimer::singleShot(waitMs, [reply, waitMs] { reply->Give(ClientWaitRanOut(waitMs)); });
+        }
+        queue_.push_back({std::move(job), std::move(reply), deadline, waitMs});
+        // A read-back of the thread's own gives way; else the loop is woken (a message to no
+        // window is dropped).
+        if (driver_ && readingBack_) driver_->StopCommand();
+        else if (driver_) driver_->Loop().Post(0, 0, 0, 0);
     }
-    queue_.push_back({std::move(job), std::move(reply), deadline, waitMs});
-    if (!driver_) return true;
-    // A read-back of the thread's own gives way; else the loop is woken (a message to no
-    // window is dropped).
-    if (readingBack_) driver_->StopCommand();
-    else driver_->Loop().Post(0, 0, 0, 0);
+    // Busy from the hand-off on: the session's thread tells nothing until the job ends.
+    // Told from the main loop, not from within the caller's own call.
+    if (jobsOut_++ == 0) toMain_([this] { Show(shown_); });
     return true;
+}
+
+void SwitcherSession::Show(SwitcherState state) {
+    shown_ = state;
+    state.busy = jobsOut_ > 0;
+    stateSink_(state);
+}
+
+void SwitcherSession::JobEnded() {
+    --jobsOut_;
+    Show(shown_);
 }
 
 void SwitcherSession::Stop() {
@@ -400,7 +445,11 @@ void SwitcherSession::Run() {
         worker.ReadBackWhenDue();
         const int waitMs = static_cast<int>(
             std::max<std::int64_t>(worker.NextWakeMs() - worker.Loop().NowMs(), 1));
-        worker.Loop().RunUntil([&] { return stopping_ || Pending() > 0; }, waitMs);
+        // A lost link, a job or the stop ends the wait at once.
+        const bool held = worker.Pages().LinkHeld();
+        worker.Loop().RunUntil(
+            [&] { return stopping_ || Pending() > 0 || (held && !worker.Pages().LinkHeld()); },
+            waitMs);
         while (!stopping_) {
             Entry entry;
             {

@@ -116,14 +116,18 @@ private:
     class Worker;
 
     void Run();
-    // A request came: a read-back in flight gives way to it.
-    void YieldReadBack();
+    // Main thread: the thread's reading of the switcher, busy while a job handed over has
+    // not ended; and the end of a job.
+    void Show(SwitcherState state);
+    void JobEnded();
 
     const SwitcherConfig config_;
     const int readbackMs_;
     const ToMain toMain_;
     const StateSink stateSink_;
     const EventSink eventSink_;
+    SwitcherState shown_;  // main thread: the thread's reading, told last
+    int jobsOut_ = 0;      // main thread: jobs handed to the thread and not ended
     std::mutex mutex_;
     std::deque<Entry> queue_;
     std::shared_ptr<Reply> inFlight_;        // under mutex_
