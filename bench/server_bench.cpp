@@ -9,7 +9,10 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWebSocket>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -193,20 +196,25 @@ bool AtRest(const std::string& folder, Figure& figure) {
     for (int i = 0; i < 4; ++i)
         if (!test::Idle(server.StateWhen("s" + std::to_string(i), test::Idle)))
             return std::printf("server: s%d not read back\n", i), false;
+    // Not in the port map's folder: the sessions watch it, and strace writing there would
+    // wake them.
+    const std::string counts = std::filesystem::temp_directory_path() / ("server_bench_rest_" + std::to_string(::getpid()));
     for (int run = 0; run < 3; ++run) {
-        const std::string counts = folder + "/strace.txt";
         const std::string command = "timeout -s INT " + std::to_string(kRestSeconds) + " strace -f -c -o " + counts +
                                     " -p " + std::to_string(server.Pid()) + " 2>/dev/null";
-        [[maybe_unused]] const int ended = std::system(command.c_str());
+        // timeout's own status once strace has traced the whole time.
+        const int ended = std::system(command.c_str());
         std::ifstream in(counts);
-        double calls = -1;
+        double calls = 0;  // strace writes no table for a process that made none
         for (std::string line; std::getline(in, line);)
             if (line.find(" total") != std::string::npos) {
                 std::istringstream fields(line);
                 double percent = 0, seconds = 0, perCall = 0;
                 fields >> percent >> seconds >> perCall >> calls;
             }
-        if (calls < 0) return std::printf("server: strace counted nothing (is it installed, may it trace?)\n"), false;
+        std::filesystem::remove(counts);
+        if (!WIFEXITED(ended) || WEXITSTATUS(ended) != 124)
+            return std::printf("server: strace did not trace (is it installed, may it trace?)\n"), false;
         figure.runs.push_back(calls / kRestSeconds);
     }
     return true;
