@@ -318,11 +318,14 @@ private:
         Tell([&owner = owner_, state = state_] { owner.Show(state); });
     }
 
-    // The job's answer, told with what goes to the main thread next.
+    // The job's answer, ahead of what the main thread is told with it: the client has it
+    // before the state is made and fanned out, and no request of the main thread's comes
+    // between the two.
     void Give(Answer answer) {
         if (!reply_) return;
-        Tell([reply = reply_, answer = std::move(answer)] { reply->Give(answer); });
+        outbox_.insert(outbox_.begin(), [reply = reply_, answer = std::move(answer)] { reply->Give(answer); });
         reply_.reset();
+        if (!holding_) Send();
     }
 
     // What the main thread is told, in order: at once, or while a job runs when it ends.
