@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # matrix-control.exe under Wine, driven through its window with xdotool, against the Linux
 # matrix-sim on COMn of the prefix (pinned by wine-session.sh to the path the simulator links
-# to its pty): Connect on COMn, Status, and on the Matrix page input 2 to output C, which the
-# simulator must log. Run inside xvfb-run and wine-session.sh (scripts/test.sh does).
+# to its pty): Connect on COMn, Status, on the Matrix page input 2 to output C, which the
+# simulator must log, and on the EDID page a file chosen and downloaded, which the simulator
+# must keep as it is. Run inside xvfb-run and wine-session.sh (scripts/test.sh does).
 # Qt draws its controls inside the window, where xdotool sees none: a control is clicked at
 # the centre of its place in the dialog template (its id's rectangle in dialog units, one
 # fixed scale, as src/qt/view_units.h has it). A screenshot is kept when a step fails.
