@@ -33,6 +33,7 @@ sim=$!
 until_in sim.log '^matrix-sim: ready' || fail "the simulator did not get ready"
 
 wine "$windows_bin/matrix-control.exe" >"$work/window.log" 2>&1 &
+program=$!
 timeout 60 bash -c 'until xdotool search --onlyvisible --name "^Selvane" >/dev/null 2>&1; do sleep 0.5; done' ||
   fail "no window"
 window=$(xdotool search --onlyvisible --name '^Selvane' | head -1)
