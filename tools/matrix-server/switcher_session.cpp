@@ -325,7 +325,6 @@ private:
         if (!reply_) return;
         outbox_.insert(outbox_.begin(), [reply = reply_, answer = std::move(answer)] { reply->Give(answer); });
         reply_.reset();
-        if (!holding_) Send();
     }
 
     // What the main thread is told, in order: at once, or while a job runs when it ends.

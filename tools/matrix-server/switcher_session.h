@@ -4,7 +4,7 @@
 // switcher back after every connect and every few seconds, and, when the link is lost,
 // connects again after 1 s, 2 s, 4 s ... up to 30 s. A read-back gives way to a request that
 // comes meanwhile. What it learns goes to the main thread as the switcher's state; commands
-// answer there too. Stop answers everything in flight or queued at once and ends the waits
+// answer there too, a job's changes and answer in one hand-off as it ends. Stop answers everything in flight or queued at once and ends the waits
 // of the command in flight.
 
 #include <QJsonObject>
