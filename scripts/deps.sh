@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev qt6-httpserver-dev qt6-websockets-dev
   xvfb xauth iproute2 vde2 fonts-wqy-microhei libxcb1-dev strace
-  librsvg2-bin dpkg-dev desktop-file-utils help2man lintian
+  librsvg2-bin dpkg-dev desktop-file-utils help2man lintian systemd
   edid-decode chromium
   libmosquitto-dev mosquitto mosquitto-clients openssl man-db libfontconfig-dev curl zsh
   g++-mingw-w64-x86-64-posix googletest wine wine64

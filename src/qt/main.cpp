@@ -7,28 +7,28 @@
 
 #include "cli/command_line.h"
 #include "qt/display_check.h"
+#include "qt/system_help.h"
 #include "qt/windowed_program.h"
 
 namespace {
 
 mc::cli::ProgramHelp Help() {
-    return {"matrix-control",
-            {"[OPTION]"},
-            "The control program of a four-by-four HDMI matrix switcher, in a window: connect over a "
-            "serial line (COM1 ... COM19, resolved by the port map) or TCP, route inputs to outputs, "
-            "manage EDIDs, upgrade the firmware, set the device's network address. Which device a port "
-            "opened, and why a link failed, is printed on standard error and shown in the protocol log "
-            "(the program icon's menu).",
-            {{"Options", {}, ""},
-             {"Environment",
-              {{"MATRIX_PORT_MAP", "the port map: a folder of symbolic links COM1 ... COM19 to devices; "
-                                   "else $XDG_CONFIG_HOME/matrix-control/ports, else "
-                                   "~/.config/matrix-control/ports"},
-               {"QT_QPA_PLATFORM", "Qt's platform (xcb, wayland, offscreen); the program takes no Qt "
-                                   "options on its command line"}},
-              ""},
-             {"Exit status", {{"0", "the window was closed"}, {"1", "sockets are not available"},
-                              {"2", "a wrong command line, or no display"}}, ""}}};
+    const mc::SystemHelp system = mc::ThisSystemHelp();
+    mc::cli::ProgramHelp help{
+        "matrix-control",
+        {"[OPTION]"},
+        "The control program of a four-by-four HDMI matrix switcher, in a window: connect over a "
+        "serial line (COM1 ... COM19, " + std::string(system.ports) + ") or TCP, route inputs to outputs, "
+        "manage EDIDs, upgrade the firmware, set the device's network address. Which device a port "
+        "opened, and why a link failed, is printed on standard error and shown in the protocol log "
+        "(the program icon's menu).",
+        {{"Options", {}, ""}}};
+    if (!system.environment.empty()) help.sections.push_back({"Environment", system.environment, ""});
+    help.sections.push_back({"Exit status",
+                             {{"0", "the window was closed"}, {"1", "sockets are not available"},
+                              {"2", std::string(system.usageExit)}},
+                             ""});
+    return help;
 }
 
 // --help and --version answer, and any other word is refused, before a window opens: the

@@ -99,14 +99,17 @@ protected:
 };
 
 TEST_F(MqttServer, DiscoveryShowsOneDeviceWithItsOutputsPresetsAndLink) {
-    // A button left by a preset deleted while the server was away.
+    // A button left by a server that told presets as buttons.
     const std::string ghost = Discovery("button", "preset_ghost");
     ASSERT_TRUE(watcher.Publish(ghost, R"({"name": "Preset ghost"})", true));
     ASSERT_TRUE(StartServer()) << server.Output();
     ASSERT_TRUE(Up()) << server.Output();
     EXPECT_TRUE(watcher.WaitFor(ghost, "")) << server.Output();
     ASSERT_EQ(server.Put("/api/v1/switchers/hall/presets/movie", R"({"routing": {"A": 2, "B": 2}})").status, 200);
-    ASSERT_TRUE(watcher.WaitFor(Discovery("button", "preset_movie"), Any));
+    ASSERT_EQ(server.Put("/api/v1/switchers/hall/presets/late", R"({"routing": {"A": 1}})").status, 200);
+    ASSERT_TRUE(watcher.WaitFor(Discovery("select", "preset"), [](const std::string& got) {
+        return Json(got).value("options").toArray() == QJsonArray{"late", "movie"};
+    }));
 
     std::set<QString> uniqueIds;
     std::set<QByteArray> devices;  // each as its JSON text
@@ -131,9 +134,9 @@ TEST_F(MqttServer, DiscoveryShowsOneDeviceWithItsOutputsPresetsAndLink) {
         EXPECT_EQ(select.value("options").toArray(), (QJsonArray{"Input 1", "Input 2", "Input 3", "Input 4"}));
         EXPECT_EQ(select.value("value_template").toString(), "{{ value_json.name }}");
     }
-    const QJsonObject button = entity("button", "preset_movie");
-    EXPECT_EQ(button.value("command_topic").toString(), QString::fromStdString(Topic("recall")));
-    EXPECT_EQ(button.value("payload_press").toString(), "movie");
+    const QJsonObject presets = entity("select", "preset");
+    EXPECT_EQ(presets.value("command_topic").toString(), QString::fromStdString(Topic("recall")));
+    EXPECT_EQ(presets.value("state_topic").toString(), QString::fromStdString(Topic("active_preset")));
     const QJsonObject link = entity("binary_sensor", "link");
     EXPECT_EQ(link.value("state_topic").toString(), QString::fromStdString(Topic("link")));
     EXPECT_EQ(link.value("device_class").toString(), "connectivity");
@@ -192,7 +195,7 @@ TEST_F(MqttServer, CommandsRouteByNumberOrNameAndRecallPresetsAndTheStateFollows
     EXPECT_TRUE(watcher.WaitFor(Topic("output/D"), R"({"input":2,"name":"Laptop"})"));
 
     ASSERT_EQ(server.Put("/api/v1/switchers/hall/presets/show", R"({"routing": {"B": 4, "C": 1}})").status, 200);
-    ASSERT_TRUE(watcher.WaitFor(Discovery("button", "preset_show"), Any));
+    ASSERT_TRUE(watcher.WaitFor(Discovery("select", "preset"), Any));
     ASSERT_TRUE(watcher.Publish(Topic("recall"), "show"));
     EXPECT_TRUE(OutputShows("B", 4));
     EXPECT_TRUE(OutputShows("C", 1));
@@ -201,9 +204,9 @@ TEST_F(MqttServer, CommandsRouteByNumberOrNameAndRecallPresetsAndTheStateFollows
     ASSERT_TRUE(watcher.Publish(Topic("beep/set"), "off"));
     EXPECT_TRUE(watcher.WaitFor(Topic("beep"), "off"));
 
-    // A preset deleted takes its button away.
+    // The last preset deleted takes the presets' select away.
     ASSERT_EQ(Http(server.Host(), server.Port(), "DELETE", "/api/v1/switchers/hall/presets/show").status, 200);
-    EXPECT_TRUE(watcher.WaitFor(Discovery("button", "preset_show"), ""));
+    EXPECT_TRUE(watcher.WaitFor(Discovery("select", "preset"), ""));
 }
 
 TEST_F(MqttServer, CommandsBeyondTheSessionsQueueWaitTheirTurnAndAllRunInOrder) {
@@ -241,8 +244,15 @@ TEST_F(MqttServer, MalformedCommandsAreRefusedInTheLogAndSwitchNothing) {
     ASSERT_TRUE(watcher.Publish(Topic("output/A/set"), "2", true));
     ASSERT_TRUE(StartServer()) << server.Output();
     ASSERT_TRUE(Up()) << server.Output();
+    const std::string before = SimLog();
     EXPECT_TRUE(Logged("output/A/set: refused: a retained command is not taken")) << server.Output();
-    ASSERT_TRUE(watcher.Publish(Topic("output/A/set"), std::string(), true));  // cleared, and refused as empty
+    ASSERT_TRUE(watcher.Publish(Topic("output/A/set"), std::string(), true));  // cleared
+    // Published retained while the server is subscribed: the broker keeps the flag for it.
+    const std::size_t retainedFrom = server.Output().size();
+    ASSERT_TRUE(watcher.Publish(Topic("output/A/set"), "3", true));
+    EXPECT_TRUE(Logged("output/A/set: refused: a retained command is not taken", 5000, retainedFrom))
+        << server.Output();
+    ASSERT_TRUE(watcher.Publish(Topic("output/A/set"), std::string(), true));
     const struct {
         std::string topic;
         std::string payload;
@@ -260,7 +270,6 @@ TEST_F(MqttServer, MalformedCommandsAreRefusedInTheLogAndSwitchNothing) {
         {Topic("beep/set"), "loud", "\"loud\" is neither \"on\" nor \"off\""},
         {"matrix-server/nowhere/output/A/set", "2", "there is no switcher \"nowhere\""},
     };
-    const std::string before = SimLog();
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.refusal);
         const std::size_t from = server.Output().size();

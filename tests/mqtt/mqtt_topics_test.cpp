@@ -82,24 +82,18 @@ TEST(MqttCommands, TakeAnInputByNumberOrNameAndRefuseWhatIsWrong) {
     }
 }
 
-TEST(MqttDiscovery, PresetsWhoseNamesLookAlikeGetDistinctEntities) {
+TEST(MqttDiscovery, ThePresetsAreOneSelectOfTheirNamesAndNoneWithoutPresets) {
     const QJsonObject routing{{"routing", QJsonObject{{"A", 1}}}};
     const MqttMessages messages =
         DiscoveryMessages(kTopics, "hall", Hall({}, {{"a b", routing}, {"a_b", routing}, {"A b", routing}}));
-    std::set<QString> ids;
-    int buttons = 0;
-    for (const auto& [topic, payload] : messages) {
-        ids.insert(Json(payload).value("unique_id").toString());
-        if (!topic.startsWith("homeassistant/button/mc_hall/preset_")) continue;
-        ++buttons;
-        EXPECT_TRUE(topic.endsWith("/config"));
-        EXPECT_FALSE(topic.mid(14).contains(' ')) << topic.toStdString();
-    }
-    EXPECT_EQ(buttons, 3);
-    EXPECT_EQ(ids.size(), messages.size());
+    const QJsonObject select = Json(messages.at("homeassistant/select/mc_hall/preset/config"));
+    EXPECT_EQ(select.value("options").toArray(), (QJsonArray{"A b", "a b", "a_b"}));
+    EXPECT_EQ(select.value("state_topic").toString(), "matrix-server/hall/active_preset");
+    EXPECT_EQ(select.value("command_topic").toString(), "matrix-server/hall/recall");
+    EXPECT_EQ(DiscoveryMessages(kTopics, "hall", Hall()).count("homeassistant/select/mc_hall/preset/config"), 0u);
 }
 
-TEST(MqttDiscovery, EachSwitcherIsADeviceOfItsOwnWithFourSelectsItsButtonsAndItsLink) {
+TEST(MqttDiscovery, EachSwitcherIsADeviceOfItsOwnWithASelectForEachOutputAndThePresetsAndItsLink) {
     const QJsonObject presets{{"movie", QJsonObject{{"routing", QJsonObject{{"A", 2}}}}}};
     std::set<QString> topics, devices;
     for (const char* switcher : {"hall", "stage"}) {
@@ -109,7 +103,7 @@ TEST(MqttDiscovery, EachSwitcherIsADeviceOfItsOwnWithFourSelectsItsButtonsAndIts
             ++components[topic.section('/', 1, 1)];
             devices.insert(Json(payload).value("device").toObject().value("identifiers").toArray()[0].toString());
         }
-        EXPECT_EQ(components, (std::map<QString, int>{{"select", 4}, {"button", 1}, {"binary_sensor", 1}})) << switcher;
+        EXPECT_EQ(components, (std::map<QString, int>{{"select", 5}, {"binary_sensor", 1}})) << switcher;
     }
     EXPECT_EQ(devices, (std::set<QString>{"mc_hall", "mc_stage"}));
 }

@@ -2,7 +2,8 @@
 # Builds the Debian package from the built tree (no compiling: the tree is built before the
 # tests run) and checks its control data and its files: name, version, architecture, a
 # maintainer with an address, dependencies computed from the programs' libraries, exactly
-# the installation's files under /usr, owned by root, and no lintian error.
+# the installation's files under /usr, owned by root, a server unit systemd accepts that
+# starts the packaged program, and no lintian error.
 #   deb_test.sh BUILD_DIR VERSION SANITIZED(yes|no) PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/expected_files.sh"
@@ -60,6 +61,26 @@ if ! difference=$(diff <(expected_files "${programs[@]}" | sed 's|^|usr/|') \
 fi
 not_root=$(awk '$2 != "root/root"' <<<"$listing")
 [ -z "$not_root" ] || fail "entries not owned by root: $not_root"
+
+# The server's user unit starts the program where the package puts it, and systemd finds no
+# fault in it. It is checked as a unit of the package's own tree (--root), where a user
+# unit is read like a system one.
+if [[ " ${programs[*]} " == *" matrix-server "* ]]; then
+  tree="$out/tree"
+  dpkg-deb -x "$deb" "$tree"
+  unit="$tree/usr/lib/systemd/user/matrix-server.service"
+  exec_start=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' "$unit")
+  [ "$exec_start" = /usr/bin/matrix-server ] || fail "the unit's ExecStart names $exec_start, not /usr/bin/matrix-server"
+  if command -v systemd-analyze >/dev/null; then
+    mkdir -p "$tree/usr/lib/systemd/system"
+    cp "$unit" "$tree/usr/lib/systemd/system/"
+    said=$(systemd-analyze verify --man=no --recursive-errors=no --root="$tree" matrix-server.service 2>&1) ||
+      fail "systemd-analyze verify refuses the unit: $said"
+    [ -z "$said" ] || fail "systemd-analyze verify warns: $said"
+  else
+    echo "note: systemd-analyze is missing (Debian package systemd), the unit was not verified"
+  fi
+fi
 
 # Debian's own package checker finds no error (it is skipped where it is not installed).
 # Its informational tags name no missing hardening either (fortified functions, bind-now).

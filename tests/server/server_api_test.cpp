@@ -32,6 +32,7 @@ TEST_F(TwoSwitchers, RoutesEachSwitcherAndShowsWhatItReadBack) {
         EXPECT_EQ(state.value("device").toObject().value("type").toString(), "HDMI MATRIX");
         EXPECT_EQ(state.value("inputs").toObject().value("2").toBool(), true);
         EXPECT_EQ(state.value("edid").toObject().value("1").toString(), "1080p,Stereo Audio 2.0");
+        EXPECT_FALSE(state.contains("beep")) << "the beep is shown only once it was set";
 
         const HttpResult routed =
             server.Post(Path(name, "/route"), R"({"output": "C", "input": 1})");
@@ -70,6 +71,19 @@ TEST_F(TwoSwitchers, SalvosAndPresetsRouteSeveralOutputsAndTheMatchingPresetIsAc
         EXPECT_EQ(state.value("routing").toObject(),
                   (QJsonObject{{"A", 2}, {"B", 2}, {"C", 1}, {"D", 4}}));
         EXPECT_EQ(state.value("active_preset").toString(), "movie");
+
+        // Of several with the same routing, the one recalled last; else the first by name.
+        for (const char* preset : {"/presets/twin%20b", "/presets/twin%20c"})
+            ASSERT_EQ(server.Put(Path(name, preset), "").status, 200);
+        EXPECT_EQ(server.Get(Path(name)).json.value("active_preset").toString(), "movie");
+        ASSERT_EQ(server.Post(Path(name, "/presets/twin%20c/recall")).status, 200);
+        EXPECT_EQ(server.Get(Path(name)).json.value("active_preset").toString(), "twin c");
+        const HttpResult renamed =
+            server.Post(Path(name, "/presets/twin%20c/rename"), R"({"name": "twin d"})");
+        EXPECT_EQ(renamed.status, 200) << renamed.body;
+        EXPECT_EQ(server.Get(Path(name)).json.value("active_preset").toString(), "twin d");
+        EXPECT_EQ(server.Post(Path(name, "/presets/twin%20d/rename"), R"({"name": "twin b"})").status,
+                  409);
 
         EXPECT_EQ(server.Post(Path(name, "/route"), R"({"output": "D", "input": 3})").status, 200);
         EXPECT_TRUE(server.Get(Path(name)).json.value("active_preset").isNull());
@@ -131,10 +145,11 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
     struct Case {
         const char* method;
         std::string path;
-        const char* body;
+        std::string body;
         int status;
         const char* error;  // the start of the error text
         std::vector<std::string> headers = {};
+        const char* allow = nullptr;  // the Allow header a 405 carries
     };
     const std::string rebound = "evil.example:" + std::to_string(server.Port());
     const Case cases[] = {
@@ -142,8 +157,27 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
         {"POST", Path("hall", "/route"), R"({"output": "A", "input": 5})", 400, "\"input\" is"},
         {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1.5})", 400, "\"input\" is"},
         {"POST", Path("hall", "/route"), R"({"output": "A", "input": "1"})", 400, "\"input\" is"},
-        {"POST", Path("hall", "/route"), R"([1, 2])", 400, "the body is no JSON object"},
-        {"POST", Path("hall", "/route"), R"({"output": )", 400, "the body is no JSON object"},
+        // The body: an object of the keys the request takes, JSON by its type.
+        {"POST", Path("hall", "/route"), R"([1, 2])", 400, "the body: line 1, column 1: not a JSON object"},
+        {"POST", Path("hall", "/route"), "{\n  \"output\": ", 400, "the body: line 2, column 13: "},
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1, "inptu": 2})", 400,
+         "the body has an unknown key \"inptu\"; POST route takes \"output\", \"input\""},
+        {"PUT", Path("hall", "/presets/x"), R"({"routnig": {"A": 1}})", 400,
+         "the body has an unknown key \"routnig\""},
+        {"PUT", Path("hall", "/names"), R"({"input": {"1": "X"}})", 400,
+         "the body has an unknown key \"input\""},
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1})", 415,
+         "the body is JSON, sent as Content-Type: application/json, not application/xml",
+         {"Content-Type: application/xml"}},
+        {"POST", Path("hall", "/route"), "--x\r\n", 415, "the body is JSON", {"Content-Type: multipart/form-data; boundary=x"}},
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1})", 200, "",
+         {"Content-Type: application/json; charset=utf-8"}},
+        // What clients send when told no type: curl -d, and others.
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1})", 200, "",
+         {"Content-Type: application/x-www-form-urlencoded"}},
+        {"POST", Path("hall", "/route"), R"({"output": "A", "input": 1})", 200, "",
+         {"Content-Type: text/plain; charset=utf-8"}},
+        {"POST", Path("hall", "/route"), std::string(100'000, ' '), 413, "a request takes up to 64 KiB"},
         {"POST", Path("hall", "/salvo"), R"({"routing": {"A": 1, "Z": 2}})", 400,
          "\"routing\": Z is no output"},
         {"POST", Path("hall", "/salvo"), R"({"routing": {}})", 400, "\"routing\" is an object"},
@@ -159,10 +193,16 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
         {"PUT", Path("hall", "/presets/x"), R"({"routing": {"A": 0}})", 400,
          "\"routing\": output A takes"},
         {"POST", Path("hall", "/presets/none/recall"), "", 404, "no preset named none"},
+        {"POST", Path("hall", "/presets/none/rename"), R"({"name": "b"})", 404, "no preset named none"},
         {"POST", Path("nowhere", "/route"), R"({"output": "A", "input": 1})", 404,
          "no switcher named nowhere"},
         {"GET", "/api/v2/switchers", "", 404, "no such page"},
-        {"DELETE", Path("hall", "/route"), "", 404, "no such request"},
+        {"GET", Path("hall", "/routes"), "", 404, "no such request"},
+        // A path the API has, asked with a method it does not take.
+        {"DELETE", Path("hall", "/route"), "", 405, "this takes POST", {}, "POST"},
+        {"GET", Path("hall", "/presets/x"), "", 405, "this takes PUT, DELETE", {}, "PUT, DELETE"},
+        {"POST", "/api/v1/switchers", "", 405, "only GET here", {}, "GET"},
+        {"PUT", "/style.css", "", 405, "only GET here", {}, "GET"},
         // Another site's page, its name rebound to this machine: no token is asked here.
         {"POST",
          Path("hall", "/route"),
@@ -173,12 +213,16 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
         {"GET", Path("hall"), "", 403, "requests from pages of other sites", {"Host: " + rebound}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body);
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body.substr(0, 80));
         const HttpResult result =
             Http(server.Host(), server.Port(), c.method, c.path, c.body, c.headers);
         EXPECT_EQ(result.status, c.status) << result.body;
         EXPECT_EQ(result.json.value("error").toString().toStdString().rfind(c.error, 0), 0u)
             << result.body;
+        if (c.allow) {
+            EXPECT_NE(result.head.find(std::string("Allow: ") + c.allow + "\r"), std::string::npos)
+                << result.head;
+        }
     }
     // This machine by any of its own names.
     for (const std::string host : {"localhost", "127.0.0.1", "127.5.6.7", "[::1]"})
@@ -187,9 +231,36 @@ TEST_F(TwoSwitchers, BadInputAndUnknownNamesAreRefusedWithTheirStatus) {
                       .status,
                   200)
             << host;
-    // A request past the bound is cut off; the server goes on.
-    EXPECT_EQ(server.Post(Path("hall", "/route"), std::string(100'000, ' ')).status, 0);
+    // The server goes on after the request past the bound.
     EXPECT_EQ(server.Get(Path("hall")).status, 200);
+}
+
+// Pages of other sites are refused unless the configuration lists their origin: a listed
+// one's browser asks first (OPTIONS, no token) and then calls with its answers allowed.
+TEST_F(TwoSwitchers, OnlyListedOriginsOfOtherSitesMayCallTheApi) {
+    server.Stop();
+    ASSERT_TRUE(StartServer(0, R"("http": {"cors_origins": ["http://dashboard.lan:8123"]})"))
+        << server.Output();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port());
+    const HttpResult asked = Http(server.Host(), server.Port(), "OPTIONS", Path("hall", "/route"), "",
+                                  {host, "Origin: http://dashboard.lan:8123",
+                                   "Access-Control-Request-Method: POST"});
+    EXPECT_EQ(asked.status, 200) << asked.head;
+    for (const char* header : {"Access-Control-Allow-Origin: http://dashboard.lan:8123\r",
+                               "Access-Control-Allow-Methods: GET, POST, PUT, DELETE\r",
+                               "Access-Control-Allow-Headers: Authorization, Content-Type\r"})
+        EXPECT_NE(asked.head.find(header), std::string::npos) << header << "\n" << asked.head;
+    const HttpResult listed = Http(server.Host(), server.Port(), "GET", Path("hall"), "",
+                                   {host, "Origin: http://dashboard.lan:8123"});
+    EXPECT_EQ(listed.status, 200) << listed.body;
+    EXPECT_NE(listed.head.find("Access-Control-Allow-Origin: http://dashboard.lan:8123\r"),
+              std::string::npos);
+    for (const char* origin : {"http://dashboard.lan:8124", "https://dashboard.lan:8123"}) {
+        const HttpResult other = Http(server.Host(), server.Port(), "GET", Path("hall"), "",
+                                      {host, std::string("Origin: ") + origin});
+        EXPECT_EQ(other.status, 403) << origin;
+        EXPECT_EQ(other.head.find("Access-Control-Allow-Origin"), std::string::npos) << origin;
+    }
 }
 
 // `requests` written on one connection at once, none waiting for an answer: the bodies of

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <string>
 
 #include "support/loopback_peer.h"
@@ -38,11 +40,12 @@ protected:
         return hall.Start(args, portMap.Folder());
     }
 
-    bool StartServer(int readbackSeconds = 0) {
+    // `more`: further keys of the configuration, `"http": {...}`.
+    bool StartServer(double readbackSeconds = 0, const std::string& more = "") {
         const std::string config =
             R"({"switchers": [{"name": "hall", "tcp": ")" + hallIp +
             R"(:8000"}, {"name": "stage", "port": "COM5"}], "readback_seconds": )" +
-            std::to_string(readbackSeconds) + "}";
+            QByteArray::number(readbackSeconds).toStdString() + (more.empty() ? "" : ", " + more) + "}";
         return server.Start(dir.Path(), config, portMap.Folder());
     }
 

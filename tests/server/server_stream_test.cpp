@@ -89,19 +89,12 @@ TEST_F(TwoSwitchers, ASwitcherKilledAndStartedAgainIsSeenReadBackAndServedAgain)
               200);
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // The text of `log` once it holds `part` `count` times (at most `timeoutMs`).
 std::string LogWhen(const std::string& log, const std::string& part, std::size_t count,
                     int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string text = FileText(log);
-    while (Count(text, part) < count && std::chrono::steady_clock::now() < deadline) {
+    while (CountOf(text, part) < count && std::chrono::steady_clock::now() < deadline) {
         QEventLoop wait;
         QTimer::singleShot(20, &wait, &QEventLoop::quit);
         wait.exec();
@@ -127,19 +120,22 @@ TEST_F(TwoSwitchers, AChangeMadeAtTheSwitcherItselfShowsThroughThePeriodicReadBa
     const std::string hallLog = dir.Path() + "/hall.log";
     const std::string lastQuery = "tx frame: A5 5B 02 01 04";
     const std::string before = FileText(hallLog);
-    const std::string after = LogWhen(hallLog, lastQuery, Count(before, lastQuery) + 2, 5000);
-    EXPECT_EQ(Count(after, lastQuery), Count(before, lastQuery) + 2);
-    EXPECT_EQ(Count(after, "connection from"), Count(before, "connection from")) << after;
+    const std::string after = LogWhen(hallLog, lastQuery, CountOf(before, lastQuery) + 2, 5000);
+    EXPECT_EQ(CountOf(after, lastQuery), CountOf(before, lastQuery) + 2);
+    EXPECT_EQ(CountOf(after, "connection from"), CountOf(before, "connection from")) << after;
+    // Each read-back is a reply: the time the switcher was last seen moves with them, though
+    // the routing stays.
+    const QString seen = server.Get("/api/v1/switchers/hall").json.value("last_seen").toString();
+    const QJsonObject later = stream.WaitFor([&seen](const QJsonObject& event) {
+        return event.value("switcher") == "hall" &&
+               event.value("state").toObject().value("last_seen").toString() > seen;
+    });
+    EXPECT_FALSE(later.isEmpty()) << seen.toStdString();
 }
 
 // The frames the server sends a switcher it has just connected and read back.
 std::size_t FramesReceived(const std::string& log) {
-    const std::string text = FileText(log);
-    std::size_t count = 0;
-    for (std::size_t at = text.find("rx frame"); at != std::string::npos;
-         at = text.find("rx frame", at + 1))
-        ++count;
-    return count;
+    return CountOf(FileText(log), "rx frame");
 }
 
 TEST_F(TwoSwitchers, ASwitcherSilentInThePresetsMiddleNamesTheOutputAndTheQueueGoesOn) {
@@ -272,8 +268,10 @@ TEST_F(TwoSwitchers, AStopAnswersTheCommandInFlightAndTheQueuedOnesAndEnds) {
 }
 
 // Inside the namespace only: the server listens on the LAN's own address. The statuses of
-// a request without the token (the API, the page), with it (header, query), with a wrong
-// one; the token file's mode and length; whether the server printed the token.
+// a request without the token (the API, the page, a script), with it (the header in either
+// case, the page's way in), with the session's cookie (the page, its script, the API), with
+// the token in another URL or a wrong cookie; the cookie's attributes; the token file's mode
+// and length; whether the server printed the token.
 std::string TokenOffLoopbackInThePrivateLan() {
     TempDir dir;
     ScopedPortMap portMap;
@@ -288,14 +286,26 @@ std::string TokenOffLoopbackInThePrivateLan() {
     const std::string file = dir.Path() + "/config/matrix-server/token";
     const std::string contents = FileText(file);
     const std::string token = contents.substr(0, contents.find('\n'));
-    auto status = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
-        return std::to_string(Http(server.Host(), server.Port(), "GET", path, "", headers).status) +
-               " ";
+    auto get = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
+        return Http(server.Host(), server.Port(), "GET", path, "", headers);
     };
-    std::string result = status("/api/v1/switchers") + status("/") +
+    auto status = [&](const std::string& path, const std::vector<std::string>& headers = {}) {
+        return std::to_string(get(path, headers).status) + " ";
+    };
+    std::string result = status("/api/v1/switchers") + status("/") + status("/app.js") +
                          status("/api/v1/switchers", {"Authorization: Bearer " + token}) +
-                         status("/api/v1/switchers?token=" + token) +
-                         status("/api/v1/switchers", {"Authorization: Bearer x" + token.substr(1)});
+                         status("/api/v1/switchers", {"authorization: bearer " + token}) + "| ";
+    const HttpResult wayIn = get("/?token=" + token);
+    std::smatch cookie;
+    std::regex_search(wayIn.head, cookie, std::regex("Set-Cookie: (matrix_session=([0-9a-f]+))(;[^\r]*)"));
+    const std::string session = cookie[1];
+    result += std::to_string(wayIn.status) + cookie[3].str() + " | " +
+              status("/", {"Cookie: other=1; " + session}) + status("/app.js", {"Cookie: " + session}) +
+              status("/api/v1/switchers", {"Cookie: " + session}) + "| " +
+              status("/api/v1/switchers?token=" + token) + status("/?token=x" + token.substr(1)) +
+              status("/api/v1/switchers", {"Cookie: " + session.substr(0, session.size() - 1) + "x"}) +
+              status("/api/v1/switchers", {"Authorization: Bearer x" + token.substr(1)});
+    if (session.find(token) != std::string::npos) result += " the cookie holds the token";
     struct stat info {};
     ::stat(file.c_str(), &info);
     char mode[8];
@@ -306,10 +316,12 @@ std::string TokenOffLoopbackInThePrivateLan() {
     return result;
 }
 
-TEST(ServerAccess, OffLoopbackEveryRequestNeedsTheToken) {
+TEST(ServerAccess, OffLoopbackEveryRequestNeedsTheTokenOrTheSessionItOpened) {
     const PrivateLanResult result = RunInPrivateLan(TokenOffLoopbackInThePrivateLan);
     if (!result.ran) GTEST_SKIP() << result.output;
-    EXPECT_EQ(result.output, "401 401 200 200 401 mode 600 token 64");
+    EXPECT_EQ(result.output,
+              "401 401 401 200 200 | 200; Path=/; HttpOnly; SameSite=Strict | 200 200 200 | "
+              "401 401 401 401 mode 600 token 64");
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ Whole ReadWhole(const std::filesystem::path& path) {
 }
 
 inline std::string FileText(const std::filesystem::path& path) { return ReadWhole<std::string>(path); }
+// How often `part` stands in `text`.
+inline std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 inline std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
     return ReadWhole<std::vector<std::uint8_t>>(path);
 }

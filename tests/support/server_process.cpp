@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,9 +57,69 @@ HttpResult Http(const std::string& host, std::uint16_t port, const std::string& 
     if (!std::regex_search(answer, status, std::regex("^HTTP/1\\.[01] ([0-9]{3})"))) return result;
     result.status = std::stoi(status[1]);
     const std::size_t end = answer.find("\r\n\r\n");
+    result.head = answer.substr(0, end);
     result.body = end == std::string::npos ? "" : answer.substr(end + 4);
     result.json = QJsonDocument::fromJson(QByteArray::fromStdString(result.body)).object();
     return result;
+}
+
+namespace {
+
+int Connected(const std::string& host, std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+KeptConnection::KeptConnection(const std::string& host, std::uint16_t port)
+    : fd_(Connected(host, port)), host_(host) {}
+
+KeptConnection::~KeptConnection() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int KeptConnection::Request(const std::string& method, const std::string& path, const std::string& body) {
+    const std::string request = method + " " + path + " HTTP/1.1\r\nHost: " + host_ +
+                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    for (std::size_t sent = 0; sent < request.size();) {
+        const ssize_t n = ::send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return 0;
+        sent += static_cast<std::size_t>(n);
+    }
+    static const std::regex length("Content-Length: *([0-9]+)", std::regex::icase);
+    for (char buffer[4096];;) {
+        const std::size_t end = in_.find("\r\n\r\n");
+        std::smatch found;
+        if (end != std::string::npos) {
+            const std::string head = in_.substr(0, end);
+            if (std::regex_search(head, found, length) && in_.size() >= end + 4 + std::stoul(found[1])) {
+                const int status = std::atoi(in_.c_str() + 9);  // "HTTP/1.1 200"
+                in_.erase(0, end + 4 + std::stoul(found[1]));
+                return status;
+            }
+        }
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0) return 0;
+        in_.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+long ResidentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
 }
 
 bool ServerProcess::Start(const std::string& folder, const std::string& config,

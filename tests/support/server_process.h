@@ -13,6 +13,7 @@ namespace mc::test {
 
 struct HttpResult {
     int status = 0;  // 0: no answer
+    std::string head;  // the status line and the headers
     std::string body;
     QJsonObject json;  // the body as a JSON object, when it is one
 };
@@ -22,6 +23,26 @@ struct HttpResult {
 HttpResult Http(const std::string& host, std::uint16_t port, const std::string& method,
                 const std::string& path, const std::string& body = "",
                 const std::vector<std::string>& headers = {}, int timeoutMs = 20'000);
+
+// Requests on one connection kept open, as an integrator's program holds one; Nagle off.
+class KeptConnection {
+public:
+    KeptConnection(const std::string& host, std::uint16_t port);
+    ~KeptConnection();
+    KeptConnection(const KeptConnection&) = delete;
+    KeptConnection& operator=(const KeptConnection&) = delete;
+
+    // The status of the answer (0: none, the connection gone).
+    int Request(const std::string& method, const std::string& path, const std::string& body = "");
+
+private:
+    const int fd_;
+    const std::string host_;
+    std::string in_;  // what came past the last answer
+};
+
+// The resident memory of process `pid` (VmRSS), in KiB.
+long ResidentKiB(pid_t pid);
 
 class ServerProcess {
 public:

@@ -84,12 +84,12 @@ int SimProcess::Terminate() {
     return code;
 }
 
-Peer Peer::Tcp(std::uint16_t port) {
+Peer Peer::Tcp(std::uint16_t port, const std::string& host) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, host.c_str(), &to.sin_addr);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
         ::close(fd);
         fd = -1;

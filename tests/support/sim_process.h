@@ -55,7 +55,7 @@ private:
 // One end of a link: a TCP connection or the program's side of the pseudo-terminal.
 class Peer {
 public:
-    static Peer Tcp(std::uint16_t port);
+    static Peer Tcp(std::uint16_t port, const std::string& host = "127.0.0.1");
     static Peer Serial(const std::string& device);
     Peer(Peer&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     ~Peer();

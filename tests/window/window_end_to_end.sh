@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # matrix-control.exe under Wine, driven through its window with xdotool, against the Linux
 # matrix-sim on COMn of the prefix (pinned by wine-session.sh to the path the simulator links
-# to its pty): Connect on COMn, Status, and on the Matrix page input 2 to output C, which the
-# simulator must log. Run inside xvfb-run and wine-session.sh (scripts/test.sh does).
+# to its pty): Connect on COMn, Status, on the Matrix page input 2 to output C, which the
+# simulator must log, and on the EDID page a file chosen and downloaded, which the simulator
+# must keep as it is. Run inside xvfb-run and wine-session.sh (scripts/test.sh does).
 # Qt draws its controls inside the window, where xdotool sees none: a control is clicked at
 # the centre of its place in the dialog template (its id's rectangle in dialog units, one
 # fixed scale, as src/qt/view_units.h has it). A screenshot is kept when a step fails.
@@ -25,12 +26,14 @@ until_in() {
   return 1
 }
 
+mkdir "$work/saved"
 MATRIX_PORT_MAP=$prefix-ports "$linux_bin/matrix-sim" --tcp 127.0.0.1:0 --com "$n" --line-rate 0 \
-  --log "$work/frames.log" >"$work/sim.log" 2>&1 &
+  --log "$work/frames.log" --save-edid "$work/saved" >"$work/sim.log" 2>&1 &
 sim=$!
 until_in sim.log '^matrix-sim: ready' || fail "the simulator did not get ready"
 
 wine "$windows_bin/matrix-control.exe" >"$work/window.log" 2>&1 &
+program=$!
 timeout 60 bash -c 'until xdotool search --onlyvisible --name "^Selvane" >/dev/null 2>&1; do sleep 0.5; done' ||
   fail "no window"
 window=$(xdotool search --onlyvisible --name '^Selvane' | head -1)
@@ -59,3 +62,23 @@ click 190 0 235 14                          # the Matrix tab
 click page 331 80 359 102                   # output C's input 2
 until_in sim.log 'switch input 2 to output C' || fail "the simulator switched nothing"
 echo "ok: input 2 to output C"
+
+# The EDID page: Open, the chooser's file name field (where it puts the keyboard) takes the
+# file's Windows path and Enter, then Download ("Set") to IN1, the row's first input. A
+# base block with one extension: the simulator keeps exactly the file's 256 bytes.
+"$(dirname "$0")/../wine/make_edid.py" "$work/display.BIN" --extension
+click 145 0 190 14                          # the EDID tab
+click page 114 93 134 109                   # Open
+timeout 30 bash -c 'until xdotool search --onlyvisible --name "^Open$" >/dev/null 2>&1; do sleep 0.5; done' ||
+  fail "Open showed no file chooser"
+chooser=$(xdotool search --onlyvisible --name "^Open$" | head -1)
+# Without a window manager the keyboard goes where the pointer is: to the chooser itself.
+xdotool windowfocus --sync "$chooser"
+xdotool type --delay 50 "Z:$work/display.BIN"
+xdotool key Return
+timeout 30 bash -c 'while xdotool search --onlyvisible --name "^Open$" >/dev/null 2>&1; do sleep 0.5; done' ||
+  fail "the file chooser did not take the file"
+click page 476 93 540 109                   # Download's Set
+for _ in $(seq 200); do cmp -s "$work/display.BIN" "$work/saved/edid-1.bin" && break; sleep 0.1; done
+cmp -s "$work/display.BIN" "$work/saved/edid-1.bin" || fail "the simulator kept no EDID equal to the file"
+echo "ok: the EDID file downloaded to IN1"

@@ -103,17 +103,8 @@ expect "status" "Device: HDMI MATRIX 4x4          Version: 1.2" "$(ctl "${link[@
 expect "route" "input 2 to output B" "$(ctl "${link[@]}" route 2 B)"
 expect "routing" '{"ok": true, "routing": {"A": 1, "B": 2, "C": 3, "D": 4}}' "$(ctl "${link[@]}" --json routing)"
 
-# An EDID the device takes: a base block of version 1.3 whose preferred timing is 1080p.
-python3 - "$work/display.BIN" <<'PY'
-import sys
-e = bytearray(128)
-e[0:8] = bytes([0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00])
-e[8], e[9], e[10], e[18], e[19], e[24] = 0x04, 0x43, 0x5A, 1, 3, 0x02
-e[54:72] = bytes([0x02, 0x3A, 0x80, 0x18, 0x71, 0x38, 0x2D, 0x40, 0x58, 0x2C, 0x45, 0x00, 0, 0, 0, 0, 0, 0x1E])
-e[72:90] = bytes([0, 0, 0, 0xFC, 0]) + b"TEST TV\n     "
-e[127] = -sum(e[:127]) % 256
-open(sys.argv[1], "wb").write(bytes(e))
-PY
+# An EDID the device takes (a base block alone).
+"$(dirname "$0")/make_edid.py" "$work/display.BIN"
 expect "edid download" "Download successfully!" "$(ctl "${link[@]}" edid download "$(win "$work/display.BIN")" --input 2)"
 
 # A main image of every byte value, CR LF and 0x1A among them, packed by matrix-fwpack.exe.

@@ -37,6 +37,9 @@ pins="$prefix/ports.reg"
   # none and takes whatever the machine has, and the view's tests measure their captions in it.
   printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]\r\n'
   printf '"Tahoma (TrueType)"="tahoma.ttf"\r\n"Tahoma Bold (TrueType)"="tahomabd.ttf"\r\n'
+  # No window manager runs on the tests' X server: Wine draws every window's frame itself,
+  # else a window with a caption (a dialog) waits unpainted for a manager to take it.
+  printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n'
 } >"$pins.new"
 if ! cmp -s "$pins.new" "$pins"; then
   # A new prefix, or pins that changed: write them, then start again so that the device

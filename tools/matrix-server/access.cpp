@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace mc::server {
 namespace {
 
 constexpr int kTokenBytes = 32;
+constexpr char kCookieName[] = "matrix_session";
 
 // Compares in a time that does not depend on where the texts first differ.
 bool SameText(const QByteArray& a, const QByteArray& b) {
@@ -58,19 +60,37 @@ bool Access::RequireToken(const QString& file, QString& error) {
         return error = file + ": others may read it; chmod 600 it", false;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return error = file + ": " + in.errorString(), false;
-    token_ = in.readAll().trimmed();
-    if (token_.size() < kTokenBytes)
+    const QByteArray token = in.readAll().trimmed();
+    if (token.size() < kTokenBytes)
         return error = file + ": holds no token; remove it to have one made", false;
+    token_ = token;
+    session_ = QMessageAuthenticationCode::hash("matrix-server session", token_,
+                                                QCryptographicHash::Sha256)
+                   .toHex();
     return true;
 }
 
-bool Access::Allows(const QByteArray& authorization, const QUrlQuery& query) const {
+bool Access::IsToken(const QByteArray& token) const {
+    return !token_.isEmpty() && SameText(token, token_);
+}
+
+QByteArray Access::SessionCookie() const {
+    return QByteArray(kCookieName) + "=" + session_ + "; Path=/; HttpOnly; SameSite=Strict";
+}
+
+bool Access::Allows(const QByteArray& authorization, const QByteArray& cookies) const {
     if (token_.isEmpty()) return true;
-    static const QByteArray kBearer = "Bearer ";
-    if (authorization.startsWith(kBearer) &&
-        SameText(authorization.mid(kBearer.size()).trimmed(), token_))
+    const QByteArray scheme = "bearer ";
+    if (authorization.left(scheme.size()).toLower() == scheme &&
+        SameText(authorization.mid(scheme.size()).trimmed(), token_))
         return true;
-    return SameText(query.queryItemValue("token", QUrl::FullyDecoded).toUtf8(), token_);
+    for (const QByteArray& cookie : cookies.split(';')) {
+        const QByteArray pair = cookie.trimmed();
+        const qsizetype equals = pair.indexOf('=');
+        if (equals > 0 && pair.left(equals) == kCookieName && SameText(pair.mid(equals + 1), session_))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace mc::server

@@ -111,6 +111,7 @@ void MqttBridge::Run(const MqttCommand& command) {
             job = RouteJob(QJsonObject{{"output", command.output}, {"input", command.input}}).job;
             break;
         case MqttCommand::Kind::Recall:
+            board_.Recalled(command.switcher, command.preset);
             job = RecallJob(command.preset,
                             board_.Store().Presets(command.switcher).value(command.preset).toObject().value("routing").toObject());
             break;

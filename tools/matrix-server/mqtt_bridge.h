@@ -1,7 +1,7 @@
 #pragma once
 // The server on an MQTT broker: every switcher's state as retained topics and as Home
 // Assistant's discovery, told again whenever it changes (a rename re-publishes the
-// discovery; a preset gone takes its button away) and whole after every connect; commands
+// discovery; the last preset gone takes the presets' select away) and whole after every connect; commands
 // heard on the command topics queued on the switcher's session like the API's, a wrong one
 // refused in the log and never run. The broker has been told a command was taken once it is
 // heard, so one that finds the session's queue full waits here for its turn. A configuration the broker keeps under a switcher's node

@@ -1,6 +1,7 @@
 #include "mqtt_client.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,9 @@ namespace {
 
 constexpr int kQos = 1;
 constexpr int kMiscMs = 1000;  // keep-alive pings and resends are looked after this often
+// How long the broker keeps the session (its subscriptions, the commands sent meanwhile)
+// while the server is away.
+constexpr int kSessionExpirySeconds = 7 * 24 * 3600;
 
 int InitLibrary() {
     static const int code = mosquitto_lib_init();
@@ -68,6 +72,8 @@ bool MqttClient::Start(QString& error) {
         error = QStringLiteral("mqtt: cannot make a client: ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    // MQTT 5, so that a subscription keeps a message's retain flag as it was published.
+    mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_connect_callback_set(client_, &MqttClient::OnConnect);
     mosquitto_disconnect_callback_set(client_, &MqttClient::OnDisconnect);
     mosquitto_message_callback_set(client_, &MqttClient::OnMessage);
@@ -93,12 +99,14 @@ bool MqttClient::Start(QString& error) {
 void MqttClient::Connect() {
     connecting_ = std::make_shared<Connecting>();
     connecting_->owner = this;
-    // The name is resolved in the call, every time; the connection itself is made without
-    // blocking. The host is kept by the library for every reconnect.
-    std::thread([connecting = connecting_, client = client_, first = !hostGiven_, host = config_.host.toUtf8(),
-                 port = config_.port] {
-        const int code = first ? mosquitto_connect_async(client, host.constData(), port, kKeepAliveSeconds)
-                               : mosquitto_reconnect_async(client);
+    // The name is resolved and the connection made in the call, every time, on this thread;
+    // the session's expiry goes with every connect.
+    std::thread([connecting = connecting_, client = client_, host = config_.host.toUtf8(), port = config_.port] {
+        mosquitto_property* properties = nullptr;
+        mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, kSessionExpirySeconds);
+        const int code =
+            mosquitto_connect_bind_v5(client, host.constData(), port, kKeepAliveSeconds, nullptr, properties);
+        mosquitto_property_free_all(&properties);
         const QString why = code == MOSQ_ERR_SUCCESS ? QString() : ErrorText(code);  // errno is this thread's
         std::lock_guard lock(connecting->mutex);
         if (!connecting->owner) {
@@ -109,7 +117,6 @@ void MqttClient::Connect() {
         QMetaObject::invokeMethod(
             connecting->owner, [owner = connecting->owner, why] { owner->ConnectEnded(why); }, Qt::QueuedConnection);
     }).detach();
-    hostGiven_ = true;
 }
 
 void MqttClient::ConnectEnded(const QString& why) {
@@ -174,7 +181,11 @@ void MqttClient::Publish(const QString& topic, const QByteArray& payload, bool r
 }
 
 void MqttClient::Subscribe(const QString& pattern) {
-    if (connected_) mosquitto_subscribe(client_, nullptr, pattern.toUtf8().constData(), kQos);
+    // Retained messages keep their flag, also those published while subscribed: a retained
+    // command is told apart whenever it comes.
+    if (connected_)
+        mosquitto_subscribe_v5(client_, nullptr, pattern.toUtf8().constData(), kQos,
+                               MQTT_SUB_OPT_RETAIN_AS_PUBLISHED, nullptr);
     Check(MOSQ_ERR_SUCCESS);
 }
 
@@ -193,7 +204,7 @@ void MqttClient::Leave(const QString& topic, const QByteArray& payload) {
 void MqttClient::OnConnect(mosquitto*, void* self, int code) {
     auto& client = *static_cast<MqttClient*>(self);
     if (code != 0) {
-        client.lostWhy_ = QStringLiteral("the broker refused the connection: ") + mosquitto_connack_string(code);
+        client.lostWhy_ = QStringLiteral("the broker refused the connection: ") + mosquitto_reason_string(code);
         return;
     }
     client.connected_ = true;

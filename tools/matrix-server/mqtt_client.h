@@ -5,9 +5,10 @@
 // the connect runs on a thread of its own, since it resolves the broker's name and a name
 // server may take long to answer: nothing else touches the library's client meanwhile, and
 // the outcome comes back to the main thread. A connection lost or refused is
-// tried again after 1 s, 2 s, 4 s ... up to 30 s. The session is kept by the broker across
-// connections (no clean session), so commands sent at QoS 1 while the link was down arrive
-// once it is back.
+// tried again after 1 s, 2 s, 4 s ... up to 30 s. It speaks MQTT 5: the session is kept by
+// the broker across connections (no clean start, an expiry of a week), so commands sent at
+// QoS 1 while the link was down arrive once it is back; and a subscription keeps a message's
+// retain flag as published, so a retained command is known as one whenever it arrives.
 
 #include <QByteArray>
 #include <QObject>
@@ -84,7 +85,6 @@ private:
     QTimer misc_;
     QTimer retry_;
     int retryMs_ = kFirstRetryMs;
-    bool hostGiven_ = false;
     bool connected_ = false;
     QString lostWhy_;      // set by a callback when the connection went in the call
     QString lastProblem_;  // said once until another or a connect

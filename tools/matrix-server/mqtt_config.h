@@ -36,8 +36,8 @@ inline constexpr char kMqttHelp[] =
     "  availability, output/A ... output/D, device, edid/1 ... edid/4, active_preset, beep; and\n"
     "  matrix-server/status, \"offline\" when the server is lost. Commands: output/A/set (an\n"
     "  input's number or name), recall (a preset's name), beep/set (on or off). Home\n"
-    "  Assistant finds each switcher under homeassistant/: a select for each output, a button\n"
-    "  for each preset, a binary sensor for the link. Also \"tls\": {\"ca_file\": ...,\n"
+    "  Assistant finds each switcher under homeassistant/: a select for each output, one for\n"
+    "  the presets, a binary sensor for the link. Also \"tls\": {\"ca_file\": ...,\n"
     "  \"cert_file\": ..., \"key_file\": ...}, \"prefix\" (the discovery's), \"topic\" (instead of\n"
     "  matrix-server), \"client_id\".\n";
 

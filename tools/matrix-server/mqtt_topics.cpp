@@ -20,17 +20,6 @@ QByteArray Json(const QJsonObject& object) { return QJsonDocument(object).toJson
 
 QString Fallback(int input) { return QStringLiteral("Input %1").arg(input); }
 
-// A preset's name in a unique id: letters a-z, digits and - as they are, every other byte
-// as _ and its hex digits, so that two names never meet in one id.
-QString IdPart(const QString& name) {
-    QString id;
-    for (const char byte : name.toUtf8()) {
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-';
-        id += plain ? QString(QChar(byte)) : QStringLiteral("_%1").arg(static_cast<unsigned char>(byte), 2, 16, QChar('0'));
-    }
-    return id;
-}
-
 QJsonObject Device(const MqttTopics& topics, const QString& switcher, const QJsonObject& state) {
     QJsonObject device{{"identifiers", QJsonArray{topics.Node(switcher)}}, {"name", switcher}};
     const QJsonObject reported = state.value("device").toObject();
@@ -124,14 +113,16 @@ MqttMessages DiscoveryMessages(const MqttTopics& topics, const QString& switcher
         select["qos"] = 1;
         messages[DiscoveryTopic(topics, "select", switcher, "output_" + letter.toLower())] = Json(select);
     }
-    const QJsonObject presets = state.value("presets").toObject();
-    for (auto it = presets.begin(); it != presets.end(); ++it) {
-        const QString object = "preset_" + IdPart(it.key());
-        QJsonObject button = Entity(topics, switcher, state, object, "Preset " + it.key(), true);
-        button["command_topic"] = topics.Of(switcher, "recall");
-        button["payload_press"] = it.key();
-        button["qos"] = 1;
-        messages[DiscoveryTopic(topics, "button", switcher, object)] = Json(button);
+    // The presets as one select: a dashboard shows the active one by name and recalls by name.
+    const QStringList presets = state.value("presets").toObject().keys();
+    if (!presets.isEmpty()) {
+        QJsonObject select = Entity(topics, switcher, state, "preset", "Preset", true);
+        select["state_topic"] = topics.Of(switcher, "active_preset");
+        select["value_template"] = "{{ value if value else 'None' }}";  // none active: unknown
+        select["command_topic"] = topics.Of(switcher, "recall");
+        select["options"] = QJsonArray::fromStringList(presets);
+        select["qos"] = 1;
+        messages[DiscoveryTopic(topics, "select", switcher, "preset")] = Json(select);
     }
     QJsonObject link = Entity(topics, switcher, state, "link", "Link", false);
     link["state_topic"] = topics.Of(switcher, "link");

@@ -11,7 +11,7 @@
 //   T/<sw>/beep                 "on" or "off", once the server has set it
 // and the commands T/<sw>/output/<A..D>/set (an input's number or name), T/<sw>/recall (a
 // preset's name), T/<sw>/beep/set ("on" or "off"). Home Assistant's discovery goes under
-// its prefix: a select for each output, a button for each preset, a binary sensor for the
+// its prefix: a select for each output, one for the presets, a binary sensor for the
 // link, all one device.
 
 #include <QByteArray>

@@ -76,4 +76,14 @@ bool PresetStore::DeletePreset(const QString& switcher, const QString& preset, Q
     return Store(switcher, entry, error);
 }
 
+bool PresetStore::RenamePreset(const QString& switcher, const QString& from, const QString& to,
+                               QString& error) {
+    QJsonObject entry = Switcher(switcher);
+    QJsonObject presets = entry.value("presets").toObject();
+    if (presets.contains(to)) return error = "a preset named " + to + " is kept already", false;
+    presets[to] = presets.take(from);
+    entry["presets"] = presets;
+    return Store(switcher, entry, error);
+}
+
 }  // namespace mc::server

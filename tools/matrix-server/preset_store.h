@@ -20,12 +20,18 @@ public:
 
     QJsonObject Names(const QString& switcher) const;
     QJsonObject Presets(const QString& switcher) const;
+    bool HasPreset(const QString& switcher, const QString& preset) const {
+        return Presets(switcher).contains(preset);
+    }
 
     // Each false with `error` when the file cannot take it; nothing changes then.
     bool SetNames(const QString& switcher, const QJsonObject& names, QString& error);
     bool SavePreset(const QString& switcher, const QString& preset, const QJsonObject& routing,
                     QString& error);
     bool DeletePreset(const QString& switcher, const QString& preset, QString& error);
+    // Refused when a preset is named `to` already.
+    bool RenamePreset(const QString& switcher, const QString& from, const QString& to,
+                      QString& error);
 
 private:
     QJsonObject Switcher(const QString& switcher) const;

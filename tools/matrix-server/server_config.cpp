@@ -14,6 +14,8 @@ namespace mc::server {
 namespace {
 
 constexpr int kMaxSwitchers = 64;
+// Fractions of a second are taken: a soak runs a day's read-backs in minutes.
+constexpr double kMinReadbackSeconds = 0.05;
 constexpr int kMaxReadbackSeconds = 24 * 3600;
 
 bool ValidName(const QString& name) {
@@ -94,13 +96,21 @@ bool LoadServerConfig(const QString& path, ServerConfig& config, QString& error)
     if (root.contains(QStringLiteral("readback_seconds"))) {
         const QJsonValue seconds = root.value(QStringLiteral("readback_seconds"));
         const double value = seconds.toDouble(-1);
-        if (!seconds.isDouble() || value < 0 || value > kMaxReadbackSeconds ||
-            value != static_cast<int>(value)) {
-            error = path + QStringLiteral(": \"readback_seconds\" is a whole number 0 ... %1")
+        if (!seconds.isDouble() || (value != 0 && value < kMinReadbackSeconds) ||
+            value > kMaxReadbackSeconds) {
+            error = path + QStringLiteral(": \"readback_seconds\" is 0 (none) or %1 ... %2")
+                               .arg(kMinReadbackSeconds)
                                .arg(kMaxReadbackSeconds);
             return false;
         }
-        config.readbackSeconds = static_cast<int>(value);
+        config.readbackMs = static_cast<int>(value * 1000 + 0.5);
+    }
+    if (root.contains(QStringLiteral("http"))) {
+        if (QString problem = TakeHttpConfig(root.value(QStringLiteral("http")), config.http);
+            !problem.isEmpty()) {
+            error = path + ": " + problem;
+            return false;
+        }
     }
     if (root.contains(QStringLiteral("mqtt"))) {
         MqttConfig mqtt;

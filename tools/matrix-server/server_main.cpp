@@ -1,6 +1,7 @@
 #include "server_main.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -35,15 +36,22 @@ cli::ProgramHelp Help() {
                                  "~/.config/matrix-server/server.json"},
                {"--listen HOST:PORT", "where to listen, 127.0.0.1:8080 unless given (port 0: any free one); "
                                       "off loopback every request needs the token that the first such start "
-                                      "makes in ~/.config/matrix-server/token (mode 0600)"}},
+                                      "makes in ~/.config/matrix-server/token (mode 0600): \"Authorization: "
+                                      "Bearer TOKEN\", or a browser opens http://HOST:PORT/?token=TOKEN once "
+                                      "for a session"}},
               ""},
              {"Configuration", {},
               "{\"switchers\": [{\"name\": \"hall\", \"tcp\": \"127.0.0.1:8000\"},\n"
               "               {\"name\": \"stage\", \"port\": \"COM3\"}],\n"
-              " \"readback_seconds\": 10}\n"
+              " \"readback_seconds\": 10,\n"
+              " \"http\": {\"header_timeout_seconds\": 10, \"idle_timeout_seconds\": 60,\n"
+              "          \"max_connections\": 4096, \"max_connections_per_client\": 256,\n"
+              "          \"cors_origins\": [\"http://dashboard.lan:8123\"]}}\n"
               "A name is 1 ... 32 of a-z, 0-9, _ and -. COM ports are resolved by the port map as "
               "matrix-control resolves them. The routing is read back every readback_seconds (0: only after "
-              "each connect); a lost link is connected again after 1 s, 2 s, 4 s ... 30 s."},
+              "each connect); a lost link is connected again after 1 s, 2 s, 4 s ... 30 s. \"http\" bounds "
+              "the connections (past a cap: 503) and lists the origins of other sites' pages that may call "
+              "the API (none unless given); the numbers shown are the defaults."},
              {"Files", {},
               "Names and presets are kept in $XDG_CONFIG_HOME/matrix-server/presets.json (else "
               "~/.config/matrix-server/presets.json), the token beside it."},
@@ -104,6 +112,23 @@ int SignalDescriptor() {
     return ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
+// Each connection holds a descriptor: the soft limit goes up to the hard one (a unit's
+// LimitNOFILE), and a limit too low for the configured connections is told.
+void RaiseDescriptorLimit(const HttpConfig& http) {
+    constexpr rlim_t kSpare = 256;  // the switchers' links, the broker, the files
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    const rlim_t wanted = static_cast<rlim_t>(http.maxConnections) + kSpare;
+    if (limit.rlim_cur < wanted)
+        std::fprintf(stderr,
+                     "matrix-server: %d connections need %llu descriptors, the limit is %llu "
+                     "(raise LimitNOFILE or lower \"max_connections\")\n",
+                     http.maxConnections, static_cast<unsigned long long>(wanted),
+                     static_cast<unsigned long long>(limit.rlim_cur));
+}
+
 }  // namespace
 
 int RunServer(int argc, char** argv) {
@@ -138,6 +163,7 @@ int RunServer(int argc, char** argv) {
         std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());
         return 2;
     }
+    RaiseDescriptorLimit(config.http);
     const QHostAddress address(args.host);
     Access access;
     if (!address.isLoopback() && !access.RequireToken(StateFolder() + "/token", error)) {
@@ -165,7 +191,7 @@ int RunServer(int argc, char** argv) {
         board.StopSessions();
         QTimer::singleShot(kAnswersLeaveMs, &application, &QCoreApplication::quit);
     });
-    ApiServer server(board, publisher, access);
+    ApiServer server(board, publisher, access, config.http);
     const quint16 port = server.Listen(address, args.port, error);
     if (port == 0) {
         std::fprintf(stderr, "matrix-server: %s\n", error.toLocal8Bit().constData());

@@ -28,6 +28,9 @@ public:
 
     // The store or the queue changed for `name`: its state is told again.
     void Republish(const QString& name);
+    // A preset of `name` was recalled (it wins a tie for the active one) or renamed.
+    void Recalled(const QString& name, const QString& preset);
+    void Renamed(const QString& name, const QString& from, const QString& to);
 
     // Every session answers what it holds with 503 and ends its waits (SwitcherSession::Stop).
     void StopSessions() {
@@ -37,17 +40,19 @@ public:
     void Stop() { sessions_.clear(); }
 
 private:
-    void SessionState(const QString& name, const QJsonObject& reading);
+    void SessionState(const QString& name, const SwitcherState& reading);
 
     PresetStore& store_;
     Publisher& publisher_;
-    std::map<QString, QJsonObject> readings_;
+    std::map<QString, SwitcherState> readings_;
+    std::map<QString, QString> recalled_;  // each switcher's preset recalled last
     std::map<QString, std::unique_ptr<SwitcherSession>> sessions_;
     std::vector<QString> order_;  // as the configuration lists them
 };
 
-// The name of the preset whose every output carries the input `routing` shows, the one
-// with most outputs when several do; null when none does.
-QJsonValue ActivePreset(const QJsonObject& presets, const QJsonObject& routing);
+// The name of the preset whose every output carries the input `routing` shows; of several,
+// the one with most outputs, then `recalledLast`, then the first by name. Null when none does.
+QJsonValue ActivePreset(const QJsonObject& presets, const QJsonObject& routing,
+                        const QString& recalledLast = {});
 
 }  // namespace mc::server

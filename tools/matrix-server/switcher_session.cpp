@@ -9,6 +9,7 @@
 #include "ctl_commands.h"
 #include "driver/real_session.h"
 #include "matrix/output_table.h"
+#include "ports.h"
 
 namespace mc::server {
 
@@ -38,8 +39,8 @@ QString Now() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-bool LinkIs(const QJsonObject& state, const char* link) {
-    return state.value("link").toString() == QLatin1String(link);
+bool LinkIs(const SwitcherState& state, const char* link) {
+    return state.link == QLatin1String(link);
 }
 
 // The client's wait ran out before the job's outcome.
@@ -76,10 +77,8 @@ class SwitcherSession::Worker final : public SessionWork {
 public:
     explicit Worker(SwitcherSession& owner)
         : owner_(owner), session_(driver::NoticeWait::AsInWindow), pages_(session_.Pages()) {
-        state_["name"] = owner.config_.name;
-        state_["via"] = owner.config_.via;
-        state_["link"] = "connecting";
-        state_["busy"] = false;
+        state_.name = owner.config_.name;
+        state_.via = owner.config_.via;
     }
 
     driver::Driver& Pages() { return pages_; }
@@ -102,11 +101,11 @@ public:
             return;
         }
         retryMs_ = kFirstRetryMs;
-        state_.remove("unreachable_since");
-        state_.remove("error");
+        state_.unreachableSince.clear();
+        state_.error.clear();
         // A switcher that takes the connection and answers nothing is no switcher up.
         if (pages_.GeneralAnswered()) Answered();
-        else Set("link", "silent");
+        else SetLink("silent");
         readAllDue_ = true;
     }
 
@@ -145,9 +144,11 @@ public:
         waitMs_ = entry.waitMs;
         Answer answer;
         if (!pages_.LinkHeld()) {
-            answer = AnswerOf(OutcomeKind::NoLink, state_.value("error").toString(
-                                                       QStringLiteral("the switcher is not connected yet")));
-            answer.body["unreachable_since"] = state_.value("unreachable_since");
+            answer = AnswerOf(OutcomeKind::NoLink, state_.error.isEmpty()
+                                                       ? QStringLiteral("the switcher is not connected yet")
+                                                       : state_.error);
+            if (!state_.unreachableSince.isEmpty())
+                answer.body["unreachable_since"] = state_.unreachableSince;
         } else {
             answer = entry.job(*this);
         }
@@ -176,14 +177,14 @@ public:
             if (outcome.kind == OutcomeKind::Stopped) return AnswerOf(outcome.kind, failure);
             if (pages_.OverTime()) return ClientWaitRanOut(waitMs_);
             if (!pages_.LinkHeld()) LinkDown(failure);
-            else if (outcome.kind == OutcomeKind::TimedOut && !pages_.DeviceAnswered()) Set("link", "silent");
+            else if (outcome.kind == OutcomeKind::TimedOut && !pages_.DeviceAnswered()) SetLink("silent");
             return AnswerOf(outcome.kind, failure);
         }
-        Answered();
         QJsonObject body =
             QJsonDocument::fromJson(QByteArray::fromStdString(report.Json(true))).object();
         body.remove("ok");
         Learn(words.front(), body);
+        Answered();  // told with what was learnt, last_seen at every reply
         return {200, body};
     }
 
@@ -259,47 +260,53 @@ private:
         for (int input = 1; input <= matrix::kShownPorts; ++input)
             lines[QString::number(input)] =
                 QString::fromStdString(pages_.Edid().StatusLine(input));
-        Set("edid", lines);
+        state_.edid = lines;
+        Publish();
         return true;
     }
 
     // What a command that succeeded tells of the switcher.
     void Learn(const std::string& command, const QJsonObject& body) {
-        if (command == "routing") Set("routing", body["routing"]);
-        if (command == "status")
-            for (const char* key : {"device", "inputs", "outputs"}) Set(key, body[key]);
-        if (command == "beep") Set("beep", body["beep"]);
-        if (command == "route") {
-            QJsonObject routing = state_.value("routing").toObject();
-            routing[body["output"].toString()] = body["input"];
-            Set("routing", routing);
+        if (command == "routing") {
+            const QJsonObject routing = body["routing"].toObject();
+            for (int output = 1; output <= static_cast<int>(state_.routing.size()); ++output)
+                state_.routing[output - 1] = routing.value(OutputLetter(output)).toInt();
         }
+        if (command == "status") {
+            state_.device = body["device"];
+            state_.inputs = body["inputs"];
+            state_.outputs = body["outputs"];
+        }
+        if (command == "beep") state_.beep = body["beep"];
+        if (command == "route")
+            if (const std::optional<int> output = OutputPort(body["output"].toString()))
+                state_.routing[*output - 1] = body["input"].toInt();
     }
 
-    void Set(const QString& key, const QJsonValue& value) {
-        if (state_.value(key) == value) return;
-        state_[key] = value;
+    void SetLink(const char* link) {
+        state_.link = link;
         Publish();
     }
 
-    // The switcher answered: the link is up, and a switcher silent until now is read.
+    // The switcher answered: the link is up, and a switcher silent until now is read. Told
+    // at every answer, so last_seen moves with the read-backs too.
     void Answered() {
         if (LinkIs(state_, "silent")) readAllDue_ = true;
-        state_["last_seen"] = Now();
-        Set("link", "up");
+        state_.lastSeen = Now();
+        SetLink("up");
     }
 
     void LinkDown(const QString& why) {
         const bool wasDown = LinkIs(state_, "down");
-        if (wasDown && state_.value("error").toString() == why) return;
-        state_["link"] = "down";
-        state_["error"] = why;
-        if (!wasDown) state_["unreachable_since"] = Now();
+        if (wasDown && state_.error == why) return;
+        state_.link = "down";
+        state_.error = why;
+        if (!wasDown) state_.unreachableSince = Now();
         Publish();
     }
 
     void SetBusy(bool busy) {
-        state_["busy"] = busy;
+        state_.busy = busy;
         Publish();
     }
 
@@ -310,7 +317,7 @@ private:
     SwitcherSession& owner_;
     driver::RealSession session_;
     driver::Driver& pages_;
-    QJsonObject state_;
+    SwitcherState state_;
     std::shared_ptr<Reply> reply_;
     std::optional<Clock::time_point> deadline_;  // the client's wait for the job in flight
     int waitMs_ = 0;
@@ -320,10 +327,10 @@ private:
     std::int64_t nextReadMs_ = 0;
 };
 
-SwitcherSession::SwitcherSession(SwitcherConfig config, int readbackSeconds, ToMain toMain,
+SwitcherSession::SwitcherSession(SwitcherConfig config, int readbackMs, ToMain toMain,
                                  StateSink state, EventSink event)
     : config_(std::move(config)),
-      readbackMs_(readbackSeconds * 1000),
+      readbackMs_(readbackMs),
       toMain_(std::move(toMain)),
       stateSink_(std::move(state)),
       eventSink_(std::move(event)),

@@ -22,6 +22,7 @@
 
 #include "driver/outcome.h"
 #include "server_config.h"
+#include "switcher_state.h"
 
 namespace mc::driver {
 class Driver;
@@ -71,10 +72,10 @@ public:
     // Runs `task` on the main thread.
     using ToMain = std::function<void(std::function<void()> task)>;
     // Main thread: the switcher's state changed, or an event happened.
-    using StateSink = std::function<void(const QJsonObject& state)>;
+    using StateSink = std::function<void(const SwitcherState& state)>;
     using EventSink = std::function<void(const QJsonObject& event)>;
 
-    SwitcherSession(SwitcherConfig config, int readbackSeconds, ToMain toMain, StateSink state,
+    SwitcherSession(SwitcherConfig config, int readbackMs, ToMain toMain, StateSink state,
                     EventSink event);
     ~SwitcherSession();
     SwitcherSession(const SwitcherSession&) = delete;
