@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../edid/edid_fixture.h"
@@ -34,6 +35,12 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 class MatrixCtlTest : public ::testing::Test {
 protected:
     // The simulator with its serial line on COM1 of this test's port map and TCP on port
@@ -46,6 +53,18 @@ protected:
     std::string SimLog() {
         sim.Terminate();
         return FileText(simLog);
+    }
+    // The log once the simulator has logged the end of the program's TCP link (a generous
+    // bound as a guard): a frame the program sent last without waiting for its answer may
+    // still be unread by the simulator when the program has ended.
+    std::string SimLogOnceHungUp() {
+        const auto ended = [](const std::string& log) {
+            return Count(log, " connection ") > Count(log, " connection from ");
+        };
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+        while (!ended(FileText(simLog)) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return SimLog();
     }
 
     // `image` as the main controller's image of upgrade.fw, written by matrix-fwpack; empty
@@ -75,12 +94,6 @@ TEST_F(MatrixCtlTest, RoutesOverTheSerialLineAndReadsTheRoutingBack) {
     EXPECT_EQ(routing.code, 0) << routing.err;
     EXPECT_EQ(routing.out, "{\"ok\": true, \"routing\": {\"A\": 4, \"B\": 3, \"C\": 2, \"D\": 1}}\n");
     EXPECT_NE(SimLog().find("switch input 2 to output C: routing A4 B3 C2 D1"), std::string::npos);
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
 }
 
 // A script's hundred switches through one session and a read-back: one result a line, one
@@ -330,7 +343,7 @@ TEST_F(MatrixCtlTest, BeepOffThenOnWithDoubledAcknowledgements) {
     const CtlExit shell = RunCtl({"--tcp", ip, "shell"}, dir.Path(), 15000, "beep off\nbeep on\n");
     EXPECT_EQ(shell.code, 0) << shell.err;
     EXPECT_EQ(shell.out, "key beep off\nkey beep on\n");
-    const std::string log = SimLog();
+    const std::string log = SimLogOnceHungUp();
     const std::size_t off = log.find("A5 5B 06 01 F0"), on = log.find("A5 5B 06 01 0F");
     ASSERT_NE(off, std::string::npos) << log;
     ASSERT_NE(on, std::string::npos) << log;

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/socket_address.h"
+
 namespace mc {
 
 namespace {
@@ -59,10 +61,7 @@ std::string SystemNetInterfaces::LimitedBroadcastSource() const {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return "";
     int on = 1;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(9);
-    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    const sockaddr_in to = Ipv4Address(INADDR_BROADCAST, 9);
     sockaddr_in from{};
     socklen_t length = sizeof from;
     const bool routed = ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0 &&

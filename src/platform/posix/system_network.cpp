@@ -1,27 +1,16 @@
 #include "platform/system_network.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/event_loop.h"
+#include "platform/socket_address.h"
 #include "platform/socket_owner.h"
 
 namespace mc {
 
 namespace {
-
-sockaddr_in MakeAddress(std::uint32_t hostOrder, std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(hostOrder);
-    return address;
-}
 
 const NetInterfaces& SystemInterfaces() {
     static const SystemNetInterfaces system;
@@ -100,31 +89,22 @@ public:
     }
 
     void Connect(const std::string& address, std::uint16_t port) override {
-        std::uint32_t v4 = 0;
-        sockaddr_in to4 = MakeAddress(0, port);
-        sockaddr_in6 to6{};
-        const sockaddr* to = reinterpret_cast<const sockaddr*>(&to4);
-        socklen_t size = sizeof to4;
-        if (ParseIpv4(address, v4)) {
-            to4 = MakeAddress(v4, port);
-        } else if (::inet_pton(AF_INET6, address.c_str(), &to6.sin6_addr) == 1) {
+        const std::optional<ConnectAddress> to = ConnectAddressOf(address, port);
+        if (!to) {
+            socket_.Post(kSocketConnect, EADDRNOTAVAIL);
+            return;
+        }
+        if (to->family == AF_INET6) {
             if (const int error = socket_.Reopen(AF_INET6); error != 0) {
                 socket_.Post(kSocketConnect, error);
                 return;
             }
-            to6.sin6_family = AF_INET6;
-            to6.sin6_port = htons(port);
-            to = reinterpret_cast<const sockaddr*>(&to6);
-            size = sizeof to6;
-        } else {
-            socket_.Post(kSocketConnect, EADDRNOTAVAIL);
-            return;
         }
         if (socket_.Fd() < 0) {
             socket_.Post(kSocketConnect, EADDRNOTAVAIL);
             return;
         }
-        if (::connect(socket_.Fd(), to, size) != 0 && errno != EINPROGRESS) {
+        if (::connect(socket_.Fd(), to->Get(), to->size) != 0 && errno != EINPROGRESS) {
             socket_.Post(kSocketConnect, errno);
             return;
         }
@@ -220,7 +200,7 @@ public:
         if (::setsockopt(socket_.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
             ::setsockopt(socket_.Fd(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0)
             return false;
-        sockaddr_in local = MakeAddress(address, port);
+        sockaddr_in local = Ipv4Address(address, port);
         return ::bind(socket_.Fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
     }
 
@@ -242,7 +222,7 @@ public:
                std::span<const std::uint8_t> bytes) override {
         std::uint32_t address = 0;
         if (socket_.Fd() < 0 || !ParseIpv4(ipv4, address)) return -1;
-        sockaddr_in to = MakeAddress(address, port);
+        sockaddr_in to = Ipv4Address(address, port);
         ssize_t n = ::sendto(socket_.Fd(), bytes.data(), bytes.size(), 0,
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
         return n >= 0 ? static_cast<int>(n) : -1;
@@ -276,11 +256,6 @@ private:
 
 }  // namespace
 
-bool IsIpv6(const std::string& text) {
-    in6_addr address{};
-    return ::inet_pton(AF_INET6, text.c_str(), &address) == 1;
-}
-
 SystemNetwork::SystemNetwork(EventLoop& loop, const NetInterfaces* interfaces)
     : loop_(loop), interfaces_(interfaces ? *interfaces : SystemInterfaces()) {}
 
@@ -298,27 +273,6 @@ std::unique_ptr<UdpSocket> SystemNetwork::CreateUdp() {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixUdpSocket>(loop_, fd);
-}
-
-std::optional<std::string> ResolveHost(const std::string& host, std::string& reason) {
-    std::uint32_t v4 = 0;
-    if (ParseIpv4(host, v4) || IsIpv6(host)) return host;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found); error != 0) {
-        reason = host + ": " + ::gai_strerror(error);
-        return std::nullopt;
-    }
-    char text[NI_MAXHOST] = "";
-    const int error = ::getnameinfo(found->ai_addr, static_cast<socklen_t>(found->ai_addrlen), text, sizeof text, nullptr, 0, NI_NUMERICHOST);
-    ::freeaddrinfo(found);
-    if (error != 0) {
-        reason = host + ": " + ::gai_strerror(error);
-        return std::nullopt;
-    }
-    return std::string(text);
 }
 
 }  // namespace mc

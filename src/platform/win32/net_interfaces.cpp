@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/socket_address.h"
 #include "platform/win32/wide_text.h"
 
 namespace mc {
@@ -60,10 +61,7 @@ std::string SystemNetInterfaces::LimitedBroadcastSource() const {
     const SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (socket == INVALID_SOCKET) return "";
     BOOL on = TRUE;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(9);
-    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    const sockaddr_in to = Ipv4Address(INADDR_BROADCAST, 9);
     sockaddr_in from{};
     int length = sizeof from;
     const bool routed =

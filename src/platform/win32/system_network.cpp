@@ -5,28 +5,12 @@
 #include <mswsock.h>
 
 #include "platform/event_loop.h"
-#include "platform/system_error.h"
+#include "platform/socket_address.h"
 #include "platform/socket_owner.h"
 
 namespace mc {
 
 namespace {
-
-void StartWinsock() {
-    static const bool started = [] {
-        WSADATA data{};
-        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    (void)started;
-}
-
-sockaddr_in MakeAddress(std::uint32_t hostOrder, std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(hostOrder);
-    return address;
-}
 
 const NetInterfaces& SystemInterfaces() {
     static const SystemNetInterfaces system;
@@ -123,32 +107,23 @@ public:
     }
 
     void Connect(const std::string& address, std::uint16_t port) override {
-        std::uint32_t v4 = 0;
-        sockaddr_in to4 = MakeAddress(0, port);
-        sockaddr_in6 to6{};
-        const sockaddr* to = reinterpret_cast<const sockaddr*>(&to4);
-        int size = sizeof to4;
-        if (ParseIpv4(address, v4)) {
-            to4 = MakeAddress(v4, port);
-        } else if (::inet_pton(AF_INET6, address.c_str(), &to6.sin6_addr) == 1) {
+        const std::optional<ConnectAddress> to = ConnectAddressOf(address, port);
+        if (!to) {
+            socket_.Post(kSocketConnect, WSAEADDRNOTAVAIL);
+            return;
+        }
+        if (to->family == AF_INET6) {
             if (const int error = socket_.Reopen(AF_INET6, SOCK_STREAM); error != 0) {
                 socket_.Post(kSocketConnect, error);
                 return;
             }
-            to6.sin6_family = AF_INET6;
-            to6.sin6_port = htons(port);
-            to = reinterpret_cast<const sockaddr*>(&to6);
-            size = sizeof to6;
-        } else {
-            socket_.Post(kSocketConnect, WSAEADDRNOTAVAIL);
-            return;
         }
         if (!socket_.Open()) {
             socket_.Post(kSocketConnect, WSAEADDRNOTAVAIL);
             return;
         }
         // The outcome comes as FD_CONNECT, from the loop, even for a connect done at once.
-        if (::connect(socket_.Socket(), to, size) != 0 && ::WSAGetLastError() != WSAEWOULDBLOCK)
+        if (::connect(socket_.Socket(), to->Get(), to->size) != 0 && ::WSAGetLastError() != WSAEWOULDBLOCK)
             socket_.Post(kSocketConnect, ::WSAGetLastError());
     }
 
@@ -222,7 +197,7 @@ public:
         BOOL on = TRUE;
         if (::setsockopt(socket_.Socket(), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on) != 0)
             return false;
-        sockaddr_in local = MakeAddress(address, port);
+        sockaddr_in local = Ipv4Address(address, port);
         return ::bind(socket_.Socket(), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
     }
 
@@ -246,7 +221,7 @@ public:
     int SendTo(const std::string& ipv4, std::uint16_t port, std::span<const std::uint8_t> bytes) override {
         std::uint32_t address = 0;
         if (!socket_.Open() || !ParseIpv4(ipv4, address)) return -1;
-        sockaddr_in to = MakeAddress(address, port);
+        sockaddr_in to = Ipv4Address(address, port);
         const int n = ::sendto(socket_.Socket(), reinterpret_cast<const char*>(bytes.data()),
                                static_cast<int>(bytes.size()), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         return n >= 0 ? n : -1;
@@ -270,15 +245,9 @@ private:
 
 }  // namespace
 
-bool IsIpv6(const std::string& text) {
-    StartWinsock();
-    in6_addr address{};
-    return ::inet_pton(AF_INET6, text.c_str(), &address) == 1;
-}
-
 SystemNetwork::SystemNetwork(EventLoop& loop, const NetInterfaces* interfaces)
     : loop_(loop), interfaces_(interfaces ? *interfaces : SystemInterfaces()) {
-    StartWinsock();
+    StartSockets();
 }
 
 std::vector<std::string> SystemNetwork::BroadcastAddresses() const {
@@ -295,28 +264,6 @@ std::unique_ptr<UdpSocket> SystemNetwork::CreateUdp() {
     const SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (socket == INVALID_SOCKET) return nullptr;
     return std::make_unique<Win32UdpSocket>(loop_, socket);
-}
-
-std::optional<std::string> ResolveHost(const std::string& host, std::string& reason) {
-    StartWinsock();
-    std::uint32_t v4 = 0;
-    if (ParseIpv4(host, v4) || IsIpv6(host)) return host;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found); error != 0) {
-        reason = host + ": " + SystemErrorText(error);
-        return std::nullopt;
-    }
-    char text[NI_MAXHOST] = "";
-    const int error = ::getnameinfo(found->ai_addr, static_cast<socklen_t>(found->ai_addrlen), text, sizeof text, nullptr, 0, NI_NUMERICHOST);
-    ::freeaddrinfo(found);
-    if (error != 0) {
-        reason = host + ": " + SystemErrorText(error);
-        return std::nullopt;
-    }
-    return std::string(text);
 }
 
 }  // namespace mc

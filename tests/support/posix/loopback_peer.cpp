@@ -6,18 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
-
-#include "support/test_files.h"
-
 namespace mc::test {
-
-std::string OwnLoopbackAddress() {
-    const unsigned pid = TestProcessId();
-    char text[24];
-    std::snprintf(text, sizeof text, "127.77.%u.%u", (pid >> 8) & 0xFF, pid & 0xFF);
-    return text;
-}
 
 LoopbackPeer::LoopbackPeer(const std::string& ip, std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -3,10 +3,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <cstdio>
-
-#include "support/test_files.h"
-
 namespace mc::test {
 
 namespace {
@@ -23,13 +19,6 @@ bool Readable(SOCKET s) {
 }
 
 }  // namespace
-
-std::string OwnLoopbackAddress() {
-    const unsigned pid = TestProcessId();
-    char text[24];
-    std::snprintf(text, sizeof text, "127.77.%u.%u", (pid >> 8) & 0xFF, pid & 0xFF);
-    return text;
-}
 
 LoopbackPeer::LoopbackPeer(const std::string& ip, std::uint16_t port) {
     WSADATA data{};
