@@ -92,6 +92,9 @@ TEST(SegmentDisplayWidget, RepaintsOnlyWhenTheModelChanged) {
     display.resize(40, 50);
     display.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    // Windows activates a new window a pass after showing it, and the activation repaints it:
+    // the count starts once the window system is done with the new window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&display));
     QApplication::processEvents();
     const int painted = display.PaintCount();
 
