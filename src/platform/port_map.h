@@ -5,6 +5,7 @@
 // in the process for its run.
 
 #include <string>
+#include <string_view>
 
 namespace mc {
 
@@ -22,6 +23,13 @@ std::string DefaultPortDevice(int portNumber);
 // The device to open for "COM<portNumber>": the map's entry when there is one (even a link
 // that leads nowhere: the open then fails), else the fixed table. Empty outside 1..19.
 std::string PortDevicePath(int portNumber);
+
+// Whether `text` names a serial device itself rather than a COM number: an absolute path on
+// Linux (/dev/ttyUSB0), a device name on Windows (\\.\COM25, for a port past COM19).
+bool IsSerialDevicePath(const std::string& text);
+
+// How a serial line is named on this system, for help texts: "COM1 ... COM19, …".
+std::string_view SerialLineNames();
 
 // Points COM<portNumber> of the map at `devicePath`, replacing an entry, creating the folder
 // if needed. False with the reason in `error` (when given).

@@ -27,13 +27,13 @@ std::optional<int> Number(std::string_view text, int low, int high) {
 // The link of --port or --tcp; an empty error when taken.
 std::string TakeLink(const std::string& option, const std::string& value, LinkChoice& link) {
     if (option == "--port") {
-        if (!value.empty() && value.front() == '/') {
+        if (IsSerialDevicePath(value)) {
             link.devicePath = value;
             link.comPort = kFirstComPort;
             return {};
         }
         const std::optional<int> n = ComPortNumber(value);
-        if (!n) return "--port takes COM1 ... COM19 or a device path such as /dev/ttyUSB0, not " + value;
+        if (!n) return "--port takes " + std::string(SerialLineNames()) + ", not " + value;
         link.comPort = *n;
         return {};
     }

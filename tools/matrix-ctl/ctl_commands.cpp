@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "edid/edid_modes.h"
+#include "platform/port_map.h"
 
 namespace mc::ctl {
 
@@ -43,14 +44,13 @@ constexpr std::string_view kLinkUsage = "(--port COMn|PATH | --tcp HOST[:PORT])"
 struct OptionHelp {
     std::string_view name;  // as the command line spells it
     std::string_view term;  // with its value
-    std::string_view text;
+    std::string text;
 };
 
 // Every option: the link and the ones every command takes first, then the commands' own.
-constexpr OptionHelp kOptionHelp[] = {
+const OptionHelp kOptionHelp[] = {
     {"--port", "--port COMn|PATH",
-     "the serial line: COM1 ... COM19, resolved by the port map, or a device such as /dev/ttyUSB0 or "
-     "/dev/serial/by-id/..."},
+     "the serial line: " + std::string(SerialLineNames())},
     {"--tcp", "--tcp HOST[:PORT]",
      "the switcher at HOST (a name, an IPv4 or an IPv6 address, [::1]:8001 with a port), port 8000 unless given"},
     {"--json", "--json", "the outcome as one JSON object"},

@@ -70,6 +70,12 @@ std::string PortDevicePath(int portNumber) {
     return DefaultPortDevice(portNumber);
 }
 
+bool IsSerialDevicePath(const std::string& text) { return !text.empty() && text.front() == '/'; }
+
+std::string_view SerialLineNames() {
+    return "COM1 ... COM19, resolved by the port map, or a device such as /dev/ttyUSB0 or /dev/serial/by-id/...";
+}
+
 bool LinkPort(int portNumber, const std::string& devicePath, std::string* error) {
     auto fail = [error](const std::string& reason) {
         if (error != nullptr) *error = reason;

@@ -35,6 +35,13 @@ std::string PortDevicePath(int portNumber) {
     return entry != map.devices.end() ? entry->second : DefaultPortDevice(portNumber);
 }
 
+bool IsSerialDevicePath(const std::string& text) { return text.rfind("\\\\.\\", 0) == 0; }
+
+std::string_view SerialLineNames() {
+    return "COM1 ... COM19, the system's own serial ports, or a device name such as \\\\.\\COM25 for a "
+           "port past COM19";
+}
+
 bool LinkPort(int portNumber, const std::string& devicePath, std::string* error) {
     if (!ValidPort(portNumber)) {
         if (error != nullptr) *error = "no such port: COM" + std::to_string(portNumber);
