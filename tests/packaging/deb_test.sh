@@ -80,6 +80,20 @@ if [[ " ${programs[*]} " == *" matrix-server "* ]]; then
   else
     echo "note: systemd-analyze is missing (Debian package systemd), the unit was not verified"
   fi
+  # The unit's command as systemd runs it (%E: the user's configuration folder) starts the
+  # packaged program, which listens; in a network namespace of its own, where its port is free.
+  if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p "$out/config/matrix-server"
+    printf '{"switchers": [{"name": "hall", "tcp": "127.0.0.1:8000"}]}\n' > "$out/config/matrix-server/server.json"
+    command=$(sed -n 's/^ExecStart=//p' "$unit" | sed "s|%E|$out/config|g; s|^/usr/bin/|$tree/usr/bin/|")
+    HOME="$out" unshare -n sh -c 'ip link set lo up; exec "$@"' unit $command >"$out/unit.log" 2>&1 &
+    server=$!
+    for _ in $(seq 100); do grep -q 'listening on' "$out/unit.log" && break; sleep 0.1; done
+    kill "$server" 2>/dev/null || true  # one that stopped by itself has said why in the log
+    wait "$server" 2>/dev/null || true
+    grep -q 'listening on' "$out/unit.log" ||
+      fail "the unit's command did not start the server: $command"$'\n'"$(cat "$out/unit.log")"
+  fi
 fi
 
 # Debian's own package checker finds no error (it is skipped where it is not installed).
