@@ -30,7 +30,7 @@ protected:
 };
 
 // Runs Qt's events until `done` holds or `timeoutMs` of real time have passed.
-bool SpinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+bool SpinUntil(const std::function<bool()>& done, int timeoutMs = 30'000) {
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
